@@ -218,8 +218,9 @@ class Describer {
 public:
     explicit Describer(TypeInfo& info) : info_(info) {}
 
-    template <class F>
-    Describer& field(std::string name, F C::*member) {
+    template <class F, class B>
+        requires std::is_base_of_v<B, C>
+    Describer& field(std::string name, F B::*member) {
         static_assert(ValueTraits<F>::readable, "the inspector cannot show this field type");
         FieldInfo f;
         f.name = std::move(name);
@@ -238,8 +239,9 @@ public:
     }
 
     /// A value shown by the inspector but computed (a property).
-    template <class R>
-    Describer& property(std::string name, R (C::*getter)() const) {
+    template <class R, class B>
+        requires std::is_base_of_v<B, C>
+    Describer& property(std::string name, R (B::*getter)() const) {
         using Plain = std::remove_cvref_t<R>;
         FieldInfo f;
         f.name = std::move(name);
@@ -251,8 +253,9 @@ public:
         return *this;
     }
 
-    template <class R>
-    Describer& method(std::string name, R (C::*fn)()) {
+    template <class R, class B>
+        requires std::is_base_of_v<B, C>
+    Describer& method(std::string name, R (B::*fn)()) {
         info_.methods.push_back(
             {std::move(name), [fn](Component& c) { (void)(static_cast<C&>(c).*fn)(); }});
         return *this;

@@ -118,6 +118,9 @@ public:
     Random& random() { return random_; }
     Files& files() { return files_; }
     GraphicsSettings& graphics() { return graphics_; }
+    /// Writes a PNG of the current frame; returns an error text, empty on success.
+    /// The front end installs it; without one there is nothing to take a picture of.
+    std::function<std::string(const std::string& path)> screenshot;
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
