@@ -162,7 +162,10 @@ private:
             keepAlive_ = false;
             return respond(simple(414, "URL too long"));
         }
-        if (!target.starts_with('/')) return respond(simple(400, "malformed target"));
+        if (!target.starts_with('/')) {
+            keepAlive_ = false;
+            return respond(simple(400, "malformed target"));
+        }
 
         Request request;
         request.method = method_;
