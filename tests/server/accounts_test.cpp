@@ -2,7 +2,6 @@
 // outbox, rate limits, and what must never reach a log.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "client.h"
 
@@ -23,9 +22,10 @@ std::pair<std::string, std::string> lastMail(const std::filesystem::path& outbox
         }
     }
     const auto mail = readFile(newest);
-    std::smatch m;
-    std::regex_search(mail, m, std::regex(R"(\n    ([0-9A-Z]{13})\n)"));
-    return {mail, m.size() > 1 ? m[1].str() : ""};
+    // The code stands alone on an indented line.
+    const auto at = mail.find("\n    ");
+    if (at == std::string::npos) return {mail, ""};
+    return {mail, mail.substr(at + 5, mail.find('\n', at + 5) - at - 5)};
 }
 
 TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
@@ -37,9 +37,10 @@ TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
     ASSERT_EQ(c.https(registration).body, "ok");
 
     const auto signIn = c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(password) + "*Varnholt").body;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(signIn, m, std::regex("([0-9a-f]{32})\\*Sigrid\\*2"))) << signIn;
-    const std::string id = m[1];
+    const std::string id = signIn.substr(0, signIn.find('*'));
+    ASSERT_EQ(signIn, id + "*Sigrid*2");
+    ASSERT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_EQ(c.https("/games/Varnholt/login.php?name=" + encode(email) + "*" + encode(password) + "*Varnholt").body,
               signIn);
     EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=" + id).body, "yes");

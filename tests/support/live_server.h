@@ -17,7 +17,6 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -198,24 +197,9 @@ private:
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) throw std::runtime_error("cannot start " + options_.binary.string());
 
-        static const std::regex listening(
-            R"(varnholt-server listening on (https://([^ ]+):(\d+)) and (http://([^ ]+):(\d+)))");
-        static const std::regex certificateLine(R"(varnholt-server: certificate (\S+))");
         const auto deadline = std::chrono::steady_clock::now() + options_.startTimeout;
         for (;;) {
-            const auto text = standardOutput();
-            std::smatch m;
-            if (std::regex_search(text, m, listening)) {
-                httpsUrl_ = m[1];
-                httpsPort_ = std::stoi(m[3]);
-                httpUrl_ = m[4];
-                httpPort_ = std::stoi(m[6]);
-                std::smatch c;
-                certificate_ = std::regex_search(text, c, certificateLine)
-                                   ? std::filesystem::path(c[1].str())
-                                   : std::filesystem::path();
-                return;
-            }
+            if (parseStartLines(standardOutput())) return;
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -227,6 +211,28 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+    }
+
+    /// Reads "varnholt-server listening on https://A:P and http://A:P" and the certificate line.
+    bool parseStartLines(const std::string& text) {
+        const std::string marker = "varnholt-server listening on ";
+        const auto at = text.find(marker);
+        if (at == std::string::npos) return false;
+        const auto end = text.find('\n', at);
+        if (end == std::string::npos) return false;
+        const auto line = text.substr(at + marker.size(), end - at - marker.size());
+        const auto and_ = line.find(" and ");
+        if (and_ == std::string::npos) return false;
+        httpsUrl_ = line.substr(0, and_);
+        httpUrl_ = line.substr(and_ + 5);
+        httpsPort_ = std::stoi(httpsUrl_.substr(httpsUrl_.rfind(':') + 1));
+        httpPort_ = std::stoi(httpUrl_.substr(httpUrl_.rfind(':') + 1));
+        const std::string certMarker = "varnholt-server: certificate ";
+        if (const auto c = text.find(certMarker); c != std::string::npos) {
+            const auto start = c + certMarker.size();
+            certificate_ = text.substr(start, text.find('\n', start) - start);
+        }
+        return true;
     }
 
     int finish(int signal) {
