@@ -1,1 +1,14 @@
-// Scene registry.
+#include "scenes/scenes.h"
+
+namespace game {
+
+void registerScenes(engine::World& world) {
+    // Scenes whose content comes with later work are registered empty, so that
+    // routing to them works from the start; their own files replace them.
+    for (const char* name : {"CreateSaveData", "Sign Up", "ForgotPass", "NoConnection", "Menu", "City",
+                             "Character Selection", "HowToPlay", "Information"})
+        world.registerScene(name, [](engine::World&) {});
+    registerStartScenes(world);
+}
+
+}  // namespace game

@@ -1,0 +1,20 @@
+#pragma once
+/// The windowed front end. Returns false (with `error` set) where no window can be opened.
+
+#include <functional>
+#include <string>
+
+#include "platform/world.h"
+
+namespace app {
+
+struct WindowOptions {
+    bool windowed = false;  ///< a window instead of full screen
+    std::function<void(engine::World&)> afterFrame;  ///< the script driver, when there is one
+};
+
+/// Opens the window and runs frames until the game quits. Returns false at once,
+/// with `error` set, when no display can be opened.
+bool runWindowed(engine::World& world, const WindowOptions& options, std::string* error);
+
+}  // namespace app

@@ -1,0 +1,104 @@
+#include "platform/audio.h"
+
+#include <mpg123.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "platform/world.h"
+
+namespace engine {
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<std::int16_t> samples)
+    : name_(std::move(name)), sampleRate_(sampleRate > 0 ? sampleRate : 22050), channels_(channels > 0 ? channels : 1),
+      samples_(std::move(samples)) {}
+
+double AudioClip::length() const {
+    return double(samples_.size()) / double(channels_) / double(sampleRate_);
+}
+
+std::shared_ptr<AudioClip> AudioClip::tone(std::string name, double seconds, double frequency, int sampleRate) {
+    std::size_t n = std::size_t(std::max(0.0, seconds) * sampleRate);
+    std::vector<std::int16_t> samples(n);
+    for (std::size_t i = 0; i < n; ++i)
+        samples[i] = std::int16_t(8000.0 * std::sin(2.0 * M_PI * frequency * double(i) / sampleRate));
+    return std::make_shared<AudioClip>(std::move(name), sampleRate, 1, std::move(samples));
+}
+
+std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::string* error, std::string name) {
+    static std::once_flag once;
+    std::call_once(once, [] { mpg123_init(); });
+    auto fail = [&](std::string why) -> std::shared_ptr<AudioClip> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    if (bytes.empty()) return fail("empty audio data");
+    int err = MPG123_OK;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) return fail(std::string("cannot start the MP3 decoder: ") + mpg123_plain_strerror(err));
+    struct Closer {
+        mpg123_handle* h;
+        ~Closer() {
+            mpg123_close(h);
+            mpg123_delete(h);
+        }
+    } closer{mh};
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    mpg123_format_none(mh);
+    for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
+        mpg123_format(mh, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    if (mpg123_open_feed(mh) != MPG123_OK) return fail("cannot open the MP3 decoder");
+    std::vector<std::int16_t> samples;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    std::vector<unsigned char> out(1 << 16);
+    int result = mpg123_feed(mh, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (result != MPG123_OK) return fail("the MP3 decoder refused the data");
+    bool sawFrames = false;
+    for (;;) {
+        std::size_t done = 0;
+        result = mpg123_read(mh, out.data(), out.size(), &done);
+        if (result == MPG123_NEW_FORMAT) {
+            mpg123_getformat(mh, &rate, &channels, &encoding);
+            continue;
+        }
+        if (done > 0) {
+            sawFrames = true;
+            auto* s = reinterpret_cast<const std::int16_t*>(out.data());
+            samples.insert(samples.end(), s, s + done / 2);
+        }
+        if (result == MPG123_NEED_MORE || result == MPG123_DONE) break;
+        if (result != MPG123_OK) return fail(std::string("damaged MP3 data: ") + mpg123_strerror(mh));
+        if (samples.size() > (std::size_t(1) << 28)) return fail("MP3 too long");
+    }
+    if (!sawFrames || rate <= 0 || channels <= 0) return fail("not MPEG audio: no frames could be decoded");
+    return std::make_shared<AudioClip>(std::move(name), int(rate), channels, std::move(samples));
+}
+
+// ---- sources -------------------------------------------------------------------------
+
+namespace {
+double now() { return World::exists() ? World::current().time().unscaledTime : 0.0; }
+}  // namespace
+
+void AudioSource::play() {
+    std::erase_if(voices_, [](const Voice& v) { return v.looping || v.volumeScale < 0; });
+    if (clip) voices_.push_back({clip, now(), -1.0f, loop});
+}
+
+void AudioSource::playOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+    if (!oneShot) return;
+    voices_.push_back({std::move(oneShot), now(), volumeScale, false});
+}
+
+void AudioSource::stop() { voices_.clear(); }
+
+const std::vector<AudioSource::Voice>& AudioSource::voices() const {
+    double t = now();
+    std::erase_if(voices_, [t](const Voice& v) { return !v.looping && t - v.startedAt >= v.clip->length(); });
+    return voices_;
+}
+
+bool AudioSource::isPlaying() const { return !voices().empty(); }
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+#pragma once
+/// @file Files in the application's persistent data folder.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// The data folder: `--data-dir`, else VARNHOLT_DATA_DIR, else
+/// $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt.
+std::filesystem::path defaultDataFolder();
+
+class Files {
+public:
+    explicit Files(std::filesystem::path folder = {});
+    const std::filesystem::path& folder() const { return folder_; }
+    void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+    /// The folder's path followed by "/" and `name`.
+    std::filesystem::path pathOf(std::string_view name) const;
+
+    bool exists(std::string_view name) const;
+    /// The whole file, or nothing (with `error` set) if it cannot be read.
+    std::optional<std::string> read(std::string_view name, std::size_t maxBytes,
+                                    std::string* error = nullptr) const;
+    /// Replaces the file so that a crash at any moment leaves either the old or
+    /// the new content: write a temporary file beside it, flush it to disk, then
+    /// rename it over the old one.
+    bool writeAtomic(std::string_view name, std::string_view bytes, std::string* error = nullptr);
+    bool remove(std::string_view name);
+    /// Moves an unreadable file aside under a free name; returns that name.
+    std::optional<std::string> keepAside(std::string_view name, std::string_view suffix);
+
+private:
+    bool ensureFolder(std::string* error);
+    std::filesystem::path folder_;
+};
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+#pragma once
+/// @file UI canvas elements. An element's object position is its centre in the
+/// pixels of the 800 x 480 screen (origin bottom left); `size` is its extent.
+/// The front end draws them over the world and routes mouse and touch to them;
+/// the script driver presses, types, selects and slides them directly.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/object.h"
+
+namespace engine {
+
+class Texture;
+
+/// Common part of every canvas element.
+class UiElement : public Component {
+    VARNHOLT_ABSTRACT_COMPONENT(UiElement, Component)
+    glm::vec2 size{160.0f, 40.0f};
+    glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+    /// Screen position of the element's centre (its object's x and y).
+    glm::vec2 screenPosition() const;
+    void setScreenPosition(glm::vec2 position);
+    bool contains(glm::vec2 screenPoint) const;
+};
+
+/// A text label.
+class Text : public UiElement {
+    VARNHOLT_COMPONENT(Text, UiElement)
+    std::string text;
+    int fontSize = 20;
+    enum class Align { Left, Center, Right } align = Align::Center;
+    static void describe(Describer<Text>& d) { d.field("text", &Text::text).field("fontSize", &Text::fontSize); }
+};
+
+/// A coloured image (or one with a texture).
+class Image : public UiElement {
+    VARNHOLT_COMPONENT(Image, UiElement)
+    std::shared_ptr<Texture> sprite;
+    static void describe(Describer<Image>& d) { d.field("color", &Image::color); }
+};
+
+/// An image whose texture the game sets (portraits).
+class RawImage : public UiElement {
+    VARNHOLT_COMPONENT(RawImage, UiElement)
+    std::shared_ptr<Texture> texture;
+};
+
+/// A button bound to a public no-argument method of a behaviour.
+class Button : public UiElement {
+    VARNHOLT_COMPONENT(Button, UiElement)
+    Weak<Component> target;
+    std::string method;
+    bool interactable = true;
+    std::string label;
+    static void describe(Describer<Button>& d) {
+        d.field("method", &Button::method).field("interactable", &Button::interactable).field("label", &Button::label);
+    }
+    /// Runs the bound method. Returns an error text, empty on success.
+    std::string press();
+    void bind(Component& behaviour, std::string methodName) {
+        target = &behaviour;
+        method = std::move(methodName);
+    }
+};
+
+/// A text input field.
+class InputField : public UiElement {
+    VARNHOLT_COMPONENT(InputField, UiElement)
+    std::string text;
+    std::string placeholder;
+    bool password = false;  ///< shown masked
+    int characterLimit = 0;  ///< 0: no limit
+    bool focused = false;
+    std::size_t caret = 0;  ///< byte offset in `text`
+    static void describe(Describer<InputField>& d) {
+        d.field("text", &InputField::text).field("password", &InputField::password);
+    }
+    void setText(std::string value);
+};
+
+/// A choice list (drop-down).
+class Dropdown : public UiElement {
+    VARNHOLT_COMPONENT(Dropdown, UiElement)
+    std::vector<std::string> options;
+    int value = 0;
+    bool expanded = false;
+    static void describe(Describer<Dropdown>& d) { d.field("value", &Dropdown::value).field("options", &Dropdown::options); }
+    /// Selects an entry; an index outside the list is refused (returns false).
+    bool select(int index);
+};
+
+/// A slider from 0 to 1.
+class Slider : public UiElement {
+    VARNHOLT_COMPONENT(Slider, UiElement)
+    float value = 0.0f;
+    static void describe(Describer<Slider>& d) { d.field("value", &Slider::value); }
+    void setValue(float v);
+};
+
+}  // namespace engine

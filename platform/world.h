@@ -1,0 +1,227 @@
+#pragma once
+/// @file The world: every scene object, the scenes, game time and the frame loop.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+
+namespace engine {
+
+/// @brief Frame clock. Game time = unscaled time x time scale.
+struct Time {
+    double unscaledDeltaTime = 0.0;
+    double deltaTime = 0.0;  ///< game time of this frame, 0 while the time scale is 0
+    double time = 0.0;       ///< game time since the world began
+    double unscaledTime = 0.0;
+    float timeScale = 1.0f;
+    std::uint64_t frameCount = 0;
+    static constexpr double kFixedDeltaTime = 0.02;
+};
+
+/// @brief An engine service driven by the frame loop (physics, HTTP, sound, drawing).
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual void beginFrame(double /*unscaledDeltaTime*/) {}  ///< phase 1, after input
+    virtual void fixedStep(double /*dt*/) {}                   ///< phase 3
+    virtual void draw() {}                                     ///< phase 8
+};
+
+/// A background scene load; finishes when the new scene has replaced the old.
+class SceneLoad : public Operation {
+public:
+    explicit SceneLoad(std::string scene) : scene_(std::move(scene)) {}
+    const std::string& scene() const { return scene_; }
+
+private:
+    friend class World;
+    std::string scene_;
+};
+
+using SceneBuilder = std::function<void(World&)>;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The world that behaviours live in (exactly one exists at a time).
+    static World& current();
+    static bool exists();
+
+    // ---- objects ----------------------------------------------------------------
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    /// A template: not live (no callbacks, not found by name, not in physics);
+    /// only its copies are.
+    GameObject& createTemplate(std::string name);
+    /// Copies an object with every component and child and their field values;
+    /// references that point inside the copied hierarchy point into the copy.
+    GameObject& instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
+                            GameObject* parent = nullptr);
+    /// A copy with the original's own position and rotation.
+    GameObject& instantiate(const GameObject& original, GameObject* parent = nullptr);
+    /// Removes at the end of the frame (with children); the running handler goes on.
+    void destroy(GameObject& object);
+    void destroy(Component& component);
+    /// The first active object of that name (oldest first), in O(1).
+    GameObject* find(std::string_view name) const;
+    /// Keeps a root object across scene loads.
+    void dontDestroyOnLoad(GameObject& object);
+    std::size_t objectCount() const { return objects_.size(); }
+    template <class F>
+    void forEachObject(F&& f) const {
+        for (const auto& o : objects_) f(*o);
+    }
+
+    // ---- scenes -----------------------------------------------------------------
+    void registerScene(std::string name, SceneBuilder builder);
+    bool hasScene(std::string_view name) const;
+    std::vector<std::string> sceneNames() const;
+    /// Replaces the active scene at the end of this frame.
+    void loadScene(std::string_view name);
+    /// Replaces the active scene on a later frame; repeated requests for the same
+    /// scene while it is pending are one load.
+    std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+    /// Replaces the active scene now (start-up, tests). Not from inside callbacks.
+    void switchSceneNow(std::string_view name);
+    const std::string& activeSceneName() const { return activeScene_; }
+    std::function<void(const std::string&)> onSceneLoaded;
+
+    // ---- time and the frame loop --------------------------------------------------
+    const Time& time() const { return time_; }
+    float timeScale() const { return time_.timeScale; }
+    void setTimeScale(float scale);
+    std::uint64_t frame() const { return time_.frameCount; }
+    /// One frame in the order of the engine rules (see world.cpp).
+    void runFrame(double unscaledDeltaTime);
+
+    void addSubsystem(Subsystem* subsystem);
+    void removeSubsystem(Subsystem* subsystem);
+
+    // ---- services -----------------------------------------------------------------
+    Input& input() { return input_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Files& files() { return files_; }
+    GraphicsSettings& graphics() { return graphics_; }
+    /// Writes a PNG of the current frame; returns an error text, empty on success.
+    /// The front end installs it; without one there is nothing to take a picture of.
+    std::function<std::string(const std::string& path)> screenshot;
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // ---- engine internals used by components and routines ------------------------
+    void startRoutine(Component& owner, Routine routine);
+    void scheduleWait(RoutineState& state);
+    /// Runs a callback under the guard: a failure is logged, the frame goes on.
+    template <class F>
+    void guarded(const Component& component, const char* callback, F&& f);
+    /// Delivers a contact to the behaviours of `self` (0 enter, 1 stay, 2 leave).
+    void dispatchTrigger(int phase, GameObject& self, Collider& other);
+    void refreshLive(Component& component);
+    void onActiveChanged(GameObject& object);
+    void onRenamed(GameObject& object, const std::string& oldName);
+    void cancelRoutines(Component& component);
+
+private:
+    friend class GameObject;
+    /// Components that get one callback, in creation order. A pass runs over a
+    /// snapshot: what is added during it waits for the next pass, what is removed
+    /// during it is skipped.
+    struct CallbackList {
+        struct Entry {
+            std::uint64_t seq;
+            Component* component;  ///< null once removed during a pass
+        };
+        std::vector<Entry> items;
+        std::vector<Component*> pending;
+        bool iterating = false;
+        bool holes = false;
+        void add(Component* c);
+        void remove(Component* c);
+        template <class F>
+        void run(F&& f);
+    };
+
+    GameObject& makeObject(std::string name, GameObject* parent, bool isTemplate, bool activeSelf);
+    GameObject& copyShells(const GameObject& src, GameObject* parent,
+                           std::unordered_map<std::uint64_t, Handle>& map,
+                           std::vector<std::pair<const GameObject*, GameObject*>>& pairs);
+    void created(Component& component);
+    void flushDeferredCreates();
+    bool skipCallbacksForRoutine(const Component& owner) const;
+    void destroyNow(GameObject& object);
+    void destroyComponentNow(Component& component);
+    void flushRemovals();
+    void setLive(Component& component, bool live);
+    void indexAdd(GameObject& object);
+    void indexRemove(GameObject& object);
+    void runFixedSteps();
+    void runStarts();
+    void resumeRoutines();
+    bool resumeStep(RoutineState& state);
+    void endOfFrame();
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::unordered_map<GameObject*, std::size_t> objectSlots_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> byName_;
+    std::uint64_t nextSeq_ = 1;
+
+    std::unordered_map<std::string, SceneBuilder> scenes_;
+    std::string activeScene_;
+    std::string pendingScene_;
+    std::shared_ptr<SceneLoad> pendingAsync_;
+    std::uint64_t asyncReadyFrame_ = 0;
+    int building_ = 0;
+    std::vector<Handle> deferredCreates_;
+
+    std::vector<Handle> pendingRemovals_;
+    std::vector<Handle> pendingComponentRemovals_;
+
+    CallbackList starts_;
+    CallbackList updates_;
+    CallbackList lateUpdates_;
+    std::vector<std::shared_ptr<RoutineState>> waiting_;
+    double fixedAccumulator_ = 0.0;
+    std::vector<Subsystem*> subsystems_;
+
+    Time time_;
+    Input input_;
+    Log log_;
+    Random random_;
+    Files files_;
+    GraphicsSettings graphics_;
+    bool quitRequested_ = false;
+    bool inFrame_ = false;
+};
+
+inline World& Component::world() const { return World::current(); }
+
+template <class F>
+void World::guarded(const Component& component, const char* callback, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log_.guardFailure(component.type().name + "." + callback, e.what());
+    }
+}
+
+}  // namespace engine

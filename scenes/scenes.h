@@ -1,0 +1,17 @@
+#pragma once
+/// Every scene of the game, registered by name with the world.
+
+#include "platform/world.h"
+
+namespace game {
+
+/// The persistent object "SceneHandler" as the start scene creates it.
+engine::GameObject& createPersistentObject(engine::World& world);
+
+/// Registers every scene of the scene map.
+void registerScenes(engine::World& world);
+
+// One function per scene file.
+void registerStartScenes(engine::World& world);  // "StartingApplication", "Loading", "LoadingAssets"
+
+}  // namespace game
