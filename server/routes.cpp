@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -49,8 +49,7 @@ Response refuse(unsigned status, std::string_view why) {
 }
 
 /// The decoded "name" value of the query split into exactly `count` fields, or the refusal.
-std::variant<std::vector<std::string>, Response> nameFields(const Request& req,
-                                                            std::size_t count) {
+std::variant<std::vector<std::string>, Response> nameFields(const Request& req, std::size_t count) {
     const auto query = parseQuery(req.query);
     if (!query) return refuse(400, "malformed query encoding");
     const auto it = query->find("name");
@@ -105,7 +104,10 @@ std::string registrationProblem(const std::string& email, const std::string& nam
 
 Routes::Routes(const Settings& settings, Storage& storage, const ContentFiles& content,
                const PasswordHasher& hasher, RateLimiter& limiter)
-    : settings_(settings), storage_(storage), content_(content), hasher_(hasher),
+    : settings_(settings),
+      storage_(storage),
+      content_(content),
+      hasher_(hasher),
       limiter_(limiter) {
     const auto https = Listener::https, http = Listener::http;
     // Content and accounts: over TLS only, since passwords and codes travel in the query.
@@ -275,9 +277,12 @@ Response Routes::registration(const Request& r) {
     a.passwordHash = hasher_.hash(password);
     a.createdAt = now();
     switch (storage_.createAccount(a)) {
-        case CreateResult::nameTaken: return text("um");
-        case CreateResult::emailTaken: return text("em");
-        case CreateResult::created: break;
+        case CreateResult::nameTaken:
+            return text("um");
+        case CreateResult::emailTaken:
+            return text("em");
+        case CreateResult::created:
+            break;
     }
     return text("ok");
 }
