@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -217,6 +218,8 @@ private:
         bytes_ = response_.body().size();
         if (head_) response_.body().clear();  // the length stays that of the GET answer
         status_ = r.status;
+        // A music track is a megabyte; a phone on a poor network needs longer than a request.
+        lowest().expires_after(std::max(impl_->limits.readTimeout, std::chrono::seconds(60)));
         http::async_write(stream_, response_,
                           [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                               self->onWritten(ec);

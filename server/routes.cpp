@@ -75,15 +75,17 @@ std::string baseUrl(std::string_view scheme, std::string_view host, unsigned por
 }
 
 std::string passwordProblem(const std::string& password) {
-    if (password.empty()) return "No fields can be left empty";
-    if (utf16Length(password) < 6) return "Password must contain at least 6 characters";
+    if (password.empty()) return "No fields can be left empty.";
+    if (!containsDigit(password)) return "Password must have at least 1 number.";
     if (utf16Length(password) > 16) return "Password must contain at most 16 characters";
-    if (!containsDigit(password)) return "Password must contain at least 1 number";
+    if (utf16Length(password) < 6) return "Password must contain at least 6 characters";
     return "";
 }
 
 std::string registrationProblem(const std::string& email, const std::string& name,
                                 const std::string& password) {
+    // The order of the game's own form, so the first complaint is the one the player would
+    // have seen there.
     if (email.empty() || name.empty() || password.empty()) return "No fields can be left empty";
     if (name.find_first_of("@^|()") != std::string::npos) {
         return "Username must not contain @ ^ | ( )";
@@ -91,9 +93,8 @@ std::string registrationProblem(const std::string& email, const std::string& nam
     if (name == email) return "Username must not be the same as email.";
     if (utf16Length(name) < 4) return "Username must contain at least 4 characters";
     if (utf16Length(name) > 10) return "Username must contain at most 10 characters";
-    if (auto problem = passwordProblem(password); !problem.empty()) {
-        if (problem.find("number") == std::string::npos) return problem;
-    }
+    if (utf16Length(password) < 6) return "Password must contain at least 6 characters";
+    if (utf16Length(password) > 16) return "Password must contain at most 16 characters";
     if (email.find('@') == std::string::npos || email.find(".com") == std::string::npos) {
         return "Email must be in format";
     }
