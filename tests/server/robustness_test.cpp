@@ -147,15 +147,17 @@ TEST(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
 
 TEST(Shutdown, AnswersTheRequestInFlightThenExits) {
     // Costly hashing keeps a sign-in in flight long enough to send the stop signal meanwhile.
-    LiveServer server(testsupport::withArgs({"--argon-ops", "3", "--argon-memory", "268435456"}));
+    LiveServer server(testsupport::withArgs({"--argon-ops", "10", "--argon-memory", "268435456"}));
     Client c(server);
     ASSERT_EQ(c.https("/register.php?name=s@e.com*Stopper*secret1*Male*13-27*1*Varnholt").body,
               "ok");
     servertest::Reply reply;
     std::thread signIn(
         [&] { reply = c.https("/games/Varnholt/login.php?name=Stopper*secret1*Varnholt"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ::kill(server.pid(), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_THROW(RawConnection(server.httpPort()), std::runtime_error) << "still accepting";
     signIn.join();
     EXPECT_EQ(reply.status, 200) << reply.error;
     EXPECT_NE(reply.body.find("*Stopper*1"), std::string::npos);
