@@ -41,6 +41,15 @@ constexpr int kMaskNotStatic = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy:
 
 enum Phase { kEnter = 0, kStay = 1, kLeave = 2 };
 
+/// Bodies here have no damping and no continuous collision, so the predicted
+/// poses that Bullet works out before collision detection would never be read
+/// (they would only widen each body's box to where it is about to go).
+class SideViewDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void predictUnconstraintMotion(btScalar) override {}
+};
+
 float effectiveMass(const RigidBody& body) { return body.mass > 0.0f ? body.mass : 1.0f; }
 
 }  // namespace
@@ -149,7 +158,7 @@ private:
     // step, which is what it is best at (it also keeps a tree for ray casts).
     bt32BitAxisSweep3 broadphase_{btVector3(-5000, -5000, -5000), btVector3(5000, 5000, 5000), 32768};
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld dynamics_{&dispatcher_, &broadphase_, &solver_, &config_};
+    SideViewDynamicsWorld dynamics_{&dispatcher_, &broadphase_, &solver_, &config_};
     // A body with no solid collider still needs a shape to move; it pairs with nothing.
     std::shared_ptr<btCollisionShape> pointShape_ = std::make_shared<btSphereShape>(0.01f);
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
