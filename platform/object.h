@@ -119,6 +119,7 @@ private:
     bool enabled_ = true;
     bool live_ = false;
     bool started_ = false;
+    bool created_ = false;  ///< on-creation has run; only then can it be live
     bool pendingDestroy_ = false;
     std::vector<std::shared_ptr<RoutineState>> routines_;  ///< owned or created by this component
 };
