@@ -139,8 +139,8 @@ TEST_F(Game, HeadlessScreenshotsShowTheStartScene) {
     // The title's letters are light on the dark background; the corners are dark.
     int light = 0;
     for (int x = 240; x < 560; ++x)
-        for (int y = 170; y < 230; ++y) light += png->pixel(x, y).r > 0.8f;
+        for (int y = 170; y < 230; ++y) light += png->pixel(x, y).x > 0.8f;
     EXPECT_GT(light, 500);
-    EXPECT_LT(png->pixel(5, 5).r, 0.3f);
+    EXPECT_LT(png->pixel(5, 5).x, 0.3f);
 }
 }  // namespace
