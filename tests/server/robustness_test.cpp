@@ -94,7 +94,7 @@ TEST(BadInput, IsRefusedWith4xxAndChangesNothing) {
     EXPECT_EQ(c.https("/games/Varnholt/login.php?name=Before*secret1*Varnholt").status, 200);
 }
 
-TEST(Limits, SlowIdleAndSurplusConnectionsAreClosed) {
+TEST(Limits, SlowAndIdleConnectionsAreClosed) {
     LiveServer server(testsupport::withArgs(
         {"--read-timeout", "1", "--idle-timeout", "1", "--max-connections", "3"}));
     // A client that starts a request and never finishes it.
@@ -110,6 +110,13 @@ TEST(Limits, SlowIdleAndSurplusConnectionsAreClosed) {
     EXPECT_EQ(statusOf(idle.receive(4000)), 200);
     EXPECT_TRUE(idle.closedByPeer());
 
+}
+
+TEST(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
+    // Long timeouts here: on a loaded machine a short idle timeout would free a
+    // held slot before the surplus connection arrives.
+    LiveServer server(testsupport::withArgs(
+        {"--read-timeout", "30", "--idle-timeout", "30", "--max-connections", "3"}));
     // Over the cap, new connections are closed at once; the ones held keep working.
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(server.httpPort()));
