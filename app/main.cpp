@@ -1,1 +1,171 @@
-int main() { return 0; }
+// varnholt: the game. Runs in a window, or headless with a fixed frame time for
+// scripts, tests and bots; also reads and writes save files.
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+#include "app/script.h"
+#include "app/window_run.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/world.h"
+#include "scenes/scenes.h"
+#include "state/save_file.h"
+#include "state/scene_handler.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    bool windowed = false;
+    std::string script;
+    std::string scene = "StartingApplication";
+    std::optional<std::uint64_t> seed;
+    std::string dataDir;
+    long frames = -1;
+};
+
+std::optional<std::string> readFile(const std::string& path, std::size_t limit, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot open " + path;
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, std::size_t(in.gcount()));
+        if (bytes.size() > limit) {
+            *error = path + " is larger than any file of its kind";
+            return std::nullopt;
+        }
+    }
+    return bytes;
+}
+
+int saveShow(const std::string& path) {
+    std::string error;
+    auto bytes = readFile(path, game::kMaxSaveFileBytes, &error);
+    std::optional<game::Data> data;
+    if (bytes) data = game::readSaveStream(*bytes, &error);
+    if (!data) {
+        std::cerr << "varnholt: " << path << " is not a valid save file: " << error << "\n";
+        return 1;
+    }
+    std::cout << "highestScore: " << data->highestScore << "\n"
+              << "quality: " << data->quality << "\n"
+              << "accountID: " << engine::quote(data->accountID) << "\n"
+              << "accountName: " << engine::quote(data->accountName) << "\n"
+              << "accountMusic: " << engine::quote(data->accountMusic) << "\n";
+    return 0;
+}
+
+int saveWrite(const std::string& path, const game::Data& data) {
+    std::filesystem::path target(path);
+    engine::Files files(target.has_parent_path() ? target.parent_path() : std::filesystem::path("."));
+    std::string error;
+    if (!files.writeAtomic(target.filename().string(), game::writeSaveStream(data), &error)) {
+        std::cerr << "varnholt: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+void runHeadless(engine::World& world, long frames) {
+    for (long i = 0; (frames < 0 || i < frames) && !world.quitRequested(); ++i) world.runFrame(app::kHeadlessFrameTime);
+}
+
+int runGame(const Options& o) {
+    // A script is read whole before anything starts, so a malformed line costs nothing.
+    std::optional<std::vector<app::ScriptCommand>> script;
+    if (!o.script.empty()) {
+        std::string error;
+        auto text = readFile(o.script, 4 << 20, &error);
+        if (text) script = app::parseScript(*text, o.script, &error);
+        if (!script) {
+            std::cerr << "varnholt: " << error << "\n";
+            return 2;
+        }
+    }
+
+    engine::World world;
+    world.files().setFolder(o.dataDir.empty() ? engine::defaultDataFolder() : std::filesystem::path(o.dataDir));
+    if (!world.log().openFile(world.files().pathOf("varnholt.log")))
+        std::cerr << "varnholt: cannot write the log file in " << world.files().folder() << "\n";
+    world.random().seed(o.seed ? *o.seed : std::random_device{}());
+    game::registerScenes(world);
+    if (!world.hasScene(o.scene)) {
+        std::cerr << "varnholt: no scene named \"" << o.scene << "\"; the scenes are:";
+        for (auto& name : world.sceneNames()) std::cerr << " \"" << name << "\"";
+        std::cerr << "\n";
+        return 2;
+    }
+    if (!script) world.onSceneLoaded = [](const std::string& name) { std::cout << "scene: " << name << std::endl; };
+
+    if (o.scene != "StartingApplication") {
+        // Starting elsewhere: make the state record as the start scene would. A save
+        // without an account keeps the scene from being left for sign-in; the next
+        // normal start still asks the player to sign in.
+        if (!world.files().exists(game::kSaveFileName))
+            world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(game::Data{}));
+        game::createPersistentObject(world);
+    }
+    world.switchSceneNow(o.scene);
+
+    if (!o.headless && !script) {
+        app::WindowOptions window;
+        window.windowed = o.windowed;
+        std::string error;
+        if (app::runWindowed(world, window, &error)) return 0;
+        std::cerr << "varnholt: no window (" << error << "); running headless\n";
+    }
+    // Headless frames are drawn only when a screenshot asks for one.
+    auto offscreen = engine::sdl::installOffscreen(world);
+    if (script) {
+        app::ScriptDriver driver(world, std::move(*script), o.script, std::cout, std::cerr);
+        return driver.run();
+    }
+    runHeadless(world, o.frames);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Varnholt: a side-view arcade shooter."};
+    cli.set_help_all_flag("--help-all", "All options, with those of the subcommands");
+    Options o;
+    cli.add_flag("--headless", o.headless, "No window: fixed frame time of 1/30 s, no pacing");
+    cli.add_flag("--windowed", o.windowed, "A window instead of full screen");
+    cli.add_option("--script", o.script, "Drive the game from a script file (runs headless)");
+    cli.add_option("--scene", o.scene, "Start in this scene instead of \"StartingApplication\"");
+    cli.add_option("--seed", o.seed, "Seed of the random numbers");
+    cli.add_option("--data-dir", o.dataDir, "Folder of the save file and the log (default: VARNHOLT_DATA_DIR, "
+                                             "else $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt)");
+    cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+
+    auto* save = cli.add_subcommand("save", "Read or write a save file")->require_subcommand(1);
+    std::string file;
+    auto* show = save->add_subcommand("show", "Print the five fields of a save file");
+    show->add_option("FILE", file, "The save file")->required();
+    game::Data data;
+    auto* write = save->add_subcommand("write", "Write a save file with the given fields");
+    write->add_option("FILE", file, "The save file")->required();
+    write->add_option("--highest-score", data.highestScore, "Best score");
+    write->add_option("--quality", data.quality, "Quality choice");
+    write->add_option("--id", data.accountID, "Account identifier");
+    write->add_option("--name", data.accountName, "User name");
+    write->add_option("--music", data.accountMusic, "Music preference");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e) == 0 ? 0 : 2;
+    }
+    if (*show) return saveShow(file);
+    if (*write) return saveWrite(file, data);
+    if (!o.script.empty()) o.headless = true;
+    return runGame(o);
+}

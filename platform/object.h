@@ -119,6 +119,7 @@ private:
     bool enabled_ = true;
     bool live_ = false;
     bool started_ = false;
+    bool created_ = false;  ///< on-creation has run; only then can it be live
     bool pendingDestroy_ = false;
     std::vector<std::shared_ptr<RoutineState>> routines_;  ///< owned or created by this component
 };
@@ -165,6 +166,10 @@ public:
     /// The first component of type T (or derived from it), or null.
     template <class T>
     T* getComponent() const;
+    /// The first T; throws MissingReference when there is none (the callback guard
+    /// catches it, as for an empty reference).
+    template <class T>
+    T& require() const;
     /// The nearest T on this object or its parents.
     template <class T>
     T* getComponentInParent() const;
@@ -212,6 +217,12 @@ T* GameObject::getComponent() const {
     for (const auto& c : components_)
         if (!c->pendingDestroy_ && c->type().isA(wanted)) return static_cast<T*>(c.get());
     return nullptr;
+}
+
+template <class T>
+T& GameObject::require() const {
+    if (T* c = getComponent<T>()) return *c;
+    throw MissingReference("\"" + name_ + "\" has no " + T::staticType().name);
 }
 
 template <class T>

@@ -141,6 +141,7 @@ void World::created(Component& c) {
         deferredCreates_.push_back(c.handle_);
         return;
     }
+    c.created_ = true;
     guarded(c, "onCreate", [&] { c.onCreate(); });
     refreshLive(c);
 }
@@ -152,6 +153,7 @@ void World::flushDeferredCreates() {
     for (Handle h : list) {
         auto* c = static_cast<Component*>(handles().resolve(h));
         if (!c) continue;
+        c->created_ = true;
         guarded(*c, "onCreate", [&] { c->onCreate(); });
         refreshLive(*c);
     }
@@ -159,7 +161,7 @@ void World::flushDeferredCreates() {
 
 void World::refreshLive(Component& c) {
     GameObject& o = *c.owner_;
-    setLive(c, !o.template_ && o.activeInHierarchy_ && c.enabled_ && !c.pendingDestroy_ && building_ == 0 &&
+    setLive(c, c.created_ && !o.template_ && o.activeInHierarchy_ && c.enabled_ && !c.pendingDestroy_ &&
                    !o.destroyed_);
 }
 

@@ -5,6 +5,9 @@
 
 namespace game {
 
+/// The persistent object "SceneHandler" as the start scene creates it.
+engine::GameObject& createPersistentObject(engine::World& world);
+
 /// Registers every scene of the scene map.
 void registerScenes(engine::World& world);
 

@@ -231,3 +231,20 @@ TEST(Values, ParseAndPrintRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(EngineTest, SwitchingAPersistentComponentDuringASceneBuildKeepsItLive) {
+    auto& p = probe("Keep", "k");
+    world.dontDestroyOnLoad(p.gameObject());
+    world.registerScene("Next", [](World& w) {
+        auto* keep = w.find("Keep")->getComponent<Probe>();
+        keep->setEnabled(false);
+        keep->setEnabled(true);
+    });
+    frame();
+    world.switchSceneNow("Next");
+    int before = p.updates;
+    frame();
+    EXPECT_EQ(p.updates, before + 1);
+}
+}  // namespace

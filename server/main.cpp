@@ -1,0 +1,193 @@
+// varnholt-server: the game's web server. With no command it serves; `generate-content`
+// remakes the content pack and `admin` runs operator commands on the database.
+#include <CLI/CLI.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include "server/access_log.h"
+#include "server/admin.h"
+#include "server/content_pack.h"
+#include "server/http_server.h"
+#include "server/passwords.h"
+#include "server/rate_limiter.h"
+#include "server/routes.h"
+#include "server/settings.h"
+#include "server/sqlite_storage.h"
+#include "server/tls.h"
+
+namespace {
+
+namespace net = boost::asio;
+using namespace server;
+
+void makeContentPack(const std::filesystem::path& dir) {
+    std::fprintf(stderr, "varnholt-server: drawing and composing the content pack in %s\n",
+                 dir.c_str());
+    generateContentPack(dir);
+}
+
+int serve(const Settings& s) {
+    std::filesystem::create_directories(s.dataDir);
+    initialiseCrypto();
+    if (!contentPackComplete(s.contentPath())) makeContentPack(s.contentPath());
+    const ContentFiles content(s.contentPath());
+    SqliteStorage storage(s.databasePath());
+
+    auto certFile = s.tlsCert, keyFile = s.tlsKey;
+    if (certFile.empty()) {
+        certFile = s.dataDir / "tls" / "cert.pem";
+        keyFile = s.dataDir / "tls" / "key.pem";
+        if (ensureSelfSignedCertificate(certFile, keyFile)) {
+            std::printf("varnholt-server: made a self-signed certificate for localhost\n");
+        }
+        std::printf("varnholt-server: certificate %s\n",
+                    std::filesystem::absolute(certFile).c_str());
+    }
+    net::ssl::context tls(net::ssl::context::tls_server);
+    tls.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
+                    net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 |
+                    net::ssl::context::no_tlsv1_1);
+    try {
+        tls.use_certificate_chain_file(certFile.string());
+        tls.use_private_key_file(keyFile.string(), net::ssl::context::pem);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot use the certificate " + certFile.string() +
+                                 " with the key " + keyFile.string() + ": " + e.what());
+    }
+
+    const PasswordHasher hasher(s.argonOps, s.argonMemory);
+    RateLimiter limiter(s.authRatePerMinute);
+    Routes routes(s, storage, content, hasher, limiter);
+    AccessLog log(s.dataDir / "access.log");
+
+    const unsigned threads =
+        s.threads ? s.threads : std::max(1u, std::thread::hardware_concurrency());
+    net::io_context io(static_cast<int>(threads));
+    net::thread_pool slowPool(std::max(2u, threads / 2));
+    ServerLimits limits;
+    limits.maxConnections = s.maxConnections;
+    limits.idleTimeout = std::chrono::seconds(s.idleTimeoutSeconds);
+    limits.readTimeout = std::chrono::seconds(s.readTimeoutSeconds);
+    limits.maxTargetLength = s.maxTargetLength;
+    limits.maxHeaderBytes = s.maxHeaderBytes;
+    HttpServer httpServer(io, tls, routes, log, limits, slowPool);
+
+    const auto address = net::ip::make_address(s.bindAddress);
+    const auto https = httpServer.listen(Listener::https, {address, s.httpsPort});
+    const auto http = httpServer.listen(Listener::http, {address, s.httpPort});
+    routes.setBases(baseUrl("https", s.hostForUrls(), https.port()),
+                    baseUrl("http", s.hostForUrls(), http.port()));
+
+    // After a stop signal, requests in flight get a few seconds to be answered.
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    std::thread watchdog;
+    net::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const boost::system::error_code& ec, int) {
+        if (ec) return;
+        std::fprintf(stderr, "varnholt-server: stopping\n");
+        httpServer.shutdown();
+        watchdog = std::thread([&] {
+            std::unique_lock lock(doneMutex);
+            if (!doneSignal.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+                io.stop();
+            }
+        });
+    });
+
+    std::printf("varnholt-server listening on %s and %s\n",
+                baseUrl("https", s.bindAddress, https.port()).c_str(),
+                baseUrl("http", s.bindAddress, http.port()).c_str());
+    std::fflush(stdout);
+
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; ++i) pool.emplace_back([&] { io.run(); });
+    io.run();
+    for (auto& t : pool) t.join();
+    slowPool.join();
+    {
+        std::lock_guard lock(doneMutex);
+        done = true;
+    }
+    doneSignal.notify_all();
+    if (watchdog.joinable()) watchdog.join();
+    log.flush();
+    std::fprintf(stderr, "varnholt-server: stopped\n");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    CLI::App app{
+        "varnholt-server: the Varnholt game web server (content, accounts, leaderboard, "
+        "upload log and the local test server)"};
+    Settings settings;
+    addDataDirOption(app, settings);
+    addServeOptions(app, settings);
+
+    auto* generate =
+        app.add_subcommand("generate-content", "Draw and compose the content pack again");
+    generate->fallthrough();
+
+    auto* admin = app.add_subcommand("admin", "Operator commands on the database");
+    admin->fallthrough();
+    admin->require_subcommand(1);
+    std::string argument;
+    AdminCommand command{};
+    auto adminCommand = [&](const char* name, const char* help, AdminCommand which) {
+        auto* sub = admin->add_subcommand(name, help);
+        sub->fallthrough();
+        sub->callback([&command, which] { command = which; });
+        return sub;
+    };
+    adminCommand("list-accounts", "List every account", AdminCommand::listAccounts);
+    adminCommand("delete-account", "Delete an account by user name or e-mail address",
+                 AdminCommand::deleteAccount)
+        ->add_option("NAME_OR_EMAIL", argument)
+        ->required();
+    adminCommand("show-leaderboard", "Print the five slots, best first",
+                 AdminCommand::showLeaderboard);
+    adminCommand("reset-leaderboard", "Put back the five starting entries",
+                 AdminCommand::resetLeaderboard);
+    adminCommand("set-newbox", "Offer the eighth character slot or not", AdminCommand::setNewbox)
+        ->add_option("yes|no", argument)
+        ->required()
+        ->check(CLI::IsMember({"yes", "no"}));
+
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        if (*generate) {
+            makeContentPack(settings.contentPath());
+            std::printf("varnholt-server: content pack ready in %s\n",
+                        settings.contentPath().c_str());
+            return 0;
+        }
+        if (*admin) {
+            if (!std::filesystem::exists(settings.databasePath())) {
+                std::fprintf(stderr, "varnholt-server: no database at %s\n",
+                             settings.databasePath().c_str());
+                return 1;
+            }
+            SqliteStorage storage(settings.databasePath());
+            return runAdmin(storage, command, argument, std::cout, std::cerr);
+        }
+        if (auto problem = validateSettings(settings); !problem.empty()) {
+            std::fprintf(stderr, "varnholt-server: %s\n", problem.c_str());
+            return 2;
+        }
+        return serve(settings);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "varnholt-server: %s\n", e.what());
+        return 1;
+    }
+}

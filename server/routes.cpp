@@ -1,0 +1,444 @@
+#include "server/routes.h"
+
+#include <fcntl.h>
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <variant>
+
+#include "server/query.h"
+
+namespace server {
+
+namespace {
+
+constexpr std::size_t maxNameUnits = 40;  // leaderboard player and character names
+constexpr std::size_t maxEmailBytes = 254;
+constexpr std::size_t maxIdBytes = 64;
+constexpr std::int64_t resetCodeSeconds = 30 * 60;
+
+std::int64_t now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string isoTime(std::int64_t t) {
+    const std::time_t time = static_cast<std::time_t>(t);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    return fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", utc);
+}
+
+Response text(std::string body) {
+    Response r;
+    r.body = std::move(body);
+    return r;
+}
+
+Response refuse(unsigned status, std::string_view why) {
+    Response r;
+    r.status = status;
+    r.body = fmt::format("error: {}\n", why);
+    return r;
+}
+
+/// The decoded "name" value of the query split into exactly `count` fields, or the refusal.
+std::variant<std::vector<std::string>, Response> nameFields(const Request& req, std::size_t count) {
+    const auto query = parseQuery(req.query);
+    if (!query) return refuse(400, "malformed query encoding");
+    const auto it = query->find("name");
+    if (it == query->end()) return refuse(400, "the query needs a name value");
+    auto fields = splitFields(it->second);
+    if (fields.size() != count) {
+        return refuse(400, fmt::format("expected {} fields, got {}", count, fields.size()));
+    }
+    return fields;
+}
+
+bool tooLong(const std::string& text, std::size_t units) { return utf16Length(text) > units; }
+
+bool containsDigit(const std::string& s) {
+    return s.find_first_of("0123456789") != std::string::npos;
+}
+
+}  // namespace
+
+std::string baseUrl(std::string_view scheme, std::string_view host, unsigned port) {
+    const bool ipv6 = host.find(':') != std::string_view::npos && !host.starts_with('[');
+    return fmt::format("{}://{}{}{}:{}", scheme, ipv6 ? "[" : "", host, ipv6 ? "]" : "", port);
+}
+
+std::string passwordProblem(const std::string& password) {
+    if (password.empty()) return "No fields can be left empty.";
+    if (!containsDigit(password)) return "Password must have at least 1 number.";
+    if (utf16Length(password) > 16) return "Password must contain at most 16 characters";
+    if (utf16Length(password) < 6) return "Password must contain at least 6 characters";
+    return "";
+}
+
+std::string registrationProblem(const std::string& email, const std::string& name,
+                                const std::string& password) {
+    // The order of the game's own form, so the first complaint is the one the player would
+    // have seen there.
+    if (email.empty() || name.empty() || password.empty()) return "No fields can be left empty";
+    if (name.find_first_of("@^|()") != std::string::npos) {
+        return "Username must not contain @ ^ | ( )";
+    }
+    if (name == email) return "Username must not be the same as email.";
+    if (utf16Length(name) < 4) return "Username must contain at least 4 characters";
+    if (utf16Length(name) > 10) return "Username must contain at most 10 characters";
+    if (utf16Length(password) < 6) return "Password must contain at least 6 characters";
+    if (utf16Length(password) > 16) return "Password must contain at most 16 characters";
+    if (email.find('@') == std::string::npos || email.find(".com") == std::string::npos) {
+        return "Email must be in format";
+    }
+    if (email.size() > maxEmailBytes) return "Email is too long";
+    if (!containsDigit(password)) return "Password must contain at least 1 number";
+    return "";
+}
+
+Routes::Routes(const Settings& settings, Storage& storage, const ContentFiles& content,
+               const PasswordHasher& hasher, RateLimiter& limiter)
+    : settings_(settings),
+      storage_(storage),
+      content_(content),
+      hasher_(hasher),
+      limiter_(limiter) {
+    const auto https = Listener::https, http = Listener::http;
+    // Content and accounts: over TLS only, since passwords and codes travel in the query.
+    add(https, "/games/Varnholt/shootout.php", false, [this](auto&) { return linkList(); });
+    add(https, "/games/Varnholt/shootout_music.php", false, [this](auto&) { return musicList(); });
+    add(https, "/games/Varnholt/shootout_score", false, [this](auto&) { return scoreList(); });
+    add(https, "/plexa_varnholt_master.php", false, [this](auto&) { return masterList(); });
+    add(https, "/games/Varnholt/shootout_plexa_newbox.php", false,
+        [this](auto&) { return newbox(); });
+    add(https, "/games/Varnholt/models/slots.php", false,
+        [this](auto&) { return text(settings_.slots); });
+    add(https, "/games/Varnholt/models/beard.php", false,
+        [this](auto&) { return text(settings_.beards); });
+    add(https, "/games/Varnholt/models/hair.php", false,
+        [this](auto&) { return text(settings_.hair); });
+    add(https, "/game/Varnholt/models/names.php", false,
+        [this](auto&) { return text(settings_.names); });
+    add(https, "/games/Varnholt/info.php", false,
+        [this](auto&) { return text(settings_.infoText); });
+    add(https, "/games/Varnholt/login.php", true, [this](auto& r) { return login(r); });
+    add(https, "/register.php", true, [this](auto& r) { return registration(r); });
+    add(https, "/games/Varnholt/forgotpass.php", false,
+        [this](auto& r) { return forgotPassword(r); });
+    add(https, "/newpass.php", true, [this](auto& r) { return newPassword(r); });
+    add(https, "/games/Varnholt/verify.php", false, [this](auto& r) { return verify(r); });
+
+    // Leaderboard, upload log and the old test endpoints: plain HTTP, as the game calls them.
+    for (int slot = 0; slot < 5; ++slot) {
+        add(http, fmt::format("/game/leaderboard/slot{}.php", slot), false,
+            [this, slot](auto& r) { return slotWrite(r, slot); });
+    }
+    add(http, "/game/leaderboard/scores.php", false, [this](auto&) { return scores(); });
+    add(http, "/game/leaderboard/names.php", false, [this](auto&) { return names(); });
+    add(http, "/game/leaderboard/history.php", false, [this](auto&) { return history(); });
+    add(http, "/game/leaderboard/game_input5.php", false,
+        [this](auto& r) { return slotWrite(r, 4); });
+    add(http, "/game/leaderboard/game_output.php", false, [this](auto&) { return slotData(); });
+    add(http, "/games/Varnholt/lastUpload.php", false, [this](auto& r) { return lastUpload(r); });
+    add(http, "/plexa_test/addscore.php", false, [this](auto& r) { return addScore(r); });
+    add(http, "/plexa_test/display.php", false, [this](auto&) { return display(); });
+}
+
+void Routes::add(Listener listener, std::string path, bool slow, Handler handler) {
+    routes_.emplace(std::move(path), Route{listener, slow, std::move(handler)});
+}
+
+void Routes::setBases(std::string httpsBase, std::string httpBase) {
+    httpsBase_ = std::move(httpsBase);
+    httpBase_ = std::move(httpBase);
+}
+
+const Routes::Route* Routes::find(const Request& request) const {
+    const auto it = routes_.find(std::string(request.path));
+    if (it == routes_.end() || it->second.listener != request.listener) return nullptr;
+    return &it->second;
+}
+
+bool Routes::isSlow(const Request& request) const {
+    const auto* route = find(request);
+    return route && route->slow;
+}
+
+Response Routes::handle(const Request& request) {
+    if (request.listener == Listener::https && request.path.starts_with(ContentFiles::urlPrefix)) {
+        if (const auto* file = content_.find(std::string(request.path))) {
+            Response r;
+            r.contentType = file->contentType;
+            r.file = file;
+            return r;
+        }
+        return refuse(404, "no such file");
+    }
+    const auto* route = find(request);
+    if (!route) return refuse(404, "no such path");
+    return route->handler(request);
+}
+
+Response Routes::linkList() const {
+    std::vector<std::string> entries;
+    for (const auto& file : imageFiles()) {
+        entries.push_back(httpsBase_ + ContentFiles::urlPrefix + file);
+    }
+    // Two places after the portraits that the game skips; they must exist all the same.
+    entries.emplace_back("-");
+    entries.emplace_back("-");
+    return text(joinFields(entries));
+}
+
+Response Routes::musicList() const {
+    std::vector<std::string> entries;
+    for (const auto& file : musicFiles()) {
+        entries.push_back(httpsBase_ + ContentFiles::urlPrefix + file);
+    }
+    return text(joinFields(entries));
+}
+
+Response Routes::scoreList() const {
+    std::vector<std::string> entries;
+    for (int slot = 0; slot < 5; ++slot) {
+        entries.push_back(fmt::format("{}/game/leaderboard/slot{}.php?", httpBase_, slot));
+    }
+    entries.push_back(httpBase_ + "/game/leaderboard/scores.php");
+    entries.push_back(httpBase_ + "/game/leaderboard/names.php");
+    entries.push_back(httpBase_ + "/game/leaderboard/history.php");
+    return text(joinFields(entries));
+}
+
+Response Routes::masterList() const {
+    return text(joinFields({httpsBase_ + "/games/Varnholt/shootout.php",
+                            httpsBase_ + "/games/Varnholt/shootout_music.php",
+                            httpsBase_ + "/games/Varnholt/shootout_score"}));
+}
+
+Response Routes::newbox() { return text(storage_.setting("newbox").value_or(settings_.newbox)); }
+
+Response Routes::login(const Request& r) {
+    if (!limiter_.allow("sign-in", r.client)) return refuse(429, "too many sign-in attempts");
+    auto parsed = nameFields(r, 3);
+    if (auto* error = std::get_if<Response>(&parsed)) return std::move(*error);
+    const auto& f = std::get<std::vector<std::string>>(parsed);
+    const std::string& login = f[0];
+    const std::string& password = f[1];
+    if (f[2] != "Varnholt") return refuse(400, "unknown game");
+    if (login.size() > maxEmailBytes || tooLong(password, 16)) return refuse(400, "field too long");
+    if (login.empty() || password.empty()) return text("no");
+    // User names cannot hold "@" and addresses must, so the text says which one it is.
+    const auto account = login.find('@') != std::string::npos ? storage_.accountByEmail(login)
+                                                              : storage_.accountByName(login);
+    if (!account) {
+        hasher_.verifyNothing(password);
+        return text("no");
+    }
+    if (!hasher_.verify(account->passwordHash, password)) return text("no");
+    return text(fmt::format("{}*{}*{}", account->id, account->name, account->music));
+}
+
+Response Routes::registration(const Request& r) {
+    if (!limiter_.allow("register", r.client)) return refuse(429, "too many registrations");
+    auto parsed = nameFields(r, 7);
+    if (auto* error = std::get_if<Response>(&parsed)) return std::move(*error);
+    const auto& f = std::get<std::vector<std::string>>(parsed);
+    Account a;
+    a.email = f[0];
+    a.name = f[1];
+    const std::string& password = f[2];
+    a.gender = f[3];
+    a.age = f[4];
+    if (f[6] != "Varnholt") return refuse(400, "unknown game");
+    if (auto problem = registrationProblem(a.email, a.name, password); !problem.empty()) {
+        return refuse(400, problem);
+    }
+    static const std::vector<std::string> genders{"", "Unspecified", "Male", "Female"};
+    static const std::vector<std::string> ages{"", "13-27", "28-40", "41-59", "60+"};
+    if (std::find(genders.begin(), genders.end(), a.gender) == genders.end()) {
+        return refuse(400, "unknown gender");
+    }
+    if (std::find(ages.begin(), ages.end(), a.age) == ages.end()) {
+        return refuse(400, "unknown age band");
+    }
+    const auto music = parseInt32(f[5]);
+    if (!music || *music < 0 || *music > 4) return refuse(400, "music preference must be 0 to 4");
+    a.music = *music;
+    // Checked before the costly hash; the insert checks again inside its transaction.
+    if (storage_.accountByName(a.name)) return text("um");
+    if (storage_.accountByEmail(a.email)) return text("em");
+    a.id = newAccountId();
+    a.passwordHash = hasher_.hash(password);
+    a.createdAt = now();
+    switch (storage_.createAccount(a)) {
+        case CreateResult::nameTaken:
+            return text("um");
+        case CreateResult::emailTaken:
+            return text("em");
+        case CreateResult::created:
+            break;
+    }
+    return text("ok");
+}
+
+Response Routes::forgotPassword(const Request& r) {
+    if (!limiter_.allow("reset-request", r.client)) return refuse(429, "too many reset requests");
+    auto parsed = nameFields(r, 1);
+    if (auto* error = std::get_if<Response>(&parsed)) return std::move(*error);
+    const auto& email = std::get<std::vector<std::string>>(parsed)[0];
+    if (email.size() > maxEmailBytes) return refuse(400, "field too long");
+    const auto account = email.empty() ? std::nullopt : storage_.accountByEmail(email);
+    if (!account) return text("no");
+    const auto code = newResetCode();
+    storage_.addResetCode(account->id, hashResetCode(code), now() + resetCodeSeconds);
+    sendResetMail(*account, code);
+    // The game logs this answer, so it must not carry the code.
+    return text("sent");
+}
+
+Response Routes::newPassword(const Request& r) {
+    if (!limiter_.allow("new-password", r.client)) return refuse(429, "too many attempts");
+    auto parsed = nameFields(r, 2);
+    if (auto* error = std::get_if<Response>(&parsed)) return std::move(*error);
+    const auto& f = std::get<std::vector<std::string>>(parsed);
+    if (auto problem = passwordProblem(f[0]); !problem.empty()) return refuse(400, problem);
+    if (f[1].size() > 64) return refuse(400, "field too long");
+    const auto code = normaliseResetCode(f[1]);
+    if (!code) return text("no");
+    if (!storage_.redeemResetCode(hashResetCode(*code), now(), hasher_.hash(f[0]))) {
+        return text("no");
+    }
+    return text("changed");
+}
+
+Response Routes::verify(const Request& r) {
+    auto parsed = nameFields(r, 1);
+    if (auto* error = std::get_if<Response>(&parsed)) return std::move(*error);
+    const auto& id = std::get<std::vector<std::string>>(parsed)[0];
+    if (id.size() > maxIdBytes) return refuse(400, "field too long");
+    if (id.empty() || !storage_.accountById(id)) return text("no");
+    return text("yes");
+}
+
+Response Routes::slotWrite(const Request& r, int slot) {
+    auto parsed = nameFields(r, 3);
+    if (auto* error = std::get_if<Response>(&parsed)) return std::move(*error);
+    const auto& f = std::get<std::vector<std::string>>(parsed);
+    if (tooLong(f[0], maxNameUnits) || tooLong(f[1], maxNameUnits)) {
+        return refuse(400, "name too long");
+    }
+    const auto score = parseInt32(f[2]);
+    if (!score) return refuse(400, "score must be a 32-bit decimal integer");
+    storage_.writeSlot(slot, {f[0], f[1], *score}, now());
+    return text("ok");
+}
+
+Response Routes::scores() {
+    std::string out;
+    for (const auto& e : storage_.leaderboard()) {
+        if (!out.empty()) out.push_back('*');
+        out += std::to_string(e.score);
+    }
+    return text(std::move(out));
+}
+
+Response Routes::names() {
+    std::vector<std::string> pieces;
+    for (const auto& e : storage_.leaderboard()) {
+        pieces.push_back(e.player);
+        pieces.push_back(e.character);
+    }
+    return text(joinFields(pieces));
+}
+
+Response Routes::history() {
+    std::vector<std::string> pieces;
+    for (const auto& w : storage_.slotHistory(settings_.historyLimit)) {
+        pieces.push_back(isoTime(w.time));
+        pieces.push_back(std::to_string(w.slot));
+        pieces.push_back(w.entry.player);
+        pieces.push_back(w.entry.character);
+        pieces.push_back(std::to_string(w.entry.score));
+    }
+    return text(joinFields(pieces));
+}
+
+Response Routes::slotData() {
+    std::vector<std::string> pieces;
+    for (const auto& e : storage_.leaderboard()) {
+        pieces.push_back(e.player);
+        pieces.push_back(e.character);
+        pieces.push_back(std::to_string(e.score));
+    }
+    return text(joinFields(pieces));
+}
+
+Response Routes::lastUpload(const Request& r) {
+    auto parsed = nameFields(r, 3);
+    if (auto* error = std::get_if<Response>(&parsed)) return std::move(*error);
+    const auto& f = std::get<std::vector<std::string>>(parsed);
+    const auto score = parseInt32(f[0]);
+    if (!score) return refuse(400, "score must be a 32-bit decimal integer");
+    if (f[1].size() > maxIdBytes || tooLong(f[2], maxNameUnits)) {
+        return refuse(400, "field too long");
+    }
+    storage_.addUploadReport({now(), *score, f[1], f[2]});
+    return text("ok");
+}
+
+Response Routes::addScore(const Request& r) {
+    const auto query = parseQuery(r.query);
+    if (!query) return refuse(400, "malformed query encoding");
+    const auto name = query->find("name"), score = query->find("score"), hash = query->find("hash");
+    if (name == query->end() || score == query->end() || hash == query->end()) {
+        return refuse(400, "name, score and hash are needed");
+    }
+    if (tooLong(name->second, maxNameUnits)) return refuse(400, "name too long");
+    const auto value = parseInt32(score->second);
+    if (!value) return refuse(400, "score must be a 32-bit decimal integer");
+    const auto expected = md5Hex(name->second + score->second + settings_.sharedKey);
+    if (!constantTimeEquals(expected, hash->second)) return refuse(403, "hash does not match");
+    storage_.addTestScore({now(), name->second, *value});
+    return text("ok");
+}
+
+Response Routes::display() {
+    std::vector<std::string> pieces;
+    for (const auto& s : storage_.testScores(100)) {
+        pieces.push_back(s.name);
+        pieces.push_back(std::to_string(s.score));
+    }
+    return text(joinFields(pieces));
+}
+
+void Routes::sendResetMail(const Account& account, const std::string& code) {
+    const auto dir = settings_.outboxDir();
+    std::filesystem::create_directories(dir);
+    const auto stamp = now();
+    const auto base = fmt::format("{}-{}", stamp, newAccountId().substr(0, 12));
+    const auto temporary = dir / (base + ".tmp");
+    const auto body = fmt::format(
+        "To: {}\nSubject: Your Varnholt password reset code\nDate: {}\n"
+        "Content-Type: text/plain; charset=utf-8\n\n"
+        "Hello {},\n\nsomeone, we hope you, asked to reset the password of your Varnholt "
+        "account.\nEnter this code in the game together with your new password:\n\n    {}\n\n"
+        "The code works once and expires in 30 minutes. If you did not ask for it, ignore "
+        "this mail.\n",
+        account.email, isoTime(stamp), account.name, code);
+    // Only the owner may read a mail with a live code; the rename hands it to the mailer whole.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) throw std::runtime_error("cannot write to the outbox " + dir.string());
+    const bool written = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size());
+    ::close(fd);
+    if (!written) throw std::runtime_error("cannot write to the outbox " + dir.string());
+    std::filesystem::rename(temporary, dir / (base + ".eml"));
+}
+
+}  // namespace server

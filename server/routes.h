@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "server/content_pack.h"
+#include "server/passwords.h"
+#include "server/rate_limiter.h"
+#include "server/settings.h"
+#include "server/storage.h"
+
+namespace server {
+
+enum class Listener { https, http };
+
+struct Request {
+    std::string_view method;
+    std::string_view path;   ///< target up to the "?", still percent-encoded
+    std::string_view query;  ///< after the "?", still percent-encoded
+    std::string client;      ///< remote address, for rate limits
+    Listener listener = Listener::http;
+};
+
+struct Response {
+    unsigned status = 200;
+    std::string contentType = "text/plain; charset=utf-8";
+    std::string body;
+    /// Set instead of `body` for files of the content pack, which outlive every response.
+    const ContentFile* file = nullptr;
+};
+
+/// Every path the game asks for, answered as the game expects. Handlers run on the server's
+/// threads at the same time; the ones marked slow hash passwords and run on their own pool.
+class Routes {
+public:
+    Routes(const Settings& settings, Storage& storage, const ContentFiles& content,
+           const PasswordHasher& hasher, RateLimiter& limiter);
+
+    /// The addresses the lists hand out, known once the listeners have their ports.
+    void setBases(std::string httpsBase, std::string httpBase);
+
+    bool isSlow(const Request& request) const;
+    Response handle(const Request& request);
+
+private:
+    using Handler = std::function<Response(const Request&)>;
+    struct Route {
+        Listener listener;
+        bool slow;
+        Handler handler;
+    };
+    void add(Listener listener, std::string path, bool slow, Handler handler);
+    const Route* find(const Request& request) const;
+
+    Response linkList() const;
+    Response musicList() const;
+    Response scoreList() const;
+    Response masterList() const;
+    Response newbox();
+    Response login(const Request& r);
+    Response registration(const Request& r);
+    Response forgotPassword(const Request& r);
+    Response newPassword(const Request& r);
+    Response verify(const Request& r);
+    Response slotWrite(const Request& r, int slot);
+    Response scores();
+    Response names();
+    Response history();
+    Response slotData();
+    Response lastUpload(const Request& r);
+    Response addScore(const Request& r);
+    Response display();
+
+    void sendResetMail(const Account& account, const std::string& code);
+
+    const Settings& settings_;
+    Storage& storage_;
+    const ContentFiles& content_;
+    const PasswordHasher& hasher_;
+    RateLimiter& limiter_;
+    std::string httpsBase_, httpBase_;
+    std::unordered_map<std::string, Route> routes_;
+};
+
+/// "https://host:port", with brackets around an IPv6 host.
+std::string baseUrl(std::string_view scheme, std::string_view host, unsigned port);
+
+/// Why the server refuses an account, in the words of the game's own form; "" when it is fine.
+std::string registrationProblem(const std::string& email, const std::string& name,
+                                const std::string& password);
+/// The rules for a new password alone (a digit, 6 to 16 UTF-16 units), in the order of the
+/// game's reset form.
+std::string passwordProblem(const std::string& password);
+
+}  // namespace server

@@ -1,0 +1,106 @@
+#include "server/settings.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+
+#include "server/query.h"
+
+namespace server {
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return std::filesystem::path(xdg) / "varnholt-server";
+    }
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".local/share/varnholt-server";
+    }
+    return "varnholt-server-data";
+}
+
+void addDataDirOption(CLI::App& app, Settings& settings) {
+    settings.dataDir = defaultDataDir();
+    app.add_option("--data-dir", settings.dataDir, "Folder of the database, content and outbox")
+        ->envname("VARNHOLT_SERVER_DATA_DIR")
+        ->capture_default_str();
+}
+
+void addServeOptions(CLI::App& app, Settings& s) {
+    app.add_option("--bind", s.bindAddress, "Address both listeners bind to")
+        ->envname("VARNHOLT_SERVER_BIND")
+        ->capture_default_str();
+    app.add_option("--https-port", s.httpsPort, "HTTPS port (0 picks a free one)")
+        ->envname("VARNHOLT_SERVER_HTTPS_PORT")
+        ->capture_default_str();
+    app.add_option("--http-port", s.httpPort, "HTTP port (0 picks a free one)")
+        ->envname("VARNHOLT_SERVER_HTTP_PORT")
+        ->capture_default_str();
+    app.add_option("--public-host", s.publicHost, "Host named in the lists' URLs (default: --bind)")
+        ->envname("VARNHOLT_SERVER_PUBLIC_HOST");
+    app.add_option("--tls-cert", s.tlsCert, "PEM certificate chain (default: a generated one)")
+        ->envname("VARNHOLT_SERVER_TLS_CERT");
+    app.add_option("--tls-key", s.tlsKey, "PEM private key of --tls-cert")
+        ->envname("VARNHOLT_SERVER_TLS_KEY");
+    app.add_option("--content-dir", s.contentDir, "Content pack folder (default: DATA/content)")
+        ->envname("VARNHOLT_SERVER_CONTENT_DIR");
+    app.add_option("--threads", s.threads, "Worker threads (0: one per core)")
+        ->envname("VARNHOLT_SERVER_THREADS")
+        ->capture_default_str();
+    app.add_option("--argon-ops", s.argonOps, "Argon2id passes")
+        ->envname("VARNHOLT_SERVER_ARGON_OPS")
+        ->capture_default_str();
+    app.add_option("--argon-memory", s.argonMemory, "Argon2id memory in bytes")
+        ->envname("VARNHOLT_SERVER_ARGON_MEMORY")
+        ->capture_default_str();
+    app.add_option("--auth-rate", s.authRatePerMinute,
+                   "Sign-in, registration and reset requests per client and minute, each")
+        ->envname("VARNHOLT_SERVER_AUTH_RATE")
+        ->capture_default_str();
+    app.add_option("--newbox", s.newbox, "Eighth slot offered until an admin sets it (yes|no)")
+        ->envname("VARNHOLT_SERVER_NEWBOX")
+        ->check(CLI::IsMember({"yes", "no"}))
+        ->capture_default_str();
+    app.add_option("--slots", s.slots, "Body build per character slot, *-separated")
+        ->envname("VARNHOLT_SERVER_SLOTS")
+        ->capture_default_str();
+    app.add_option("--beards", s.beards, "Beard style per character slot, *-separated")
+        ->envname("VARNHOLT_SERVER_BEARDS")
+        ->capture_default_str();
+    app.add_option("--hair", s.hair, "Hair style per character slot, *-separated")
+        ->envname("VARNHOLT_SERVER_HAIR")
+        ->capture_default_str();
+    app.add_option("--names", s.names, "Character names, *-separated")
+        ->envname("VARNHOLT_SERVER_NAMES")
+        ->capture_default_str();
+    app.add_option("--info-text", s.infoText, "Text of the information page")
+        ->envname("VARNHOLT_SERVER_INFO_TEXT");
+    app.add_option("--shared-key", s.sharedKey, "Key of the test client's score hash")
+        ->envname("VARNHOLT_SERVER_SHARED_KEY");
+    app.add_option("--max-connections", s.maxConnections, "Open connections at most")
+        ->envname("VARNHOLT_SERVER_MAX_CONNECTIONS")
+        ->capture_default_str();
+    app.add_option("--idle-timeout", s.idleTimeoutSeconds,
+                   "Seconds a kept-alive connection may idle")
+        ->envname("VARNHOLT_SERVER_IDLE_TIMEOUT");
+    app.add_option("--read-timeout", s.readTimeoutSeconds,
+                   "Seconds a client has to send one request")
+        ->envname("VARNHOLT_SERVER_READ_TIMEOUT");
+}
+
+std::string validateSettings(const Settings& s) {
+    for (const auto& [flag, list] :
+         {std::pair{"--slots", &s.slots}, {"--beards", &s.beards}, {"--hair", &s.hair}}) {
+        for (const auto& entry : splitFields(*list)) {
+            if (!parseInt32(entry))
+                return std::string(flag) + " must be decimal numbers joined by *";
+        }
+    }
+    if (s.tlsCert.empty() != s.tlsKey.empty()) return "--tls-cert and --tls-key go together";
+    if (s.argonOps < 1) return "--argon-ops must be at least 1";
+    if (s.argonMemory < 8192) return "--argon-memory must be at least 8192";
+    if (s.authRatePerMinute < 1) return "--auth-rate must be at least 1";
+    if (s.idleTimeoutSeconds < 1 || s.readTimeoutSeconds < 1)
+        return "timeouts must be at least 1 s";
+    return "";
+}
+
+}  // namespace server

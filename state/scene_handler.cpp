@@ -1,0 +1,142 @@
+#include "state/scene_handler.h"
+
+#include <fmt/format.h>
+
+namespace game {
+
+engine::Weak<SceneHandler> SceneHandler::control;
+
+int presetForQuality(int qualityLev) {
+    switch (qualityLev) {
+        case 0: return 0;
+        case 1: return 1;
+        case 2: return 2;
+        case 3: return 4;
+        default: return -1;
+    }
+}
+
+void SceneHandler::describe(engine::Describer<SceneHandler>& d) {
+    d.field("name", &SceneHandler::name)
+        .field("ID", &SceneHandler::ID)
+        .field("musicType", &SceneHandler::musicType)
+        .field("LevelNum", &SceneHandler::LevelNum)
+        .field("charNum", &SceneHandler::charNum)
+        .field("char2Num", &SceneHandler::char2Num)
+        .field("highScore", &SceneHandler::highScore)
+        .field("qualityLev", &SceneHandler::qualityLev)
+        .field("ultimateNum", &SceneHandler::ultimateNum)
+        .field("mini", &SceneHandler::mini)
+        .field("ultimateActivate", &SceneHandler::ultimateActivate)
+        .field("controller", &SceneHandler::controller)
+        .field("joys", &SceneHandler::joys)
+        .field("multiplayer", &SceneHandler::multiplayer)
+        .field("soundEffect", &SceneHandler::soundEffect)
+        .field("Music", &SceneHandler::Music)
+        .method("Load", &SceneHandler::Load)
+        .method("Save", &SceneHandler::Save)
+        .method("deleteData", &SceneHandler::deleteData)
+        .method("RetryConnecton", &SceneHandler::RetryConnecton);
+}
+
+void SceneHandler::onCreate() {
+    auto& graphics = world().graphics();
+    graphics.targetFrameRate = 30;
+    graphics.setResolution(800, 480, true);
+    if (controller) return;
+    // The sign-in scene's own record neither becomes the live record nor is removed.
+    if (world().activeSceneName() == "CreateSaveData") return;
+    if (!control) {
+        world().dontDestroyOnLoad(gameObject());
+        control = this;
+    } else if (!control.refersTo(this)) {
+        world().destroy(gameObject());
+    }
+}
+
+void SceneHandler::start() {
+    Load();
+    applyQuality();
+}
+
+void SceneHandler::update() {
+    if (ultimateNum > 5) ultimateActivate = true;
+}
+
+void SceneHandler::applyQuality() {
+    int preset = presetForQuality(qualityLev);
+    if (preset >= 0) world().graphics().setQualityLevel(preset, true);
+}
+
+void SceneHandler::Load() {
+    engine::Files& files = world().files();
+    bool haveFile = files.exists(kSaveFileName);
+    if (haveFile) {
+        std::string error;
+        std::optional<Data> data;
+        if (auto bytes = files.read(kSaveFileName, kMaxSaveFileBytes, &error)) data = readSaveStream(*bytes, &error);
+        if (data) {
+            highScore = data->highestScore;
+            qualityLev = data->quality;
+            ID = data->accountID;
+            name = data->accountName;
+            musicType = data->accountMusic;
+            if (ID.empty() && world().activeSceneName() == "StartingApplication") world().loadScene("CreateSaveData");
+            return;
+        }
+        // An unreadable save is kept aside, never overwritten, and the game goes
+        // on as if there were none.
+        auto aside = files.keepAside(kSaveFileName, ".corrupt");
+        world().log().info(fmt::format("The save file {} could not be read ({}); {}", kSaveFileName, error,
+                                       aside ? "kept it as " + *aside : "left it in place"));
+    }
+    if (!mini && world().activeSceneName() != "CreateSaveData") world().loadScene("CreateSaveData");
+}
+
+Data SceneHandler::toData() const { return Data{highScore, qualityLev, ID, name, musicType}; }
+
+void SceneHandler::Save() {
+    std::string error;
+    if (!world().files().writeAtomic(kSaveFileName, writeSaveStream(toData()), &error))
+        world().log().info("The save file could not be written: " + error);
+    if (mini) world().destroy(gameObject());
+}
+
+void SceneHandler::deleteData() {
+    world().files().remove(kSaveFileName);
+    name.clear();
+    ID.clear();
+    Save();
+    world().quit();
+}
+
+void SceneHandler::RetryConnecton() {
+    world().loadScene("StartingApplication");
+    world().destroy(gameObject());
+}
+
+engine::Routine SceneHandler::StartIEN() {
+    const int level = LevelNum;
+    switch (level) {
+        case 1:
+            world().setTimeScale(1.0f);
+            world().loadScene("City");
+            break;
+        case 2:
+            world().setTimeScale(1.0f);
+            co_await world().loadSceneAsync("Menu");
+            break;
+        case 3:
+            world().setTimeScale(1.0f);
+            world().loadScene("Character Selection");
+            break;
+        case 4:
+            world().setTimeScale(1.0f);
+            co_await world().loadSceneAsync("HowToPlay");
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace game

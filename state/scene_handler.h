@@ -1,0 +1,67 @@
+#pragma once
+/// The state record on the persistent object "SceneHandler": who is signed in,
+/// the best score, the quality choice, the music preference and volumes, the
+/// routing number and the mode flags; five of them live in the save file.
+
+#include <string>
+
+#include "platform/routine.h"
+#include "platform/world.h"
+#include "state/save_file.h"
+
+namespace game {
+
+/// The save file's name in the data folder.
+inline constexpr const char* kSaveFileName = "Varnholt.data";
+
+/// The graphics preset for a stored quality choice: 0, 1, 2, 3 select presets
+/// 0, 1, 2, 4; anything else selects none (-1).
+int presetForQuality(int qualityLev);
+
+class SceneHandler : public engine::Behaviour {
+    VARNHOLT_COMPONENT(SceneHandler, engine::Behaviour)
+    /// The live record: the first one created outside the sign-in scene.
+    static engine::Weak<SceneHandler> control;
+
+    std::string name;
+    std::string ID;
+    std::string musicType;
+    int LevelNum = 0;
+    int charNum = 1;
+    int char2Num = 0;
+    int highScore = 0;
+    int qualityLev = 2;
+    int ultimateNum = 0;
+    bool mini = false;
+    bool ultimateActivate = false;
+    bool controller = false;
+    bool joys = false;
+    bool multiplayer = false;
+    float soundEffect = 1.0f;
+    float Music = 1.0f;
+
+    static void describe(engine::Describer<SceneHandler>& d);
+
+    void onCreate() override;
+    void start() override;
+    void update() override;
+
+    /// Reads the save file into the record; sends a player without an account to
+    /// "CreateSaveData".
+    void Load();
+    /// Writes the save file from the record, replacing the earlier one.
+    void Save();
+    /// Forgets the signed-in account, saves, and quits the application.
+    void deleteData();
+    /// Restarts the start-up road.
+    void RetryConnecton();
+    /// The routing routine of the "Loading" scene.
+    engine::Routine StartIEN();
+
+    Data toData() const;
+
+private:
+    void applyQuality();
+};
+
+}  // namespace game

@@ -1,0 +1,46 @@
+#pragma once
+/// The start-up road and the routing scene's loader.
+
+#include "content/server_command.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "state/scene_handler.h"
+
+namespace game {
+
+/// Runs the start scene: loads the save (which may detour through sign-in), waits
+/// 3 s of game time, starts the server lists and loads "LoadingAssets".
+class StartApplication : public engine::Behaviour {
+    VARNHOLT_COMPONENT(StartApplication, engine::Behaviour)
+    engine::Weak<ServerCommand> serverCommand;
+    engine::Weak<SceneHandler> handler;
+    static void describe(engine::Describer<StartApplication>& d) {
+        d.field("serverCommand", &StartApplication::serverCommand).field("handler", &StartApplication::handler);
+    }
+    void start() override;
+    engine::Routine Waiting();
+};
+
+/// In "Loading": starts the record's routing routine every frame.
+class SceneLoader : public engine::Behaviour {
+    VARNHOLT_COMPONENT(SceneLoader, engine::Behaviour)
+    engine::Weak<engine::GameObject> scene;
+    static void describe(engine::Describer<SceneLoader>& d) { d.field("scene", &SceneLoader::scene); }
+    void update() override;
+};
+
+/// In "LoadingAssets": shows the download pass's progress text.
+class LoadingScreenData : public engine::Behaviour {
+    VARNHOLT_COMPONENT(LoadingScreenData, engine::Behaviour)
+    engine::Weak<ServerCommand> serverText;
+    static void describe(engine::Describer<LoadingScreenData>& d) {
+        d.field("serverText", &LoadingScreenData::serverText);
+    }
+    void update() override;
+};
+
+/// The persistent object's components, found by its name.
+engine::GameObject& persistentObject();
+
+}  // namespace game

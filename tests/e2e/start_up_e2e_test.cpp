@@ -1,0 +1,146 @@
+// The real binary, driven through its script driver.
+#include <gtest/gtest.h>
+
+#include "support/run_game.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct Game : ::testing::Test {
+    TempDir dir;
+    std::string savePath() const { return (dir.path() / "data" / "Varnholt.data").string(); }
+    void writeSave(std::vector<std::string> fields) {
+        std::filesystem::create_directories(dir.path() / "data");
+        std::vector<std::string> args = {"save", "write", savePath()};
+        args.insert(args.end(), fields.begin(), fields.end());
+        ASSERT_EQ(runProgram(VARNHOLT_BIN, args).status, 0);
+    }
+};
+
+TEST_F(Game, FirstStartWithoutASaveGoesToSignIn) {
+    auto r = runScript(dir, R"(
+        expect-scene StartingApplication
+        frames 1
+        expect-scene CreateSaveData
+        frames 100
+        expect-scene CreateSaveData
+    )");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Game, ASignedInStartReachesLoadingAssetsAfterThreeSeconds) {
+    writeSave({"--id", "A1", "--name", "Ann", "--highest-score", "321", "--quality", "3", "--music", "2"});
+    auto r = runScript(dir, R"(
+        frames 91
+        expect-scene StartingApplication
+        expect SceneHandler.SceneHandler.name "Ann"
+        expect SceneHandler.SceneHandler.highScore 321
+        until LoadingAssets 0.1
+        print SceneHandler.SceneHandler.musicType
+    )");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\"2\"\n");
+}
+
+TEST_F(Game, LoadingRoutesToTheMenuAndRestoresTime) {
+    writeSave({"--id", "A1", "--name", "Ann"});
+    auto r = runScript(dir, R"(
+        frames 1
+        set SceneHandler.SceneHandler.LevelNum 2
+        scene Loading
+        until Menu 1
+        expect-scene Menu
+    )");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Game, FailedExpectationsAndMalformedLinesAreReported) {
+    auto failed = runScript(dir, "frames 1\nexpect SceneHandler.SceneHandler.highScore 5\n");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("script.txt:2: expected SceneHandler.SceneHandler.highScore to be 5, found 0"),
+              std::string::npos)
+        << failed.err;
+
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    for (Case c : {Case{"frames 1\njump 3\n", "script.txt:2: unknown command 'jump'"},
+                   Case{"frames x\n", "script.txt:1: frames needs a whole number"},
+                   Case{"set A.B.c \"open\n", "script.txt:1: bad value"},
+                   Case{"# fine\nbutton Fire1 sideways\n", "script.txt:2: button needs a name and down or up"},
+                   Case{"call SceneHandler.SceneHandler\n", "script.txt:1: call needs OBJECT.Behaviour.method"}}) {
+        auto r = runScript(dir, c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+
+    auto missing = runScript(dir, "click Nobody\n");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no active object named \"Nobody\""), std::string::npos) << missing.err;
+    auto until = runScript(dir, "until Menu 0.5\n");
+    EXPECT_EQ(until.status, 1);
+    EXPECT_NE(until.err.find("until: expected scene \"Menu\" within 0.5 s, found \"CreateSaveData\""),
+              std::string::npos)
+        << until.err;
+}
+
+TEST_F(Game, QuotedNamesCallsAndLogs) {
+    writeSave({"--id", "A1", "--name", "Ann"});
+    auto r = runScript(dir, R"(
+        frames 1
+        set "SceneHandler".SceneHandler.ultimateNum 6   # quoted object names take blanks too
+        frames 1
+        expect SceneHandler.SceneHandler.ultimateActivate true
+        call SceneHandler.SceneHandler.deleteData
+    )");
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto show = runProgram(VARNHOLT_BIN, {"save", "show", savePath()});
+    EXPECT_EQ(show.status, 0);
+    EXPECT_EQ(show.out, "highestScore: 0\nquality: 0\naccountID: \"\"\naccountName: \"\"\naccountMusic: \"\"\n");
+}
+
+TEST_F(Game, SaveShowRejectsWhatIsNotASave) {
+    std::filesystem::create_directories(dir.path() / "data");
+    std::ofstream(savePath()) << "not a save";
+    auto r = runProgram(VARNHOLT_BIN, {"save", "show", savePath()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is not a valid save file: not a serialization header"), std::string::npos) << r.err;
+    auto none = runProgram(VARNHOLT_BIN, {"save", "show", (dir.path() / "missing").string()});
+    EXPECT_EQ(none.status, 1);
+}
+
+TEST_F(Game, HeadlessRunPrintsTheScenesItPasses) {
+    writeSave({"--id", "A1", "--name", "Ann"});
+    auto r = runProgram(VARNHOLT_BIN, {"--headless", "--frames", "120", "--data-dir", (dir.path() / "data").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "scene: StartingApplication\nscene: LoadingAssets\n");
+    auto bad = runProgram(VARNHOLT_BIN, {"--headless", "--scene", "Nowhere"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("no scene named \"Nowhere\""), std::string::npos);
+}
+
+}  // namespace
+
+#include "platform/render.h"
+
+namespace {
+TEST_F(Game, HeadlessScreenshotsShowTheStartScene) {
+    writeSave({"--id", "A1", "--name", "Ann"});
+    std::string shot = (dir.path() / "start.png").string();
+    auto r = runScript(dir, "frames 2\nscreenshot " + shot + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string error;
+    auto png = engine::Texture::decode(slurp(shot), &error);
+    ASSERT_TRUE(png) << error;
+    EXPECT_EQ(png->width(), 800);
+    EXPECT_EQ(png->height(), 480);
+    // The title's letters are light on the dark background; the corners are dark.
+    int light = 0;
+    for (int x = 240; x < 560; ++x)
+        for (int y = 170; y < 230; ++y) light += png->pixel(x, y).x > 0.8f;
+    EXPECT_GT(light, 500);
+    EXPECT_LT(png->pixel(5, 5).x, 0.3f);
+}
+}  // namespace

@@ -1,0 +1,169 @@
+// Accounts end to end: registration, sign-in, the account check, password reset through the
+// outbox, rate limits, and what must never reach a log.
+#include <gtest/gtest.h>
+
+#include "client.h"
+
+namespace {
+
+using servertest::Client;
+using servertest::encode;
+using testsupport::LiveServer;
+using testsupport::readFile;
+
+/// The newest mail in the outbox, and the code in it.
+std::pair<std::string, std::string> lastMail(const std::filesystem::path& outbox) {
+    std::filesystem::path newest;
+    for (const auto& e : std::filesystem::directory_iterator(outbox)) {
+        if (e.path().extension() == ".eml" &&
+            (newest.empty() || e.last_write_time() >= std::filesystem::last_write_time(newest))) {
+            newest = e.path();
+        }
+    }
+    const auto mail = readFile(newest);
+    // The code stands alone on an indented line.
+    const auto at = mail.find("\n    ");
+    if (at == std::string::npos) return {mail, ""};
+    return {mail, mail.substr(at + 5, mail.find('\n', at + 5) - at - 5)};
+}
+
+TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
+    LiveServer server;
+    Client c(server);
+    const std::string email = "sigrid+test@example.com", password = "Hammer&5",
+                      newPassword = "N3w pass*x";
+    const std::string registration = "/register.php?name=" + encode(email) + "*Sigrid*" +
+                                     encode(password) + "*Female*41-59*2*Varnholt";
+    ASSERT_EQ(c.https(registration).body, "ok");
+
+    const auto signIn =
+        c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(password) + "*Varnholt").body;
+    const std::string id = signIn.substr(0, signIn.find('*'));
+    ASSERT_EQ(signIn, id + "*Sigrid*2");
+    ASSERT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(c.https("/games/Varnholt/login.php?name=" + encode(email) + "*" + encode(password) +
+                      "*Varnholt")
+                  .body,
+              signIn);
+    EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=" + id).body, "yes");
+
+    // Password only hashed: no trace of it in the database file.
+    servertest::Database db(server.dataDir() / "varnholt.db");
+    EXPECT_EQ(db.query("SELECT substr(password_hash, 1, 10) FROM accounts"), "$argon2id$");
+
+    // Reset: the code comes by mail; the answer and the database do not carry it.
+    const auto answer = c.https("/games/Varnholt/forgotpass.php?name=" + encode(email));
+    ASSERT_EQ(answer.status, 200);
+    ASSERT_NE(answer.body, "no");
+    const auto [mail, code] = lastMail(server.dataDir() / "outbox");
+    ASSERT_EQ(code.size(), 13u) << mail;
+    EXPECT_NE(mail.find("To: " + email + "\n"), std::string::npos);
+    EXPECT_NE(mail.find("Subject: "), std::string::npos);
+    EXPECT_EQ(answer.body.find(code), std::string::npos);
+    EXPECT_EQ(db.query("SELECT count(*) FROM reset_codes WHERE code_hash = '" + code + "'"), "0");
+
+    // "*" is a separator once decoded, so the new password cannot carry one: refused whole.
+    EXPECT_EQ(c.https("/newpass.php?name=" + encode(newPassword) + "*" + code).status, 400);
+    const std::string changed = "N3w pass&x";
+    // A lower-case code typed with a dash still counts; the e-mail address is not sent.
+    std::string typed = code;
+    for (auto& ch : typed) ch = static_cast<char>(std::tolower(ch));
+    typed.insert(4, "-");
+    EXPECT_EQ(c.https("/newpass.php?name=" + encode(changed) + "*" + typed).body, "changed");
+    EXPECT_EQ(c.https("/newpass.php?name=" + encode("Other123") + "*" + code).body, "no")
+        << "a code works once";
+    EXPECT_EQ(
+        c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(password) + "*Varnholt").body,
+        "no");
+    EXPECT_EQ(
+        c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(changed) + "*Varnholt").body,
+        signIn);
+
+    // An expired code answers "no" and changes nothing.
+    ASSERT_NE(c.https("/games/Varnholt/forgotpass.php?name=" + encode(email)).body, "no");
+    const auto expired = lastMail(server.dataDir() / "outbox").second;
+    ASSERT_NE(expired, code);
+    db.query("UPDATE reset_codes SET expires_at = expires_at - 1801 WHERE used = 0");
+    EXPECT_EQ(c.https("/newpass.php?name=Later123*" + expired).body, "no");
+    EXPECT_EQ(
+        c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(changed) + "*Varnholt").body,
+        signIn);
+
+    // Deleted by the operator: the account check says so.
+    const auto command = "'" + std::string(VARNHOLT_SERVER_BIN) + "' admin --data-dir '" +
+                         server.dataDir().string() + "' delete-account Sigrid >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=" + id).body, "no");
+    EXPECT_EQ(
+        c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(changed) + "*Varnholt").body,
+        "no");
+
+    // Nothing secret in any log, nor any query string.
+    ASSERT_EQ(server.stop(), 0);
+    const auto logs = readFile(server.dataDir() / "access.log") + server.standardOutput() +
+                      server.standardError();
+    EXPECT_NE(logs.find("/games/Varnholt/login.php"), std::string::npos) << "the log is written";
+    for (const auto& secret : {password, encode(password), changed, encode(changed), code, typed,
+                               expired, email, encode(email)}) {
+        EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
+    }
+    EXPECT_EQ(logs.find('?'), std::string::npos);
+}
+
+TEST(Accounts, RefuseAccountsThatBreakTheRules) {
+    LiveServer server;
+    Client c(server);
+    const std::vector<std::string> bad{
+        "a@b.com*Abc*secret1*Male*13-27*1*Varnholt",          // name too short
+        "a@b.com*Abcdefghijk*secret1*Male*13-27*1*Varnholt",  // name too long
+        "a@b.com*Ab%40cd*secret1*Male*13-27*1*Varnholt",      // "@" in the name
+        "a@b.com*Alice*secrets*Male*13-27*1*Varnholt",        // no digit
+        "a@b.com*Alice*sec1*Male*13-27*1*Varnholt",           // password too short
+        "a@b.net*Alice*secret1*Male*13-27*1*Varnholt",        // not the address format
+        "a@b.com*Alice*secret1*Male*13-27*9*Varnholt",        // no such music group
+        "a@b.com*Alice*secret1*Robot*13-27*1*Varnholt",       // no such gender
+        "a@b.com*Alice*secret1*Male*13-27*1*Elsewhere",       // another game
+        "a@b.com*Alice*secret1*Male*13-27*1",                 // a field short
+        "a@b.com*Alice*secret1*x*Male*13-27*1*Varnholt",      // a "*" in the password
+    };
+    for (const auto& query : bad) {
+        EXPECT_EQ(c.https("/register.php?name=" + query).status, 400) << query;
+    }
+    servertest::Database db(server.dataDir() / "varnholt.db");
+    EXPECT_EQ(db.query("SELECT count(*) FROM accounts"), "0");
+    // The edges of the rules pass.
+    EXPECT_EQ(c.https("/register.php?name=a@b.com*Abcd*abcde6*Unspecified*60%2B*0*Varnholt").body,
+              "ok");
+    EXPECT_EQ(
+        c.https("/register.php?name=c@d.com*Abcdefghij*abcdefghijklmno6**13-27*4*Varnholt").body,
+        "ok");
+}
+
+TEST(Accounts, RateLimitEachActionPerClient) {
+    LiveServer server(testsupport::withArgs({"--auth-rate", "3"}));
+    Client c(server);
+    const std::vector<std::string> actions{
+        "/games/Varnholt/login.php?name=Nobody*secret1*Varnholt",
+        "/games/Varnholt/forgotpass.php?name=nobody%40example.com",
+        "/newpass.php?name=secret12*ABCDEFGH1JK00",
+    };
+    for (const auto& path : actions) {
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(c.https(path).body, "no") << path;
+        EXPECT_EQ(c.https(path).status, 429) << path;
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(c.https("/register.php?name=u" + std::to_string(i) + "@b.com*User" +
+                          std::to_string(i) + "*secret1*Male*13-27*1*Varnholt")
+                      .body,
+                  "ok");
+    }
+    EXPECT_EQ(c.https("/register.php?name=u9@b.com*User9*secret1*Male*13-27*1*Varnholt").status,
+              429);
+    servertest::Database db(server.dataDir() / "varnholt.db");
+    EXPECT_EQ(db.query("SELECT count(*) FROM accounts"), "3");
+    // The account check is not limited.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=x").body, "no");
+}
+
+}  // namespace

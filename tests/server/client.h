@@ -1,0 +1,184 @@
+#pragma once
+// What the server tests use to talk to a live server: libcurl for ordinary requests (with
+// certificate checks on), a raw socket for requests no well-behaved client would send, and a
+// direct look into the database file.
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/live_server.h"
+
+namespace servertest {
+
+struct Reply {
+    long status = 0;
+    std::string body;
+    std::string contentType;
+    double contentLength = -1;
+    std::string error;  ///< curl's message when the request failed
+};
+
+inline Reply get(const std::string& url, const std::filesystem::path& caFile = {},
+                 bool verify = true) {
+    static const bool initialised = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    (void)initialised;
+    Reply reply;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
+            static_cast<std::string*>(out)->append(data, size * n);
+            return size * n;
+        });
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    if (!verify) curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    if (curl_easy_perform(curl) != CURLE_OK) {
+        reply.error = error[0] ? error : "request failed";
+    } else {
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+        char* type = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+        if (type) reply.contentType = type;
+        curl_off_t length = -1;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        reply.contentLength = static_cast<double>(length);
+    }
+    curl_easy_cleanup(curl);
+    return reply;
+}
+
+inline std::string encode(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+/// A client of a live server with its certificate trusted.
+class Client {
+public:
+    explicit Client(const testsupport::LiveServer& server) : server_(server) {}
+    Reply https(const std::string& pathAndQuery) const {
+        return get(server_.httpsUrl() + pathAndQuery, server_.certificate());
+    }
+    Reply http(const std::string& pathAndQuery) const {
+        return get(server_.httpUrl() + pathAndQuery);
+    }
+
+private:
+    const testsupport::LiveServer& server_;
+};
+
+/// A plain TCP connection to 127.0.0.1.
+class RawConnection {
+public:
+    explicit RawConnection(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd_);
+            throw std::runtime_error("connect failed");
+        }
+    }
+    ~RawConnection() { ::close(fd_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    void send(const std::string& bytes) {
+        (void)::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    /// Reads until the peer closes or `timeoutMs` passes without data.
+    std::string receive(int timeoutMs = 5000) {
+        std::string out;
+        char buf[4096];
+        for (;;) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, timeoutMs) <= 0) break;
+            const auto n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n <= 0) {
+                closedByPeer_ = true;
+                break;
+            }
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+    bool closedByPeer() const { return closedByPeer_; }
+
+private:
+    int fd_ = -1;
+    bool closedByPeer_ = false;
+};
+
+/// Status code of a raw HTTP answer, 0 when there is none.
+inline int statusOf(const std::string& response) {
+    if (response.rfind("HTTP/1.1 ", 0) != 0 || response.size() < 12) return 0;
+    return std::stoi(response.substr(9, 3));
+}
+
+/// Reads the database the way an operator would, beside the running server.
+class Database {
+public:
+    explicit Database(const std::filesystem::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            throw std::runtime_error("cannot open " + file.string());
+        }
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~Database() { sqlite3_close(db_); }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    /// Every row of a query, columns joined by "|", rows by "\n".
+    std::string query(const std::string& sql) {
+        std::string out;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            if (!out.empty()) out += '\n';
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                if (i) out += '|';
+                const auto* t = sqlite3_column_text(stmt, i);
+                if (t) out += reinterpret_cast<const char*>(t);
+            }
+        }
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace servertest

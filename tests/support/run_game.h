@@ -1,0 +1,63 @@
+#pragma once
+// Runs the real game binary and collects its exit status and output.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace testing_support {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string shellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+/// Runs `binary` with `args` (and `env` assignments such as "NAME=value").
+inline RunResult runProgram(const std::string& binary, const std::vector<std::string>& args,
+                            const std::vector<std::string>& env = {}) {
+    TempDir io("varnholt-run");
+    std::string command;
+    for (const auto& e : env) command += e + " ";
+    command += shellQuote(binary);
+    for (const auto& a : args) command += " " + shellQuote(a);
+    command += " >" + shellQuote((io.path() / "out").string()) + " 2>" + shellQuote((io.path() / "err").string()) +
+               " </dev/null";
+    int raw = std::system(command.c_str());
+    RunResult r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(io.path() / "out");
+    r.err = slurp(io.path() / "err");
+    return r;
+}
+
+/// Writes a script file into `dir` and runs the game headless on it.
+inline RunResult runScript(const TempDir& dir, const std::string& script, std::vector<std::string> args = {},
+                           const std::vector<std::string>& env = {}) {
+    std::filesystem::path file = dir.path() / "script.txt";
+    std::ofstream(file) << script;
+    std::vector<std::string> all = {"--headless", "--seed", "1", "--data-dir", (dir.path() / "data").string(),
+                                    "--script", file.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram(VARNHOLT_BIN, all, env);
+}
+
+}  // namespace testing_support

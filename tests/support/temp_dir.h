@@ -1,0 +1,29 @@
+#pragma once
+// A fresh folder under the system's temporary directory, removed afterwards.
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace testing_support {
+
+class TempDir {
+public:
+    explicit TempDir(const std::string& tag = "varnholt") {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / (tag + "-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace testing_support
