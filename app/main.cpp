@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/script.h"
+#include "content/server_index.h"
 #include "app/window_run.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/world.h"
@@ -25,6 +26,8 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::string dataDir;
     long frames = -1;
+    bool twoPlayers = false;
+    game::ServerIndexFlags servers;
 };
 
 std::optional<std::string> readFile(const std::string& path, std::size_t limit, std::string* error) {
@@ -90,6 +93,13 @@ int runGame(const Options& o) {
         }
     }
 
+    if (std::string error = game::configureServerIndex(o.servers); !error.empty()) {
+        std::cerr << "varnholt: " << error << "\n";
+        return 2;
+    }
+    // The level reads the two-player choice where the scene is built.
+    if (o.twoPlayers) setenv("VARNHOLT_TWO_PLAYERS", "1", 1);
+
     engine::World world;
     world.files().setFolder(o.dataDir.empty() ? engine::defaultDataFolder() : std::filesystem::path(o.dataDir));
     if (!world.log().openFile(world.files().pathOf("varnholt.log")))
@@ -145,6 +155,13 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", o.dataDir, "Folder of the save file and the log (default: VARNHOLT_DATA_DIR, "
                                              "else $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt)");
     cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_flag("--two-players", o.twoPlayers, "Two players share the device (also VARNHOLT_TWO_PLAYERS=1)");
+    cli.add_option("--https-base", o.servers.httpsBase,
+                   "Base address of every HTTPS server role (also VARNHOLT_HTTPS_BASE; default https://127.0.0.1:8443)");
+    cli.add_option("--http-base", o.servers.httpBase,
+                   "Base address of every HTTP server role (also VARNHOLT_HTTP_BASE; default http://127.0.0.1:8080)");
+    cli.add_option("--ca-file", o.servers.caFile,
+                   "Certificate file to trust besides the system's (also VARNHOLT_CA_FILE), e.g. a local server's");
 
     auto* save = cli.add_subcommand("save", "Read or write a save file")->require_subcommand(1);
     std::string file;
