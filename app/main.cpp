@@ -2,6 +2,7 @@
 // scripts, tests and bots; also reads and writes save files.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -80,6 +81,16 @@ void runHeadless(engine::World& world, long frames) {
     for (long i = 0; (frames < 0 || i < frames) && !world.quitRequested(); ++i) world.runFrame(app::kHeadlessFrameTime);
 }
 
+void runHeadlessUntilSettled(engine::World& world) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto settled = [&] {
+        const std::string& scene = world.activeSceneName();
+        return scene == "Menu" || scene == "NoConnection" || scene == "CreateSaveData";
+    };
+    while (!world.quitRequested() && !settled() && std::chrono::steady_clock::now() < deadline)
+        world.runFrame(app::kHeadlessFrameTime);
+}
+
 int runGame(const Options& o) {
     // A script is read whole before anything starts, so a malformed line costs nothing.
     std::optional<std::vector<app::ScriptCommand>> script;
@@ -130,6 +141,13 @@ int runGame(const Options& o) {
         std::string error;
         if (app::runWindowed(world, window, &error)) return 0;
         std::cerr << "varnholt: no window (" << error << "); running headless\n";
+        if (o.frames < 0) {
+            // Without a person at a window, run the road to the first scene that
+            // waits for one, and stop there.
+            auto offscreen = engine::sdl::installOffscreen(world);
+            runHeadlessUntilSettled(world);
+            return 0;
+        }
     }
     // Headless frames are drawn only when a screenshot asks for one.
     auto offscreen = engine::sdl::installOffscreen(world);
