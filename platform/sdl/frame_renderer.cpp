@@ -170,13 +170,18 @@ glm::ivec2 FrameRenderer::measure(const std::string& text, int pixelSize) {
     return {w, h};
 }
 
-FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pixelSize, int wrapWidth) {
-    std::string key = fmt::format("{}|{}|{}", pixelSize, wrapWidth, text);
+FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pixelSize, int wrapWidth,
+                                                Text::Align align) {
+    std::string key = fmt::format("{}|{}|{}|{}", pixelSize, wrapWidth, int(align), text);
     auto it = labels_.find(key);
     if (it == labels_.end()) {
         TTF_Font* f = font(pixelSize);
         if (!f) return nullptr;
         SDL_Color white{255, 255, 255, 255};
+        // Wrapped lines line up inside the block as the label asks.
+        TTF_SetFontWrappedAlign(f, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                 : TTF_WRAPPED_ALIGN_CENTER);
         SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(wrapWidth))
                                        : TTF_RenderUTF8_Blended(f, text.c_str(), white);
         if (!s) return nullptr;
@@ -234,7 +239,7 @@ void FrameRenderer::drawText(const DrawText& text) {
     TTF_Font* f = font(text.pixelSize);
     if (!f) return;
     int wrap = (!text.singleLine && text.box.x > 0.0f) ? int(text.box.x) : 0;
-    LabelEntry* l = text.text.empty() ? nullptr : label(text.text, text.pixelSize, wrap);
+    LabelEntry* l = text.text.empty() ? nullptr : label(text.text, text.pixelSize, wrap, text.align);
     int w = l ? l->width : 0, h = l ? l->height : TTF_FontHeight(f);
     float left;
     float boxW = text.box.x > 0.0f ? text.box.x : float(w);
