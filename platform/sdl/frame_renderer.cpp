@@ -250,6 +250,22 @@ void FrameRenderer::drawText(const DrawText& text) {
     }
     float top = text.centre.y - float(h) * 0.5f;
     bool clip = text.singleLine && text.box.x > 0.0f;
+    float caretX = 0.0f;
+    if (text.caret >= 0) {
+        std::string before;
+        int chars = 0;
+        for (char c : text.text) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && chars++ == text.caret) break;
+            before += c;
+        }
+        caretX = left + float(measure(before, text.pixelSize).x);
+        // A long entry scrolls so the caret stays inside the field.
+        float right = text.centre.x + text.box.x * 0.5f - 2.0f;
+        if (clip && caretX > right) {
+            left -= caretX - right;
+            caretX = right;
+        }
+    }
     if (clip) {
         SDL_Rect c{int(text.centre.x - text.box.x * 0.5f), int(text.centre.y - text.box.y * 0.5f), int(text.box.x),
                    int(text.box.y)};
@@ -262,13 +278,7 @@ void FrameRenderer::drawText(const DrawText& text) {
         SDL_RenderCopyF(renderer_, l->texture, nullptr, &dst);
     }
     if (text.caret >= 0) {
-        std::string before;
-        int chars = 0;
-        for (char c : text.text) {
-            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && chars++ == text.caret) break;
-            before += c;
-        }
-        float x = left + float(measure(before, text.pixelSize).x);
+        float x = caretX;
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, channel(text.color.x), channel(text.color.y), channel(text.color.z), 255);
         SDL_FRect caret{x, top + 2.0f, 2.0f, float(h) - 4.0f};

@@ -45,7 +45,8 @@ std::string Window::open(const WindowSettings& settings) {
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
         while ((scale + 1) * g.width <= desktop.w - 80 && (scale + 1) * g.height <= desktop.h - 120) ++scale;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // No high-DPI surface: the window surface and the mouse then share one coordinate system.
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g.width * scale,
                                g.height * scale, flags);
