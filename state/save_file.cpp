@@ -175,7 +175,7 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
     for (;;) {
         if (!r.byte(type)) return failed();
         if (type != kBinaryLibrary) break;
-        std::int32_t libraryId;
+        std::int32_t libraryId = 0;
         std::string name;
         if (!r.int32(libraryId) || !r.string(name)) return failed();
         libraries[libraryId] = std::move(name);
@@ -248,7 +248,7 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (!r.byte(type)) return failed();
         if (type == kBinaryObjectString) {
-            std::int32_t id;
+            std::int32_t id = 0;
             if (!readStringObject(id)) return failed();
             *targets[i] = strings[id];
         } else if (type == kMemberReference) {
@@ -269,7 +269,7 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
             r.fail("unexpected record after the members of Data");
             return failed();
         }
-        std::int32_t id;
+        std::int32_t id = 0;
         if (!readStringObject(id)) return failed();
     }
     if (!r.atEnd()) {
