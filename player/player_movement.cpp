@@ -81,7 +81,7 @@ void PlayerMovementBase::describe(engine::Describer<PlayerMovementBase>& d) {
         .method("GameOver", &PlayerMovementBase::GameOver);
 }
 
-game::SceneHandler& PlayerMovementBase::record() const { return componentOf<game::SceneHandler>(*SceneHandler); }
+game::SceneHandler& PlayerMovementBase::record() const { return SceneHandler->require<game::SceneHandler>(); }
 
 void PlayerMovementBase::start() {
     _anim = getComponent<engine::Animator>();
@@ -287,7 +287,7 @@ Player2Movement::Player2Movement() : PlayerMovementBase(kPlayerTwo) {}
 // ---- Hp -------------------------------------------------------------------------------
 
 void Hp::update() {
-    componentOf<engine::RigidBody>(gameObject()).velocity = {0.0f, speed, 0.0f};
+    gameObject().require<engine::RigidBody>().velocity = {0.0f, speed, 0.0f};
     if (hp <= 0) world().destroy(gameObject());
 }
 
@@ -307,7 +307,7 @@ void Hp::onTriggerEnter(engine::Collider& other) {
 void IncreaseLayerWeight::start() { startRoutine(New()); }
 
 void IncreaseLayerWeight::update() {
-    componentOf<engine::Animator>(gameObject()).setLayerWeight(1, fl);
+    gameObject().require<engine::Animator>().setLayerWeight(1, fl);
     float dt = float(world().time().deltaTime);
     // Fades in over 0.4 s and out over about 0.67 s.
     fl += Switch == 1 ? dt * 2.5f : dt * -1.5f;
