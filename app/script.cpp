@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <chrono>
 #include <cmath>
 #include <ostream>
 #include <set>
@@ -229,8 +230,14 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
     if (v == "until") {
         double timeout = 30.0;
         if (c.args.size() == 2) parseNumber(c.args[1], timeout);
+        // The timeout holds in game time and in real time: headless frames run faster
+        // than the clock, while a server answers in real time.
         long limit = long(std::ceil(timeout / kHeadlessFrameTime));
-        for (long i = 0; i < limit && world_.activeSceneName() != c.args[0] && !world_.quitRequested(); ++i) frame();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+        for (long i = 0; (i < limit || std::chrono::steady_clock::now() < deadline) &&
+                         world_.activeSceneName() != c.args[0] && !world_.quitRequested();
+             ++i)
+            frame();
         if (world_.activeSceneName() == c.args[0]) return true;
         return fail(c, "until: expected scene " + engine::quote(c.args[0]) + " within " + c.args.back() +
                            " s, found " + engine::quote(world_.activeSceneName()));

@@ -1,7 +1,7 @@
 #pragma once
-/// The leaderboard component on the persistent object. The game-over hand-over
-/// leaves the last game's score and names here; ranking and uploading them is
-/// this component's job.
+/// The leaderboard component on the persistent object: the five scores and the
+/// names that go with them, the last game's score and names left by the
+/// game-over hand-over, and the routines that fetch and post them.
 
 #include <string>
 
@@ -18,8 +18,15 @@ class ScoreUploading : public engine::Behaviour {
     static void describe(engine::Describer<ScoreUploading>& d) {
         d.field("score", &ScoreUploading::score)
             .field("characterName", &ScoreUploading::characterName)
-            .field("playerName", &ScoreUploading::playerName);
+            .field("playerName", &ScoreUploading::playerName)
+            .method("downloadNames", &ScoreUploading::downloadNames)
+            .method("downloadScore", &ScoreUploading::downloadScore);
     }
+
+    /// Starts the name-list download.
+    void downloadNames();
+    /// Starts the score-list download.
+    void downloadScore();
 };
 
 }  // namespace game

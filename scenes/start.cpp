@@ -1,4 +1,5 @@
 // "StartingApplication", "Loading" and "LoadingAssets": the start-up road.
+#include "content/content_scenes.h"
 #include "content/server_command.h"
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -71,6 +72,7 @@ void buildLoadingAssets(engine::World& world) {
     camera(world);
     auto& progress = label(world, "LoadingText", "", {400.0f, 240.0f}, 24);
     progress.gameObject().addComponent<LoadingScreenData>();
+    addLoadingAssetsVisuals(world);
 }
 
 }  // namespace
