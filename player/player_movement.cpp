@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "content/server_command.h"
+#include "content/server_index.h"
+#include "platform/http.h"
 #include "leaderboard/score_uploading.h"
 #include "player/lookup.h"
 #include "state/scene_handler.h"
@@ -277,9 +279,17 @@ PlayerMovement::PlayerMovement() : PlayerMovementBase(kPlayerOne) {}
 void PlayerMovement::reportUpload() { startRoutine(signUp()); }
 
 engine::Routine PlayerMovement::signUp() {
-    // The report needs the upload-log client; the score it would carry is
-    // already in the leaderboard component.
-    co_return;
+    engine::GameObject& persistent = objectNamed("SceneHandler");
+    const std::string& account = persistent.require<game::SceneHandler>().ID;
+    auto* board = persistent.getComponent<ScoreUploading>();
+    std::string post_url = serverUrl(ServerRole::uploadLog, "/games/Varnholt/lastUpload.php?name=") +
+                           std::to_string(scoreInt) + "*" + engine::percentEncode(account) + "*" +
+                           engine::percentEncode(board ? board->characterName : std::string());
+    // The answer does not matter, nor does a failure; the wait is not game time,
+    // so it ends while the game-over freeze holds.
+    auto request = engine::httpGet(post_url);
+    co_await request;
+    world().log().info(post_url);
 }
 
 Player2Movement::Player2Movement() : PlayerMovementBase(kPlayerTwo) {}

@@ -24,6 +24,11 @@ struct Player : City {
         for (int k = 1; k <= 6; ++k) n += object(("Heart " + std::to_string(k)).c_str()).activeSelf();
         return n;
     }
+    std::size_t logLinesWith(const std::string& text) {
+        const auto& lines = world.log().lines();
+        return std::size_t(std::count_if(lines.begin(), lines.end(),
+                                         [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
     bool playing(const char* clip) {
         for (auto& v : named("Player").require<engine::AudioSource>().voices())
             if (v.clip && v.clip->name() == clip) return true;
@@ -122,6 +127,44 @@ TEST_F(Player, HitsHurtUntilTheLastOneEndsTheGame) {
 
     frames(30);
     EXPECT_EQ(p.scoreInt, 250) << "time is frozen";
+}
+
+TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
+    struct Case {
+        const char* id;
+        const char* character;
+        const char* query;
+    };
+    auto& board = named("SceneHandler").addComponent<ScoreUploading>();
+    for (Case c : {Case{"A1", "Kai", "name=1234*A1*Kai"}, Case{"", "Kai", "name=1234**Kai"},
+                   Case{"a b&c", "Jo*", "name=1234*a%20b%26c*Jo%2A"}}) {
+        SCOPED_TRACE(c.query);
+        // The death path reads the save back before it reports, so the account is the saved one.
+        world.files().writeAtomic(kSaveFileName, writeSaveStream(Data{5000, 2, c.id, "Ann", "0"}));
+        named("Character Name").require<engine::Text>().text = c.character;
+        world.setTimeScale(1.0f);
+        player().score = 1234.0f;
+        frames();
+        player().HP = 1;
+        player().GameOver();
+        EXPECT_EQ(board.characterName, c.character);
+        const std::string line = "/games/Varnholt/lastUpload.php?" + std::string(c.query);
+        for (int i = 0; i < 300 && logLinesWith(line) == 0; ++i) frames();
+        EXPECT_EQ(logLinesWith(line), 1u) << "sent while time is frozen, and logged";
+        EXPECT_EQ(world.timeScale(), 0.0f);
+    }
+    // Player two's death hands its score over and reports nothing.
+    std::size_t reports = logLinesWith("lastUpload.php");
+    object("Player 2").setActive(true);
+    frames();
+    auto& two = named("Player 2").require<Player2Movement>();
+    two.score = 77.0f;
+    frames();
+    two.HP = 1;
+    two.GameOver();
+    EXPECT_EQ(board.score, 77);
+    frames(30);
+    EXPECT_EQ(logLinesWith("lastUpload.php"), reports);
 }
 
 TEST_F(Player, ALaserCostsThreeToNineAndEndsNothingByItself) {
