@@ -5,10 +5,11 @@ namespace game {
 void registerScenes(engine::World& world) {
     // Scenes whose content comes with later work are registered empty, so that
     // routing to them works from the start; their own files replace them.
-    for (const char* name : {"CreateSaveData", "Sign Up", "ForgotPass", "NoConnection", "Menu", "City",
+    for (const char* name : {"NoConnection", "Menu", "City",
                              "Character Selection", "HowToPlay", "Information"})
         world.registerScene(name, [](engine::World&) {});
     registerStartScenes(world);
+    registerAccountScenes(world);
 }
 
 }  // namespace game

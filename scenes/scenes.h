@@ -13,5 +13,6 @@ void registerScenes(engine::World& world);
 
 // One function per scene file.
 void registerStartScenes(engine::World& world);  // "StartingApplication", "Loading", "LoadingAssets"
+void registerAccountScenes(engine::World& world);  // "CreateSaveData", "Sign Up", "ForgotPass"
 
 }  // namespace game
