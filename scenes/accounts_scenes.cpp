@@ -1,5 +1,7 @@
 // "CreateSaveData", "Sign Up" and "ForgotPass": the account screens.
+#include "accounts/account_verify.h"
 #include "accounts/forgot_pass.h"
+#include "accounts/notifications.h"
 #include "accounts/scene_link.h"
 #include "accounts/sign_in.h"
 #include "accounts/sign_up.h"
@@ -191,6 +193,20 @@ void buildForgotPass(engine::World& world) {
 }
 
 }  // namespace
+
+void addAccountChecks(engine::World& world) {
+    auto& verify = world.createObject("AccountVerify").addComponent<AccountVerify>();
+    auto& dialog = panel(world, "IntegrityCheck", false);
+    label(world, "IntegrityTitle", "Account deleted", {400.0f, 400.0f}, 30, &dialog);
+    auto& message = label(world, "IntegrityMessage", "", {400.0f, 270.0f}, 17, &dialog, {700.0f, 190.0f});
+    message.align = engine::Text::Align::Left;
+    button(world, "IntegrityOk", "Ok", {400.0f, 110.0f}, verify, "Delete", &dialog);
+    verify.integrityCheck = &dialog;
+    verify.t = &message;
+
+    // No push service is configured on the desktop; the check says so in the log.
+    world.createObject("Notifications").addComponent<Notifications>().pushOn = false;
+}
 
 void registerAccountScenes(engine::World& world) {
     world.registerScene("CreateSaveData", buildCreateSaveData);

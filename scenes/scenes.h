@@ -15,4 +15,8 @@ void registerScenes(engine::World& world);
 void registerStartScenes(engine::World& world);  // "StartingApplication", "Loading", "LoadingAssets"
 void registerAccountScenes(engine::World& world);  // "CreateSaveData", "Sign Up", "ForgotPass"
 
+/// The deleted-account check with its dialog, and the push messages, for the
+/// scene that carries them ("Menu").
+void addAccountChecks(engine::World& world);
+
 }  // namespace game
