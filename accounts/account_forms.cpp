@@ -94,17 +94,6 @@ std::string newPasswordQuery(std::string_view password, std::string_view code) {
 
 std::string accountCheckQuery(std::string_view id) { return "name=" + engine::percentEncode(id); }
 
-std::vector<std::string> splitServerText(std::string_view body) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t at = body.find('*', start);
-        fields.emplace_back(body.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) return fields;
-        start = at + 1;
-    }
-}
-
 SignInReply readSignInReply(bool failed, std::string_view reply, bool fieldLeftEmpty) {
     if (failed) return SignInReply::Failed;
     if (fieldLeftEmpty) return SignInReply::EmptyField;

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace game {
 
@@ -62,9 +61,6 @@ std::string registrationQuery(std::string_view email, std::string_view name, std
 std::string resetRequestQuery(std::string_view email);
 std::string newPasswordQuery(std::string_view password, std::string_view code);
 std::string accountCheckQuery(std::string_view id);
-
-/// A server text response split on "*", empty entries kept, nothing trimmed.
-std::vector<std::string> splitServerText(std::string_view body);
 
 // ---- replies ---------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 
 #include "accounts/account_forms.h"
 #include "accounts/account_server.h"
-#include "content/server_command.h"
+#include "content/server_command.h"  // the content store and the server text reading
 #include "state/scene_handler.h"
 #include "state/start_up.h"
 

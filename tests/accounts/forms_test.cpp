@@ -132,15 +132,6 @@ TEST(AccountForms, QueriesEncodeTypedTextButNotTheSeparators) {
     EXPECT_EQ(accountCheckQuery(""), "name=");
 }
 
-TEST(AccountForms, ServerTextKeepsEmptyFields) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(splitServerText("A1*Ann*2"), (V{"A1", "Ann", "2"}));
-    EXPECT_EQ(splitServerText("A1*Ann*"), (V{"A1", "Ann", ""}));
-    EXPECT_EQ(splitServerText("*"), (V{"", ""}));
-    EXPECT_EQ(splitServerText(""), (V{""}));
-    EXPECT_EQ(splitServerText(" a * b "), (V{" a ", " b "}));
-}
-
 TEST(AccountForms, RepliesMeanWhatTheServerSays) {
     struct SignInCase {
         bool failed;

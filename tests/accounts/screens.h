@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "content/server_index.h"
 #include "http/support.h"
 #include "platform/http.h"
 #include "platform/world.h"
@@ -36,10 +37,17 @@ struct Screens : ::testing::Test {
         server = std::make_unique<testing_support::FileServer>(dir.path / "www");
         reachServer();
     }
-    ~Screens() override { ::unsetenv("VARNHOLT_ACCOUNT_HOST"); }
+    ~Screens() override {
+        ::unsetenv("VARNHOLT_ACCOUNT_HOST");
+        game::configureServerIndex({});
+    }
 
-    void reachServer() { ::setenv("VARNHOLT_ACCOUNT_HOST", server->base().c_str(), 1); }
-    void serverDown() { ::setenv("VARNHOLT_ACCOUNT_HOST", kNobodyListens, 1); }
+    void reachServer() { accountServerAt(server->base()); }
+    void serverDown() { accountServerAt(kNobodyListens); }
+    void accountServerAt(const std::string& base) {
+        ::setenv("VARNHOLT_ACCOUNT_HOST", base.c_str(), 1);
+        ASSERT_EQ(game::configureServerIndex({}), "");
+    }
     /// The account server's reply to requests of `path`.
     void reply(const std::string& path, const std::string& body) {
         testing_support::writeFile(dir.path / "www" / path.substr(1), body);

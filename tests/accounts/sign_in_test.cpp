@@ -82,8 +82,11 @@ TEST_F(SignInScreen, AnAcceptedReplySavesTheAccountAndRestartsTheRoad) {
     SceneHandler& live = on<SceneHandler>("SceneHandler");
     EXPECT_EQ(live.ID, "A1");
     EXPECT_TRUE(on<ServerCommand>("SceneHandler").enabled());
+    std::vector<std::string> scenes;
+    world.onSceneLoaded = [&](const std::string& s) { scenes.push_back(s); };
     frames(100);
-    EXPECT_EQ(world.activeSceneName(), "LoadingAssets");
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes[0], "LoadingAssets");
 }
 
 TEST_F(SignInScreen, TwoFieldsSetTheRecordWithoutSavingAndLaterRepliesAppend) {
