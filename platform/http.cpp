@@ -132,6 +132,18 @@ Http::~Http() {
 
 Http* Http::instance() { return g_instance; }
 
+Http& Http::install(World& world, HttpOptions options) {
+    if (g_instance) return *g_instance;
+    // Inactive, so nothing finds it by name or draws it; kept across scene loads,
+    // and removed (with the client) when the world goes.
+    GameObject& holder = world.createObject("HTTP client");
+    world.dontDestroyOnLoad(holder);
+    holder.setActive(false);
+    auto& service = holder.addComponent<HttpService>();
+    service.client = std::make_shared<Http>(world, std::move(options));
+    return *service.client;
+}
+
 std::shared_ptr<HttpRequest> Http::get(const std::string& url) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(url));
     request->startedFrame_ = world_.frame();

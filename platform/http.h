@@ -93,6 +93,9 @@ public:
 
     /// The client of the running game, or null when none was made.
     static Http* instance();
+    /// Makes a client that lives as long as `world` (held by a hidden object that
+    /// survives scene loads), unless one exists already. Returns the client.
+    static Http& install(World& world, HttpOptions options = {});
 
     /// Starts a GET of `url`. An empty or unusable address fails at once, without
     /// a network call.
@@ -120,6 +123,15 @@ private:
     std::unordered_map<void*, HttpRequest*> active_;
     long connectionsOpened_ = 0;
     std::map<std::string, long> connectionsByHost_;
+};
+
+/// Holds a world's client (see Http::install); the client goes with the world.
+class HttpService : public Component {
+    VARNHOLT_COMPONENT(HttpService, Component)
+    HttpService() = default;
+    HttpService(const HttpService&) : Component() {}  // a copy holds no client
+    std::shared_ptr<Http> client;
+    void onDestroy() override { client.reset(); }
 };
 
 /// GET through the game's client; with no client, a request that has failed.

@@ -25,7 +25,7 @@ inline constexpr const char* kNobodyListens = "http://127.0.0.1:1";
 struct Screens : ::testing::Test {
     testing_support::TempDir dir;
     engine::World world;
-    std::unique_ptr<engine::Http> http;
+    engine::Http* http = nullptr;
     std::unique_ptr<testing_support::FileServer> server;
 
     Screens() {
@@ -33,7 +33,7 @@ struct Screens : ::testing::Test {
         world.files().setFolder(dir.path / "data");
         fs::create_directories(dir.path / "www");
         game::registerScenes(world);
-        http = std::make_unique<engine::Http>(world);
+        http = engine::Http::instance();  // the scenes install the game's client
         server = std::make_unique<testing_support::FileServer>(dir.path / "www");
         reachServer();
     }

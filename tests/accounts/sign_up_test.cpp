@@ -95,8 +95,12 @@ TEST_F(SignUpScreen, TheReplyDecidesBetweenTheMessagesAndTheSignedUpPanel) {
 }
 
 TEST_F(SignUpScreen, AnAddressThatCannotBeUsedIsLoggedAtOnce) {
-    http.reset();  // no client: the request fails at once
+    // Without the game's HTTP client a request fails at once.
+    world.forEachObject([&](engine::GameObject& o) {
+        if (o.getComponent<engine::HttpService>()) world.destroy(o);
+    });
     fillIn();
+    ASSERT_EQ(engine::Http::instance(), nullptr);
     click("RegisterButton");
     EXPECT_TRUE(logMentions("Registration could not be sent: no HTTP client is running"));
     frames(2);

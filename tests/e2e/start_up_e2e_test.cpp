@@ -113,9 +113,11 @@ TEST_F(Game, SaveShowRejectsWhatIsNotASave) {
 
 TEST_F(Game, HeadlessRunPrintsTheScenesItPasses) {
     writeSave({"--id", "A1", "--name", "Ann"});
-    auto r = runProgram(VARNHOLT_BIN, {"--headless", "--frames", "120", "--data-dir", (dir.path() / "data").string()});
+    // No content server answers on port 1, so the boot ends in "NoConnection".
+    auto r = runProgram(VARNHOLT_BIN, {"--headless", "--frames", "120", "--data-dir", (dir.path() / "data").string()},
+                        {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "scene: StartingApplication\nscene: LoadingAssets\n");
+    EXPECT_EQ(r.out, "scene: StartingApplication\nscene: LoadingAssets\nscene: NoConnection\n");
     auto bad = runProgram(VARNHOLT_BIN, {"--headless", "--scene", "Nowhere"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("no scene named \"Nowhere\""), std::string::npos);
