@@ -212,6 +212,12 @@ void registerAccountScenes(engine::World& world) {
     world.registerScene("CreateSaveData", buildCreateSaveData);
     world.registerScene("Sign Up", buildSignUp);
     world.registerScene("ForgotPass", buildForgotPass);
+    // Until the main menu is built, its scene carries only the account check; the
+    // menu's own scene calls addAccountChecks.
+    if (!world.hasScene("Menu")) world.registerScene("Menu", [](engine::World& w) {
+        camera(w);
+        addAccountChecks(w);
+    });
 }
 
 }  // namespace game
