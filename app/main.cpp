@@ -9,6 +9,7 @@
 
 #include "app/script.h"
 #include "app/window_run.h"
+#include "platform/sdl/offscreen.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"
 #include "state/save_file.h"
@@ -120,6 +121,8 @@ int runGame(const Options& o) {
         if (app::runWindowed(world, window, &error)) return 0;
         std::cerr << "varnholt: no window (" << error << "); running headless\n";
     }
+    // Headless frames are drawn only when a screenshot asks for one.
+    auto offscreen = engine::sdl::installOffscreen(world);
     if (script) {
         app::ScriptDriver driver(world, std::move(*script), o.script, std::cout, std::cerr);
         return driver.run();

@@ -1,40 +1,140 @@
 #pragma once
-/// The content store on the persistent object: download addresses, downloaded
-/// content and the connection flags the rest of the game consults.
+/// The content store on the persistent object: the addresses of everything the
+/// game downloads, the downloaded content itself (images in shared materials and
+/// UI images, music clips), and the connection flags the rest of the game
+/// consults before it touches a server. At boot it fetches the server lists,
+/// turns them into addresses and downloads every skin, banner, portrait and
+/// track, showing its progress in `data`.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/audio.h"
+#include "platform/render.h"
 #include "platform/routine.h"
+#include "platform/ui.h"
 #include "platform/world.h"
+
+namespace engine {
+class HttpRequest;
+}
 
 namespace game {
 
 class ServerCommand : public engine::Behaviour {
     VARNHOLT_COMPONENT(ServerCommand, engine::Behaviour)
+    using MaterialRef = std::shared_ptr<engine::Material>;
+    using ClipRef = std::shared_ptr<engine::AudioClip>;
+    using ImageRef = engine::Weak<engine::RawImage>;
+
+    ServerCommand();
+
     std::string data;
     bool connectionStatus = false;
     bool disableMe = false;
     std::vector<std::string> globalList;
+    std::string globalLink;
+    std::string MasterLink;
+    std::string scoreLink;
     std::vector<std::string> globalScore;
+    std::string musicLink;
+    std::vector<std::string> masterData;
+    std::vector<std::string> globalMusicDistrib;
+
+    // Scene values: shared with every model that shows them, so replacing a main
+    // texture changes all of those models at once.
+    MaterialRef T1, T2, T3, T4, T5;
+    MaterialRef M1, M2, M3, M4, M5;
+    MaterialRef B1, B2, B3, B4, B5;
+    MaterialRef Ban11, Ban12, Ban13, Ban14;
+    MaterialRef Ban21, Ban22, Ban23, Ban24;
+    MaterialRef Ban31, Ban32, Ban33, Ban34;
+    MaterialRef Ban41, Ban42, Ban43, Ban44;
+    MaterialRef chat1, chat2, chat3, chat4, chat5, chat6, chat7, chat8;
+    MaterialRef Hai1, Hai2, Hai3, Hai4, Hai5, Hai6, Hai7, Hai8;
+    ImageRef Por1, Por2, Por3, Por4, Por5, Por6, Por7, Por8;
+    ClipRef mu1, mu2, mu3, mu4, mu5, mu6, mu7, mu8, mu9, mu10;
+    ClipRef mu11, mu12, mu13, mu14, mu15, mu16, mu17, mu18, mu19, mu20;
+
+    /// The character-data fetches, made afresh (unstarted) every frame; the
+    /// download pass starts the set that is current when it begins.
+    engine::Routine l, lb, lh;
+
+    MaterialRef defaultTex;
+    MaterialRef defaultEnemyTex;
+    ImageRef defaultIm;
+
     bool offlineMode = false;
+
+    std::string Turl1, Turl2, Turl3, Turl4, Turl5;
+    std::string Murl1, Murl2, Murl3, Murl4, Murl5;
+    std::string Burl1, Burl2, Burl3, Burl4, Burl5;
+    std::string Ban1Url1, Ban1Url2, Ban1Url3, Ban1Url4;
+    std::string Ban2Url1, Ban2Url2, Ban2Url3, Ban2Url4;
+    std::string Ban3Url1, Ban3Url2, Ban3Url3, Ban3Url4;
+    std::string Ban4Url1, Ban4Url2, Ban4Url3, Ban4Url4;
+    std::string Char1, Char2, Char3, Char4, Char5, Char6, Char7, Char8;
+    std::string Hair1, Hair2, Hair3, Hair4, Hair5, Hair6, Hair7, Hair8;
+    std::string Port1, Port2, Port3, Port4, Port5, Port6, Port7, Port8;
+    std::string GlobalMusic;
+    std::string song1, song2, song3, song4, song5, song6, song7, song8, song9, song10;
+    std::string song11, song12, song13, song14, song15, song16, song17, song18, song19, song20;
+
     bool noConnection = false;
 
-    static void describe(engine::Describer<ServerCommand>& d) {
-        d.field("data", &ServerCommand::data)
-            .field("connectionStatus", &ServerCommand::connectionStatus)
-            .field("disableMe", &ServerCommand::disableMe)
-            .field("globalList", &ServerCommand::globalList)
-            .field("globalScore", &ServerCommand::globalScore)
-            .field("offlineMode", &ServerCommand::offlineMode)
-            .field("noConnection", &ServerCommand::noConnection)
-            .method("startRoutine", &ServerCommand::startRoutine);
-    }
+    static void describe(engine::Describer<ServerCommand>& d);
+
+    /// Gives every scene value the scene left empty its built-in look: the
+    /// materials, the portrait elements and the three fallbacks.
+    void onCreate() override;
+    /// The watch: fresh character-data fetches, and in "LoadingAssets" the
+    /// clearing of a stale failure and the one-time move to "NoConnection".
+    void update() override;
 
     /// Starts the server-list routine on this component, so it outlives the start scene.
     void startRoutine();
     /// The server-list routine, unstarted.
     engine::Routine Shootout();
+
+    /// The leaderboard gates: fetch the leaderboard lists again while they are
+    /// short, and hand the last game's score on; neither while a server failed.
+    void Download();
+    void Upload();
+    /// Copies the list positions into the addresses and starts the download pass.
+    void Distribute();
+    /// The download pass, unstarted.
+    engine::Routine WWWData();
+    /// Starts the connection test on this component.
+    void resetConnection();
+    engine::Routine testConnection();
+    engine::Routine testConnection2();
+
+    /// What a material, UI image or clip shows, for the inspector: the address
+    /// its image or track came from, "builtin:NAME" for a built-in one, or "".
+    static std::string sourceOf(const MaterialRef& material);
+    static std::string sourceOf(const ImageRef& image);
+    static std::string sourceOf(const ClipRef& clip);
+
+private:
+    template <auto Member>
+    std::string source() const {
+        return sourceOf(this->*Member);
+    }
+    void applyDownload(int step, const engine::HttpRequest& request);
 };
+
+/// The server text response: the body split on "*", empty entries kept,
+/// nothing trimmed.
+std::vector<std::string> splitServerText(const std::string& body);
+
+/// The progress text of the download pass as a share of the whole, 0 to 1
+/// (0 for text that is not one of its messages).
+float downloadProgress(const std::string& message);
+
+/// The shared material of that name (`T1`, `Ban23`, `chat4`, `defaultTex`...)
+/// on the persistent object's content store, for scenes that build models which
+/// show downloaded images; null when there is no such store or material.
+std::shared_ptr<engine::Material> sharedContentMaterial(std::string_view name);
 
 }  // namespace game

@@ -1,6 +1,10 @@
 #include "platform/animation.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
+
+#include "platform/world.h"
 
 namespace engine {
 
@@ -25,12 +29,42 @@ float Animator::layerWeight(int layer) const {
     return layerWeights_[std::size_t(layer)];
 }
 
+Pose Animator::pose() const {
+    constexpr float kTau = 6.2831853f;
+    constexpr float kStepsPerSecond = 1.6f;
+    Pose p;
+    bool forward = getBool("Running Forward");
+    p.backward = !forward && getBool("Running Backward");
+    p.running = forward || p.backward;
+    // A backward run plays the same cycle in reverse, which is how it reads on screen.
+    float phase = std::fmod(clock * kStepsPerSecond, 1.0f) * kTau * (p.backward ? -1.0f : 1.0f);
+    if (p.running) {
+        p.stride = 32.0f * std::sin(phase);
+        p.lean = p.backward ? -7.0f : 10.0f;
+        p.bob = 0.04f * std::fabs(std::sin(phase));
+    }
+    p.reloading = getBool("Reloading");
+    if (p.reloading) p.reloadTurn = 35.0f + 25.0f * std::sin(clock * kTau * 2.0f);
+    p.upperWeight = layerWeight(1);
+    p.weapon = getInteger("WeaponNumber");
+    return p;
+}
+
 std::vector<std::string> Animator::parameters() const {
     std::vector<std::string> out;
     for (auto& [name, v] : ints_) out.push_back(fmt::format("{}={}", name, v));
     for (auto& [name, v] : bools_) out.push_back(fmt::format("{}={}", name, v));
     for (std::size_t i = 0; i < layerWeights_.size(); ++i) out.push_back(fmt::format("layer{}={}", i, layerWeights_[i]));
     return out;
+}
+
+void advanceAnimators(World& world) {
+    double dt = world.time().deltaTime;
+    world.forEachObject([dt](const GameObject& o) {
+        if (o.isTemplate() || !o.activeInHierarchy()) return;
+        for (const auto& c : o.components())
+            if (c->isLive() && c->type().isA(Animator::staticType())) static_cast<Animator&>(*c).advance(dt);
+    });
 }
 
 }  // namespace engine

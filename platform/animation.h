@@ -10,6 +10,21 @@
 
 namespace engine {
 
+/// @brief The pose the drawing shows for an animator: a running stride that leans
+/// toward the facing side when running forward and away from it when running
+/// backward, and a reload gesture.
+struct Pose {
+    float lean = 0.0f;        ///< degrees, positive toward the facing side
+    float stride = 0.0f;      ///< leg swing in degrees, sign alternating with the step
+    float bob = 0.0f;         ///< vertical bounce as a fraction of the body height
+    bool running = false;
+    bool backward = false;
+    bool reloading = false;
+    float reloadTurn = 0.0f;  ///< angle of the magazine gesture in degrees
+    float upperWeight = 0.0f; ///< weight of layer 1, the upper-body layer
+    int weapon = 0;
+};
+
 class Animator : public Component {
     VARNHOLT_COMPONENT(Animator, Component)
     float speed = 1.0f;  ///< playback speed
@@ -23,6 +38,11 @@ class Animator : public Component {
 
     /// Advanced by the drawing with game time and `speed` (the pose clock).
     float clock = 0.0f;
+    /// @brief Moves the pose clock on by `gameSeconds` at the playback speed.
+    void advance(double gameSeconds) { clock += float(gameSeconds) * speed; }
+    /// @brief The pose at the current clock, from "Running Forward",
+    /// "Running Backward", "Reloading", "WeaponNumber" and layer 1.
+    Pose pose() const;
 
     static void describe(Describer<Animator>& d) {
         d.field("speed", &Animator::speed).property("parameters", &Animator::parameters);
@@ -34,5 +54,10 @@ private:
     std::map<std::string, bool, std::less<>> bools_;
     std::vector<float> layerWeights_{1.0f};
 };
+
+class World;
+/// @brief Moves every live animator's pose clock on by the frame's game time
+/// (the drawing calls it once a frame, so poses stand still at time scale 0).
+void advanceAnimators(World& world);
 
 }  // namespace engine

@@ -4,6 +4,15 @@
 
 namespace engine {
 
+/// @brief What one quality preset changes in the picture.
+struct QualityPreset {
+    const char* name;
+    float renderScale;     ///< the world is drawn at this fraction of the screen and scaled up
+    bool linearFiltering;  ///< textures are filtered when scaled, else nearest pixel
+    float glow;            ///< strength of the additive light glow, 0 = lights not drawn
+    bool effectsLayer;     ///< the vignette and scanline layer over the world
+};
+
 class GraphicsSettings {
 public:
     static constexpr int kPresetCount = 6;  ///< presets 0 to 5
@@ -13,6 +22,12 @@ public:
     /// makes changes such as texture filtering take effect at once.
     void setQualityLevel(int level, bool applyExpensiveChanges = true);
     int qualitySelections() const { return selections_; }
+
+    /// @brief The table of presets, 0 (fastest) to 5 (best looking).
+    static const QualityPreset& preset(int level);
+    /// @brief The preset the drawing uses now. A change made without
+    /// `applyExpensiveChanges` keeps the old filtering until the next one with it.
+    QualityPreset currentPreset() const;
 
     int targetFrameRate = 30;
     int width = 800;
@@ -26,6 +41,7 @@ public:
 
 private:
     int quality_ = 2;
+    int filteringFrom_ = 2;  ///< the preset whose filtering is in effect
     int selections_ = 0;
 };
 

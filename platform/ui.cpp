@@ -29,10 +29,85 @@ std::string Button::press() {
     return {};
 }
 
+namespace {
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t characters(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += continuation(c) ? 0 : 1;
+    return n;
+}
+
+/// Byte offset just past the first `count` characters of `s`.
+std::size_t bytesOfCharacters(std::string_view s, std::size_t count) {
+    std::size_t i = 0;
+    while (i < s.size() && count > 0) {
+        ++i;
+        while (i < s.size() && continuation(s[i])) ++i;
+        --count;
+    }
+    return i;
+}
+}  // namespace
+
 void InputField::setText(std::string value) {
-    if (characterLimit > 0 && int(value.size()) > characterLimit) value.resize(std::size_t(characterLimit));
+    if (characterLimit > 0) value.resize(bytesOfCharacters(value, std::size_t(characterLimit)));
     text = std::move(value);
     caret = text.size();
+}
+
+void InputField::insert(std::string_view typed) {
+    std::string clean;
+    for (char c : typed)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean += c;
+    caret = std::min(caret, text.size());
+    while (caret > 0 && caret < text.size() && continuation(text[caret])) --caret;
+    if (characterLimit > 0) {
+        std::size_t room = std::size_t(characterLimit) > characters(text) ? std::size_t(characterLimit) - characters(text) : 0;
+        clean.resize(bytesOfCharacters(clean, room));
+    }
+    text.insert(caret, clean);
+    caret += clean.size();
+}
+
+void InputField::moveLeft() {
+    caret = std::min(caret, text.size());
+    if (caret == 0) return;
+    --caret;
+    while (caret > 0 && continuation(text[caret])) --caret;
+}
+
+void InputField::moveRight() {
+    if (caret >= text.size()) {
+        caret = text.size();
+        return;
+    }
+    ++caret;
+    while (caret < text.size() && continuation(text[caret])) ++caret;
+}
+
+void InputField::backspace() {
+    std::size_t to = std::min(caret, text.size());
+    moveLeft();
+    text.erase(caret, to - caret);
+}
+
+void InputField::deleteForward() {
+    std::size_t from = std::min(caret, text.size());
+    moveRight();
+    text.erase(from, caret - from);
+    caret = from;
+}
+
+void InputField::home() { caret = 0; }
+void InputField::end() { caret = text.size(); }
+
+std::string InputField::displayText() const {
+    return password ? std::string(characters(text), '*') : text;
+}
+
+std::size_t InputField::caretCharacters() const {
+    return characters(std::string_view(text).substr(0, std::min(caret, text.size())));
 }
 
 bool Dropdown::select(int index) {
@@ -42,6 +117,26 @@ bool Dropdown::select(int index) {
     return true;
 }
 
-void Slider::setValue(float v) { value = std::clamp(v, 0.0f, 1.0f); }
+glm::vec2 Dropdown::optionCentre(int index) const {
+    glm::vec2 c = screenPosition();
+    return {c.x, c.y - size.y * float(index + 1)};
+}
+
+int Dropdown::optionAt(glm::vec2 p) const {
+    glm::vec2 c = screenPosition();
+    if (std::fabs(p.x - c.x) > size.x * 0.5f || size.y <= 0.0f) return -1;
+    // Entry i spans from (c.y - size.y/2 - (i+1) size.y) up to (c.y - size.y/2 - i size.y).
+    float below = (c.y - size.y * 0.5f) - p.y;
+    if (below < 0.0f) return -1;
+    int i = int(below / size.y);
+    return i < int(options.size()) ? i : -1;
+}
+
+void Slider::setValue(float v) { value = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+
+void Slider::setFromScreen(glm::vec2 p) {
+    if (size.x <= 0.0f) return;
+    setValue((p.x - (screenPosition().x - size.x * 0.5f)) / size.x);
+}
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -26,6 +27,8 @@ class UiElement : public Component {
     glm::vec2 screenPosition() const;
     void setScreenPosition(glm::vec2 position);
     bool contains(glm::vec2 screenPoint) const;
+    /// Takes mouse and touch: an element under the pointer hides what lies below it.
+    bool raycastTarget = true;
 };
 
 /// A text label.
@@ -80,7 +83,23 @@ class InputField : public UiElement {
     static void describe(Describer<InputField>& d) {
         d.field("text", &InputField::text).field("password", &InputField::password);
     }
+    /// Replaces the text (cut to `characterLimit` characters) and puts the caret at its end.
     void setText(std::string value);
+
+    // Editing as the keyboard does it. The caret moves over whole UTF-8 characters.
+    /// @brief Inserts typed text at the caret; control characters are dropped and
+    /// the text stops growing at `characterLimit` characters.
+    void insert(std::string_view typed);
+    void backspace();      ///< removes the character before the caret
+    void deleteForward();  ///< removes the character after the caret
+    void moveLeft();
+    void moveRight();
+    void home();
+    void end();
+    /// @brief What the field shows: the text, or one "*" a character when masked.
+    std::string displayText() const;
+    /// @brief The caret's position in characters of `displayText`.
+    std::size_t caretCharacters() const;
 };
 
 /// A choice list (drop-down).
@@ -92,6 +111,10 @@ class Dropdown : public UiElement {
     static void describe(Describer<Dropdown>& d) { d.field("value", &Dropdown::value).field("options", &Dropdown::options); }
     /// Selects an entry; an index outside the list is refused (returns false).
     bool select(int index);
+    /// @brief Centre of entry `index` of the opened list, which hangs below the box.
+    glm::vec2 optionCentre(int index) const;
+    /// @brief The entry of the opened list under a screen point, or -1.
+    int optionAt(glm::vec2 screenPoint) const;
 };
 
 /// A slider from 0 to 1.
@@ -100,6 +123,21 @@ class Slider : public UiElement {
     float value = 0.0f;
     static void describe(Describer<Slider>& d) { d.field("value", &Slider::value); }
     void setValue(float v);
+    /// @brief Sets the value from a pointer's x across the slider's width.
+    void setFromScreen(glm::vec2 screenPoint);
+};
+
+/// Lets the pointer move its image within `range` pixels of where it rests, as
+/// the thumb of an on-screen movement pad; on release it springs back.
+class Draggable : public Component {
+    VARNHOLT_COMPONENT(Draggable, Component)
+    glm::vec2 range{50.0f, 0.0f};
+    bool returnOnRelease = true;
+    bool dragging = false;
+    glm::vec2 rest{0.0f};  ///< where the image was when the drag began
+    static void describe(Describer<Draggable>& d) {
+        d.field("range", &Draggable::range).field("dragging", &Draggable::dragging);
+    }
 };
 
 }  // namespace engine

@@ -13,5 +13,7 @@ void registerScenes(engine::World& world);
 
 // One function per scene file.
 void registerStartScenes(engine::World& world);  // "StartingApplication", "Loading", "LoadingAssets"
+void registerCityScene(engine::World& world);    // "City"
+void registerContentScenes(engine::World& world);  // "NoConnection"; also starts the HTTP client
 
 }  // namespace game

@@ -8,8 +8,8 @@
 
 namespace server {
 
-int runAdmin(Storage& storage, AdminCommand command, const std::string& argument,
-             std::ostream& out, std::ostream& err) {
+int runAdmin(Storage& storage, AdminCommand command, const std::string& argument, std::ostream& out,
+             std::ostream& err) {
     switch (command) {
         case AdminCommand::listAccounts: {
             const auto accounts = storage.accounts();
@@ -29,10 +29,12 @@ int runAdmin(Storage& storage, AdminCommand command, const std::string& argument
             return 0;
         case AdminCommand::showLeaderboard: {
             const auto board = storage.leaderboard();
-            out << fmt::format("{:<4}  {:>11}  {:<20}  {}\n", "slot", "score", "player", "character");
+            out << fmt::format("{:<4}  {:>11}  {:<20}  {}\n", "slot", "score", "player",
+                               "character");
             for (int slot = 4; slot >= 0; --slot) {
                 const auto& e = board[static_cast<std::size_t>(slot)];
-                out << fmt::format("{:<4}  {:>11}  {:<20}  {}\n", slot, e.score, e.player, e.character);
+                out << fmt::format("{:<4}  {:>11}  {:<20}  {}\n", slot, e.score, e.player,
+                                   e.character);
             }
             return 0;
         }

@@ -7,10 +7,16 @@
 
 namespace server {
 
-enum class AdminCommand { listAccounts, deleteAccount, showLeaderboard, resetLeaderboard, setNewbox };
+enum class AdminCommand {
+    listAccounts,
+    deleteAccount,
+    showLeaderboard,
+    resetLeaderboard,
+    setNewbox
+};
 
 /// Runs one operator command against the storage; returns the process exit status.
-int runAdmin(Storage& storage, AdminCommand command, const std::string& argument,
-             std::ostream& out, std::ostream& err);
+int runAdmin(Storage& storage, AdminCommand command, const std::string& argument, std::ostream& out,
+             std::ostream& err);
 
 }  // namespace server

@@ -30,12 +30,18 @@ Colour hsv(float h, float s, float v) {
     const float f = h - static_cast<float>(i);
     const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (i % 6) {
-        case 0: return {v, t, p};
-        case 1: return {q, v, p};
-        case 2: return {p, v, t};
-        case 3: return {p, q, v};
-        case 4: return {t, p, v};
-        default: return {v, p, q};
+        case 0:
+            return {v, t, p};
+        case 1:
+            return {q, v, p};
+        case 2:
+            return {p, v, t};
+        case 3:
+            return {p, q, v};
+        case 4:
+            return {t, p, v};
+        default:
+            return {v, p, q};
     }
 }
 
@@ -159,7 +165,8 @@ std::string enemySkinPng(char family, int number) {
     const float n = static_cast<float>(number - 1);
     if (family == 'T') {
         // Hazard family: warm diagonal stripes, a single staring eye.
-        const Colour a = hsv(0.0f + n * 0.025f, 0.85f, 0.9f), b = hsv(0.08f + n * 0.02f, 0.9f, 0.35f);
+        const Colour a = hsv(0.0f + n * 0.025f, 0.85f, 0.9f),
+                     b = hsv(0.08f + n * 0.02f, 0.9f, 0.35f);
         const float period = 24 + n * 6;
         c.shade([&](int x, int y) {
             return std::fmod(static_cast<float>(x + y), period) < period / 2 ? a : b;
@@ -176,7 +183,8 @@ std::string enemySkinPng(char family, int number) {
             const int row = y / cell;
             const int xs = x + (row % 2) * cell / 2;
             const bool edge = (xs % cell) < 3 || (y % cell) < 3;
-            return edge ? line : mix(base, white, 0.15f * static_cast<float>((xs / cell + row) % 3));
+            return edge ? line
+                        : mix(base, white, 0.15f * static_cast<float>((xs / cell + row) % 3));
         });
         for (int i = 0; i < 4; ++i) {
             c.disc(40 + 58.0f * static_cast<float>(i), 220, 10, hsv(0.12f, 0.1f, 0.85f));
@@ -185,7 +193,8 @@ std::string enemySkinPng(char family, int number) {
         c.rect(70, 100, 186, 120, hsv(0.33f, 1, 1));
     } else {
         // Bubble family: blue concentric rings around several cores.
-        const Colour deep = hsv(0.6f + n * 0.02f, 0.8f, 0.3f), glow = hsv(0.55f + n * 0.03f, 0.6f, 1);
+        const Colour deep = hsv(0.6f + n * 0.02f, 0.8f, 0.3f),
+                     glow = hsv(0.55f + n * 0.03f, 0.6f, 1);
         c.shade([&](int x, int y) {
             const float d = std::hypot(static_cast<float>(x - 128), static_cast<float>(y - 128));
             const float t = 0.5f + 0.5f * std::sin(d / (6 + n));
@@ -208,7 +217,8 @@ std::string bannerPng(int place, int alternative) {
         {"COIN EXCHANGE", "SHINY AND ROUND", "COLLECT THEM ALL", "GOLD FROM ABOVE"},
     };
     Canvas c(512, 128);
-    const float hue = 0.25f * static_cast<float>(place - 1) + 0.05f * static_cast<float>(alternative);
+    const float hue =
+        0.25f * static_cast<float>(place - 1) + 0.05f * static_cast<float>(alternative);
     const Colour left = hsv(hue, 0.8f, 0.8f), right = hsv(hue + 0.1f, 0.9f, 0.35f);
     c.shade([&](int x, int) { return mix(left, right, static_cast<float>(x) / 511.0f); });
     c.rect(0, 0, 512, 8, white, 0.7f);
@@ -238,10 +248,9 @@ std::string characterSkinPng(int number) {
 
 std::string hairPng(int number) {
     Canvas c(128, 128);
-    static const Colour tones[8] = {{0.10f, 0.07f, 0.05f}, {0.35f, 0.20f, 0.08f},
-                                    {0.80f, 0.62f, 0.30f}, {0.55f, 0.12f, 0.05f},
-                                    {0.85f, 0.85f, 0.85f}, {0.20f, 0.20f, 0.22f},
-                                    {0.60f, 0.10f, 0.50f}, {0.15f, 0.35f, 0.70f}};
+    static const Colour tones[8] = {
+        {0.10f, 0.07f, 0.05f}, {0.35f, 0.20f, 0.08f}, {0.80f, 0.62f, 0.30f}, {0.55f, 0.12f, 0.05f},
+        {0.85f, 0.85f, 0.85f}, {0.20f, 0.20f, 0.22f}, {0.60f, 0.10f, 0.50f}, {0.15f, 0.35f, 0.70f}};
     const Colour base = tones[number - 1];
     std::uint32_t seed = 2166136261u * static_cast<std::uint32_t>(number);
     std::vector<float> strand(128);
@@ -258,7 +267,7 @@ std::string hairPng(int number) {
 }
 
 std::string portraitPng(int number) {
-    static const char* const names[8] = {"Aldo", "Brynn", "Cato", "Dagny",
+    static const char* const names[8] = {"Aldo",  "Brynn", "Cato",   "Dagny",
                                          "Eskil", "Freya", "Gunnar", "Hedda"};
     static const Colour skin[4] = {
         {0.96f, 0.80f, 0.69f}, {0.85f, 0.64f, 0.48f}, {0.62f, 0.42f, 0.28f}, {0.40f, 0.26f, 0.17f}};

@@ -38,12 +38,18 @@ enum class Wave { sine, square, saw, triangle, pulse, noise };
 float oscillator(Wave wave, float phase, Random& noise) {
     const float p = phase - std::floor(phase);
     switch (wave) {
-        case Wave::sine: return std::sin(twoPi * p);
-        case Wave::square: return p < 0.5f ? 0.6f : -0.6f;
-        case Wave::saw: return (2 * p - 1) * 0.6f;
-        case Wave::triangle: return p < 0.5f ? 4 * p - 1 : 3 - 4 * p;
-        case Wave::pulse: return p < 0.125f ? 0.6f : -0.6f;
-        case Wave::noise: return noise.unit() * 2 - 1;
+        case Wave::sine:
+            return std::sin(twoPi * p);
+        case Wave::square:
+            return p < 0.5f ? 0.6f : -0.6f;
+        case Wave::saw:
+            return (2 * p - 1) * 0.6f;
+        case Wave::triangle:
+            return p < 0.5f ? 4 * p - 1 : 3 - 4 * p;
+        case Wave::pulse:
+            return p < 0.125f ? 0.6f : -0.6f;
+        case Wave::noise:
+            return noise.unit() * 2 - 1;
     }
     return 0;
 }
@@ -107,17 +113,41 @@ struct Style {
 
 const Style styles[4] = {
     // Calm: slow sine pads and a soft bell line.
-    {68, 80, false, {Wave::sine, 1.2f, 1.5f, 0.22f}, {Wave::sine, 0.05f, 0.6f, 0.25f},
-     {Wave::triangle, 0.01f, 0.8f, 0.15f}, false, 4},
+    {68,
+     80,
+     false,
+     {Wave::sine, 1.2f, 1.5f, 0.22f},
+     {Wave::sine, 0.05f, 0.6f, 0.25f},
+     {Wave::triangle, 0.01f, 0.8f, 0.15f},
+     false,
+     4},
     // Drive: square bass in eighths, saw lead, four-on-the-floor kick.
-    {124, 138, false, {Wave::saw, 0.3f, 0.4f, 0.08f}, {Wave::square, 0.005f, 0.08f, 0.25f},
-     {Wave::saw, 0.01f, 0.15f, 0.14f}, true, 2},
+    {124,
+     138,
+     false,
+     {Wave::saw, 0.3f, 0.4f, 0.08f},
+     {Wave::square, 0.005f, 0.08f, 0.25f},
+     {Wave::saw, 0.01f, 0.15f, 0.14f},
+     true,
+     2},
     // Dusk: minor key, triangle arpeggios over a low drone.
-    {96, 108, true, {Wave::triangle, 0.8f, 1.0f, 0.18f}, {Wave::sine, 0.2f, 0.5f, 0.3f},
-     {Wave::triangle, 0.005f, 0.2f, 0.16f}, true, 1},
+    {96,
+     108,
+     true,
+     {Wave::triangle, 0.8f, 1.0f, 0.18f},
+     {Wave::sine, 0.2f, 0.5f, 0.3f},
+     {Wave::triangle, 0.005f, 0.2f, 0.16f},
+     true,
+     1},
     // Chip: fast thin pulses and noise drums.
-    {148, 162, false, {Wave::pulse, 0.01f, 0.05f, 0.07f}, {Wave::triangle, 0.005f, 0.05f, 0.3f},
-     {Wave::pulse, 0.002f, 0.05f, 0.13f}, true, 1},
+    {148,
+     162,
+     false,
+     {Wave::pulse, 0.01f, 0.05f, 0.07f},
+     {Wave::triangle, 0.005f, 0.05f, 0.3f},
+     {Wave::pulse, 0.002f, 0.05f, 0.13f},
+     true,
+     1},
 };
 
 std::string encodeMp3(const std::vector<short>& pcm) {
@@ -177,7 +207,8 @@ std::string musicTrackMp3(int number) {
         const int chord = progression[bar % 4];
         // Pad: the chord's triad, held for the bar.
         for (int k = 0; k < 3; ++k) {
-            track.note(style.pad, barStart, sixteenth * 15, static_cast<float>(root + 12 + degree(chord + 2 * k)), rnd);
+            track.note(style.pad, barStart, sixteenth * 15,
+                       static_cast<float>(root + 12 + degree(chord + 2 * k)), rnd);
         }
         // Bass: the chord root on eighths (calm music: once per half bar).
         const int bassStep = style.drums ? 2 : 8;
@@ -195,8 +226,10 @@ std::string musicTrackMp3(int number) {
                        static_cast<float>(root + 24 + degree(d)), rnd);
         }
         if (style.drums) {
-            for (int s = 0; s < 16; s += 4) track.note(kick, barStart + static_cast<float>(s) * sixteenth, 0.1f, 48, rnd);
-            for (int s = 2; s < 16; s += 4) track.note(hat, barStart + static_cast<float>(s) * sixteenth, 0.02f, 90, rnd);
+            for (int s = 0; s < 16; s += 4)
+                track.note(kick, barStart + static_cast<float>(s) * sixteenth, 0.1f, 48, rnd);
+            for (int s = 2; s < 16; s += 4)
+                track.note(hat, barStart + static_cast<float>(s) * sixteenth, 0.02f, 90, rnd);
         }
     }
     return encodeMp3(track.pcm());

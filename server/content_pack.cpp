@@ -32,16 +32,19 @@ std::vector<std::pair<std::string, std::function<std::string()>>> packRecipe() {
         }
     }
     for (int n = 1; n <= 8; ++n) {
-        recipe.emplace_back(fmt::format("characters/skin{}.png", n), [=] { return characterSkinPng(n); });
+        recipe.emplace_back(fmt::format("characters/skin{}.png", n),
+                            [=] { return characterSkinPng(n); });
     }
     for (int n = 1; n <= 8; ++n) {
         recipe.emplace_back(fmt::format("characters/hair{}.png", n), [=] { return hairPng(n); });
     }
     for (int n = 1; n <= 8; ++n) {
-        recipe.emplace_back(fmt::format("characters/portrait{}.png", n), [=] { return portraitPng(n); });
+        recipe.emplace_back(fmt::format("characters/portrait{}.png", n),
+                            [=] { return portraitPng(n); });
     }
     for (int n = 1; n <= 20; ++n) {
-        recipe.emplace_back(fmt::format("music/track{:02}.mp3", n), [=] { return musicTrackMp3(n); });
+        recipe.emplace_back(fmt::format("music/track{:02}.mp3", n),
+                            [=] { return musicTrackMp3(n); });
     }
     return recipe;
 }
@@ -115,9 +118,11 @@ ContentFiles::ContentFiles(const std::filesystem::path& dir) {
     for (const auto& list : {imageFiles(), musicFiles()}) {
         for (const auto& name : list) {
             std::ifstream in(dir / name, std::ios::binary);
-            if (!in) throw std::runtime_error("content pack file missing: " + (dir / name).string());
+            if (!in)
+                throw std::runtime_error("content pack file missing: " + (dir / name).string());
             std::string body{std::istreambuf_iterator<char>(in), {}};
-            files_.emplace(std::string(urlPrefix) + name, ContentFile{contentTypeOf(name), std::move(body)});
+            files_.emplace(std::string(urlPrefix) + name,
+                           ContentFile{contentTypeOf(name), std::move(body)});
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
@@ -61,15 +62,12 @@ namespace {
 
 template <bool Tls>
 class Session : public SessionBase, public std::enable_shared_from_this<Session<Tls>> {
-    using Stream =
-        std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+    using Stream = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
 
 public:
-    Session(std::shared_ptr<HttpServer::Impl> impl, tcp::socket&& socket)
-        requires(Tls)
+    Session(std::shared_ptr<HttpServer::Impl> impl, tcp::socket&& socket) requires(Tls)
         : impl_(std::move(impl)), stream_(std::move(socket), impl_->tls) {}
-    Session(std::shared_ptr<HttpServer::Impl> impl, tcp::socket&& socket)
-        requires(!Tls)
+    Session(std::shared_ptr<HttpServer::Impl> impl, tcp::socket&& socket) requires(!Tls)
         : impl_(std::move(impl)), stream_(std::move(socket)) {}
 
     ~Session() override {
@@ -170,8 +168,8 @@ private:
         Request request;
         request.method = method_;
         request.path = path_;
-        request.query = question == std::string_view::npos ? std::string_view{}
-                                                           : target.substr(question + 1);
+        request.query =
+            question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
         request.client = client_;
         request.listener = Tls ? Listener::https : Listener::http;
         if (impl_->routes.isSlow(request)) {
@@ -215,11 +213,16 @@ private:
         if (!allow.empty()) response_.set(http::field::allow, allow);
         if (r.status == 429) response_.set(http::field::retry_after, "60");
         response_.keep_alive(keepAlive_ && !impl_->stopping);
-        response_.body() = r.file ? r.file->body : std::move(r.body);
+        // Files of the pack are sent from where they lie in memory, without a copy.
+        body_ = r.file ? std::string() : std::move(r.body);
+        const std::string& source = r.file ? r.file->body : body_;
+        response_.body() = {source.data(), source.size()};
         response_.prepare_payload();
-        bytes_ = response_.body().size();
-        if (head_) response_.body().clear();  // the length stays that of the GET answer
+        bytes_ = source.size();
+        if (head_) response_.body() = {};  // the length stays that of the GET answer
         status_ = r.status;
+        // A music track is a megabyte; a phone on a poor network needs longer than a request.
+        lowest().expires_after(std::max(impl_->limits.readTimeout, std::chrono::seconds(60)));
         http::async_write(stream_, response_,
                           [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                               self->onWritten(ec);
@@ -256,7 +259,8 @@ private:
     Stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    http::response<http::string_body> response_;
+    http::response<http::span_body<const char>> response_;
+    std::string body_;
     std::uint64_t id_ = 0;
     std::string client_, method_ = "-", path_ = "-";
     bool busy_ = false, keepAlive_ = false, head_ = false;
@@ -268,8 +272,8 @@ private:
 void acceptLoop(std::shared_ptr<HttpServer::Impl> impl, std::shared_ptr<tcp::acceptor> acceptor,
                 Listener listener) {
     acceptor->async_accept(
-        net::make_strand(impl->io), [impl, acceptor, listener](beast::error_code ec,
-                                                               tcp::socket socket) {
+        net::make_strand(impl->io),
+        [impl, acceptor, listener](beast::error_code ec, tcp::socket socket) {
             if (ec == net::error::operation_aborted || impl->stopping) return;
             if (ec) {
                 // Out of descriptors or similar: pause briefly instead of spinning.

@@ -53,15 +53,21 @@ int serve(const Settings& s) {
     tls.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
                     net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 |
                     net::ssl::context::no_tlsv1_1);
-    tls.use_certificate_chain_file(certFile.string());
-    tls.use_private_key_file(keyFile.string(), net::ssl::context::pem);
+    try {
+        tls.use_certificate_chain_file(certFile.string());
+        tls.use_private_key_file(keyFile.string(), net::ssl::context::pem);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot use the certificate " + certFile.string() +
+                                 " with the key " + keyFile.string() + ": " + e.what());
+    }
 
     const PasswordHasher hasher(s.argonOps, s.argonMemory);
     RateLimiter limiter(s.authRatePerMinute);
     Routes routes(s, storage, content, hasher, limiter);
     AccessLog log(s.dataDir / "access.log");
 
-    const unsigned threads = s.threads ? s.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads =
+        s.threads ? s.threads : std::max(1u, std::thread::hardware_concurrency());
     net::io_context io(static_cast<int>(threads));
     net::thread_pool slowPool(std::max(2u, threads / 2));
     ServerLimits limits;
@@ -121,13 +127,15 @@ int serve(const Settings& s) {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
-    CLI::App app{"varnholt-server: the Varnholt game web server (content, accounts, leaderboard, "
-                 "upload log and the local test server)"};
+    CLI::App app{
+        "varnholt-server: the Varnholt game web server (content, accounts, leaderboard, "
+        "upload log and the local test server)"};
     Settings settings;
     addDataDirOption(app, settings);
     addServeOptions(app, settings);
 
-    auto* generate = app.add_subcommand("generate-content", "Draw and compose the content pack again");
+    auto* generate =
+        app.add_subcommand("generate-content", "Draw and compose the content pack again");
     generate->fallthrough();
 
     auto* admin = app.add_subcommand("admin", "Operator commands on the database");
@@ -146,7 +154,8 @@ int main(int argc, char** argv) {
                  AdminCommand::deleteAccount)
         ->add_option("NAME_OR_EMAIL", argument)
         ->required();
-    adminCommand("show-leaderboard", "Print the five slots, best first", AdminCommand::showLeaderboard);
+    adminCommand("show-leaderboard", "Print the five slots, best first",
+                 AdminCommand::showLeaderboard);
     adminCommand("reset-leaderboard", "Put back the five starting entries",
                  AdminCommand::resetLeaderboard);
     adminCommand("set-newbox", "Offer the eighth character slot or not", AdminCommand::setNewbox)
@@ -159,7 +168,8 @@ int main(int argc, char** argv) {
     try {
         if (*generate) {
             makeContentPack(settings.contentPath());
-            std::printf("varnholt-server: content pack ready in %s\n", settings.contentPath().c_str());
+            std::printf("varnholt-server: content pack ready in %s\n",
+                        settings.contentPath().c_str());
             return 0;
         }
         if (*admin) {

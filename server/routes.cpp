@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <algorithm>
 #include <optional>
 #include <variant>
 
@@ -49,8 +49,7 @@ Response refuse(unsigned status, std::string_view why) {
 }
 
 /// The decoded "name" value of the query split into exactly `count` fields, or the refusal.
-std::variant<std::vector<std::string>, Response> nameFields(const Request& req,
-                                                            std::size_t count) {
+std::variant<std::vector<std::string>, Response> nameFields(const Request& req, std::size_t count) {
     const auto query = parseQuery(req.query);
     if (!query) return refuse(400, "malformed query encoding");
     const auto it = query->find("name");
@@ -76,15 +75,17 @@ std::string baseUrl(std::string_view scheme, std::string_view host, unsigned por
 }
 
 std::string passwordProblem(const std::string& password) {
-    if (password.empty()) return "No fields can be left empty";
-    if (utf16Length(password) < 6) return "Password must contain at least 6 characters";
+    if (password.empty()) return "No fields can be left empty.";
+    if (!containsDigit(password)) return "Password must have at least 1 number.";
     if (utf16Length(password) > 16) return "Password must contain at most 16 characters";
-    if (!containsDigit(password)) return "Password must contain at least 1 number";
+    if (utf16Length(password) < 6) return "Password must contain at least 6 characters";
     return "";
 }
 
 std::string registrationProblem(const std::string& email, const std::string& name,
                                 const std::string& password) {
+    // The order of the game's own form, so the first complaint is the one the player would
+    // have seen there.
     if (email.empty() || name.empty() || password.empty()) return "No fields can be left empty";
     if (name.find_first_of("@^|()") != std::string::npos) {
         return "Username must not contain @ ^ | ( )";
@@ -92,9 +93,8 @@ std::string registrationProblem(const std::string& email, const std::string& nam
     if (name == email) return "Username must not be the same as email.";
     if (utf16Length(name) < 4) return "Username must contain at least 4 characters";
     if (utf16Length(name) > 10) return "Username must contain at most 10 characters";
-    if (auto problem = passwordProblem(password); !problem.empty()) {
-        if (problem.find("number") == std::string::npos) return problem;
-    }
+    if (utf16Length(password) < 6) return "Password must contain at least 6 characters";
+    if (utf16Length(password) > 16) return "Password must contain at most 16 characters";
     if (email.find('@') == std::string::npos || email.find(".com") == std::string::npos) {
         return "Email must be in format";
     }
@@ -105,7 +105,10 @@ std::string registrationProblem(const std::string& email, const std::string& nam
 
 Routes::Routes(const Settings& settings, Storage& storage, const ContentFiles& content,
                const PasswordHasher& hasher, RateLimiter& limiter)
-    : settings_(settings), storage_(storage), content_(content), hasher_(hasher),
+    : settings_(settings),
+      storage_(storage),
+      content_(content),
+      hasher_(hasher),
       limiter_(limiter) {
     const auto https = Listener::https, http = Listener::http;
     // Content and accounts: over TLS only, since passwords and codes travel in the query.
@@ -275,9 +278,12 @@ Response Routes::registration(const Request& r) {
     a.passwordHash = hasher_.hash(password);
     a.createdAt = now();
     switch (storage_.createAccount(a)) {
-        case CreateResult::nameTaken: return text("um");
-        case CreateResult::emailTaken: return text("em");
-        case CreateResult::created: break;
+        case CreateResult::nameTaken:
+            return text("um");
+        case CreateResult::emailTaken:
+            return text("em");
+        case CreateResult::created:
+            break;
     }
     return text("ok");
 }

@@ -90,7 +90,8 @@ std::string baseUrl(std::string_view scheme, std::string_view host, unsigned por
 /// Why the server refuses an account, in the words of the game's own form; "" when it is fine.
 std::string registrationProblem(const std::string& email, const std::string& name,
                                 const std::string& password);
-/// The password rules alone (6 to 16 UTF-16 units, at least one digit).
+/// The rules for a new password alone (a digit, 6 to 16 UTF-16 units), in the order of the
+/// game's reset form.
 std::string passwordProblem(const std::string& password);
 
 }  // namespace server

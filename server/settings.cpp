@@ -78,9 +78,11 @@ void addServeOptions(CLI::App& app, Settings& s) {
     app.add_option("--max-connections", s.maxConnections, "Open connections at most")
         ->envname("VARNHOLT_SERVER_MAX_CONNECTIONS")
         ->capture_default_str();
-    app.add_option("--idle-timeout", s.idleTimeoutSeconds, "Seconds a kept-alive connection may idle")
+    app.add_option("--idle-timeout", s.idleTimeoutSeconds,
+                   "Seconds a kept-alive connection may idle")
         ->envname("VARNHOLT_SERVER_IDLE_TIMEOUT");
-    app.add_option("--read-timeout", s.readTimeoutSeconds, "Seconds a client has to send one request")
+    app.add_option("--read-timeout", s.readTimeoutSeconds,
+                   "Seconds a client has to send one request")
         ->envname("VARNHOLT_SERVER_READ_TIMEOUT");
 }
 
@@ -88,14 +90,16 @@ std::string validateSettings(const Settings& s) {
     for (const auto& [flag, list] :
          {std::pair{"--slots", &s.slots}, {"--beards", &s.beards}, {"--hair", &s.hair}}) {
         for (const auto& entry : splitFields(*list)) {
-            if (!parseInt32(entry)) return std::string(flag) + " must be decimal numbers joined by *";
+            if (!parseInt32(entry))
+                return std::string(flag) + " must be decimal numbers joined by *";
         }
     }
     if (s.tlsCert.empty() != s.tlsKey.empty()) return "--tls-cert and --tls-key go together";
     if (s.argonOps < 1) return "--argon-ops must be at least 1";
     if (s.argonMemory < 8192) return "--argon-memory must be at least 8192";
     if (s.authRatePerMinute < 1) return "--auth-rate must be at least 1";
-    if (s.idleTimeoutSeconds < 1 || s.readTimeoutSeconds < 1) return "timeouts must be at least 1 s";
+    if (s.idleTimeoutSeconds < 1 || s.readTimeoutSeconds < 1)
+        return "timeouts must be at least 1 s";
     return "";
 }
 

@@ -79,10 +79,9 @@ private:
 class SqliteStorage::Connection {
 public:
     explicit Connection(const std::filesystem::path& file) {
-        const int rc = sqlite3_open_v2(file.c_str(), &db_,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                           SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        const int rc = sqlite3_open_v2(
+            file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (rc != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
@@ -110,8 +109,8 @@ public:
 
     Statement prepare(const char* sql) {
         auto& stmt = statements_[sql];
-        if (!stmt && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt,
-                                        nullptr) != SQLITE_OK) {
+        if (!stmt && sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+                         SQLITE_OK) {
             stmt = nullptr;
             throw StorageError(fmt::format("database: {}", sqlite3_errmsg(db_)));
         }
@@ -239,16 +238,17 @@ void SqliteStorage::migrate() {
         }
         const auto target = static_cast<std::int64_t>(std::size(steps));
         if (version > target) {
-            throw StorageError(fmt::format(
-                "{} was written by a newer server (schema {}, this one knows {})",
-                file_.string(), version, target));
+            throw StorageError(
+                fmt::format("{} was written by a newer server (schema {}, this one knows {})",
+                            file_.string(), version, target));
         }
         for (auto v = version; v < target; ++v) c->exec(steps[v]);
         if (version == 0) {
             const auto seed = seedLeaderboard();
             for (int slot = 0; slot < 5; ++slot) {
-                c->prepare("INSERT INTO leaderboard(slot, player, character, score) "
-                           "VALUES(?, ?, ?, ?)")
+                c->prepare(
+                     "INSERT INTO leaderboard(slot, player, character, score) "
+                     "VALUES(?, ?, ?, ?)")
                     .bind(1, std::int64_t{slot})
                     .bind(2, seed[slot].player)
                     .bind(3, seed[slot].character)
@@ -270,8 +270,14 @@ constexpr const char* accountColumns =
     "id, email, name, password_hash, gender, age, music, created_at";
 
 Account readAccount(const Statement& st) {
-    return Account{st.text(0), st.text(1), st.text(2), st.text(3),
-                   st.text(4), st.text(5), static_cast<int>(st.integer(6)), st.integer(7)};
+    return Account{st.text(0),
+                   st.text(1),
+                   st.text(2),
+                   st.text(3),
+                   st.text(4),
+                   st.text(5),
+                   static_cast<int>(st.integer(6)),
+                   st.integer(7)};
 }
 
 }  // namespace
@@ -284,8 +290,9 @@ CreateResult SqliteStorage::createAccount(const Account& a) {
         if (c.prepare("SELECT 1 FROM accounts WHERE email = ?").bind(1, a.email).step()) {
             return CreateResult::emailTaken;
         }
-        c.prepare("INSERT INTO accounts(id, email, name, password_hash, gender, age, music, "
-                  "created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
+        c.prepare(
+             "INSERT INTO accounts(id, email, name, password_hash, gender, age, music, "
+             "created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
             .bind(1, a.id)
             .bind(2, a.email)
             .bind(3, a.name)
@@ -301,8 +308,8 @@ CreateResult SqliteStorage::createAccount(const Account& a) {
 
 std::optional<Account> SqliteStorage::accountByName(const std::string& name) {
     auto c = acquire();
-    static const std::string sql = fmt::format("SELECT {} FROM accounts WHERE name = ?",
-                                               accountColumns);
+    static const std::string sql =
+        fmt::format("SELECT {} FROM accounts WHERE name = ?", accountColumns);
     auto st = c->prepare(sql.c_str());
     st.bind(1, name);
     if (!st.step()) return std::nullopt;
@@ -311,8 +318,8 @@ std::optional<Account> SqliteStorage::accountByName(const std::string& name) {
 
 std::optional<Account> SqliteStorage::accountByEmail(const std::string& email) {
     auto c = acquire();
-    static const std::string sql = fmt::format("SELECT {} FROM accounts WHERE email = ?",
-                                               accountColumns);
+    static const std::string sql =
+        fmt::format("SELECT {} FROM accounts WHERE email = ?", accountColumns);
     auto st = c->prepare(sql.c_str());
     st.bind(1, email);
     if (!st.step()) return std::nullopt;
@@ -321,8 +328,8 @@ std::optional<Account> SqliteStorage::accountByEmail(const std::string& email) {
 
 std::optional<Account> SqliteStorage::accountById(const std::string& id) {
     auto c = acquire();
-    static const std::string sql = fmt::format("SELECT {} FROM accounts WHERE id = ?",
-                                               accountColumns);
+    static const std::string sql =
+        fmt::format("SELECT {} FROM accounts WHERE id = ?", accountColumns);
     auto st = c->prepare(sql.c_str());
     st.bind(1, id);
     if (!st.step()) return std::nullopt;
@@ -331,8 +338,8 @@ std::optional<Account> SqliteStorage::accountById(const std::string& id) {
 
 std::vector<Account> SqliteStorage::accounts() {
     auto c = acquire();
-    static const std::string sql = fmt::format("SELECT {} FROM accounts ORDER BY created_at, name",
-                                               accountColumns);
+    static const std::string sql =
+        fmt::format("SELECT {} FROM accounts ORDER BY created_at, name", accountColumns);
     auto st = c->prepare(sql.c_str());
     std::vector<Account> result;
     while (st.step()) result.push_back(readAccount(st));
@@ -396,16 +403,18 @@ Leaderboard SqliteStorage::leaderboard() {
 
 void SqliteStorage::writeSlot(int slot, const LeaderboardEntry& e, std::int64_t time) {
     write([&](Connection& c) {
-        c.prepare("INSERT INTO leaderboard(slot, player, character, score) VALUES(?, ?, ?, ?) "
-                  "ON CONFLICT(slot) DO UPDATE SET player = excluded.player, "
-                  "character = excluded.character, score = excluded.score")
+        c.prepare(
+             "INSERT INTO leaderboard(slot, player, character, score) VALUES(?, ?, ?, ?) "
+             "ON CONFLICT(slot) DO UPDATE SET player = excluded.player, "
+             "character = excluded.character, score = excluded.score")
             .bind(1, std::int64_t{slot})
             .bind(2, e.player)
             .bind(3, e.character)
             .bind(4, std::int64_t{e.score})
             .run();
-        c.prepare("INSERT INTO slot_writes(time, slot, player, character, score) "
-                  "VALUES(?, ?, ?, ?, ?)")
+        c.prepare(
+             "INSERT INTO slot_writes(time, slot, player, character, score) "
+             "VALUES(?, ?, ?, ?, ?)")
             .bind(1, time)
             .bind(2, std::int64_t{slot})
             .bind(3, e.player)
@@ -423,7 +432,8 @@ std::vector<SlotWrite> SqliteStorage::slotHistory(std::size_t limit) {
     st.bind(1, static_cast<std::int64_t>(limit));
     std::vector<SlotWrite> result;
     while (st.step()) {
-        result.push_back({st.integer(0), static_cast<int>(st.integer(1)),
+        result.push_back({st.integer(0),
+                          static_cast<int>(st.integer(1)),
                           {st.text(2), st.text(3), static_cast<std::int32_t>(st.integer(4))}});
     }
     return result;
@@ -434,10 +444,11 @@ void SqliteStorage::resetLeaderboard(const Leaderboard& entries) {
         c.exec("DELETE FROM slot_writes");
         for (int slot = 0; slot < 5; ++slot) {
             const auto& e = entries[static_cast<std::size_t>(slot)];
-            c.prepare("INSERT INTO leaderboard(slot, player, character, score) "
-                      "VALUES(?, ?, ?, ?) ON CONFLICT(slot) DO UPDATE SET "
-                      "player = excluded.player, character = excluded.character, "
-                      "score = excluded.score")
+            c.prepare(
+                 "INSERT INTO leaderboard(slot, player, character, score) "
+                 "VALUES(?, ?, ?, ?) ON CONFLICT(slot) DO UPDATE SET "
+                 "player = excluded.player, character = excluded.character, "
+                 "score = excluded.score")
                 .bind(1, std::int64_t{slot})
                 .bind(2, e.player)
                 .bind(3, e.character)
@@ -449,8 +460,9 @@ void SqliteStorage::resetLeaderboard(const Leaderboard& entries) {
 
 void SqliteStorage::addUploadReport(const UploadReport& r) {
     write([&](Connection& c) {
-        c.prepare("INSERT INTO upload_reports(time, score, account_id, character) "
-                  "VALUES(?, ?, ?, ?)")
+        c.prepare(
+             "INSERT INTO upload_reports(time, score, account_id, character) "
+             "VALUES(?, ?, ?, ?)")
             .bind(1, r.time)
             .bind(2, std::int64_t{r.score})
             .bind(3, r.accountId)
@@ -461,12 +473,12 @@ void SqliteStorage::addUploadReport(const UploadReport& r) {
 
 std::vector<UploadReport> SqliteStorage::uploadReports() {
     auto c = acquire();
-    auto st = c->prepare(
-        "SELECT time, score, account_id, character FROM upload_reports ORDER BY id");
+    auto st =
+        c->prepare("SELECT time, score, account_id, character FROM upload_reports ORDER BY id");
     std::vector<UploadReport> result;
     while (st.step()) {
-        result.push_back({st.integer(0), static_cast<std::int32_t>(st.integer(1)), st.text(2),
-                          st.text(3)});
+        result.push_back(
+            {st.integer(0), static_cast<std::int32_t>(st.integer(1)), st.text(2), st.text(3)});
     }
     return result;
 }
@@ -483,8 +495,8 @@ void SqliteStorage::addTestScore(const TestScore& s) {
 
 std::vector<TestScore> SqliteStorage::testScores(std::size_t limit) {
     auto c = acquire();
-    auto st = c->prepare(
-        "SELECT time, name, score FROM test_scores ORDER BY score DESC, id LIMIT ?");
+    auto st =
+        c->prepare("SELECT time, name, score FROM test_scores ORDER BY score DESC, id LIMIT ?");
     st.bind(1, static_cast<std::int64_t>(limit));
     std::vector<TestScore> result;
     while (st.step()) {
@@ -503,8 +515,9 @@ std::optional<std::string> SqliteStorage::setting(const std::string& key) {
 
 void SqliteStorage::setSetting(const std::string& key, const std::string& value) {
     write([&](Connection& c) {
-        c.prepare("INSERT INTO settings(key, value) VALUES(?, ?) "
-                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+        c.prepare(
+             "INSERT INTO settings(key, value) VALUES(?, ?) "
+             "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
             .bind(1, key)
             .bind(2, value)
             .run();

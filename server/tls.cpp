@@ -74,7 +74,8 @@ bool ensureSelfSignedCertificate(const std::filesystem::path& certFile,
     X509_set_pubkey(cert.get(), key.get());
     X509_NAME* name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("varnholt-server"), -1, -1, 0);
+                               reinterpret_cast<const unsigned char*>("varnholt-server"), -1, -1,
+                               0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);

@@ -113,12 +113,36 @@ TEST_F(Game, SaveShowRejectsWhatIsNotASave) {
 
 TEST_F(Game, HeadlessRunPrintsTheScenesItPasses) {
     writeSave({"--id", "A1", "--name", "Ann"});
-    auto r = runProgram(VARNHOLT_BIN, {"--headless", "--frames", "120", "--data-dir", (dir.path() / "data").string()});
+    // No content server answers on port 1, so the boot ends in "NoConnection".
+    auto r = runProgram(VARNHOLT_BIN, {"--headless", "--frames", "120", "--data-dir", (dir.path() / "data").string()},
+                        {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "scene: StartingApplication\nscene: LoadingAssets\n");
+    EXPECT_EQ(r.out, "scene: StartingApplication\nscene: LoadingAssets\nscene: NoConnection\n");
     auto bad = runProgram(VARNHOLT_BIN, {"--headless", "--scene", "Nowhere"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("no scene named \"Nowhere\""), std::string::npos);
 }
 
+}  // namespace
+
+#include "platform/render.h"
+
+namespace {
+TEST_F(Game, HeadlessScreenshotsShowTheStartScene) {
+    writeSave({"--id", "A1", "--name", "Ann"});
+    std::string shot = (dir.path() / "start.png").string();
+    auto r = runScript(dir, "frames 2\nscreenshot " + shot + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string error;
+    auto png = engine::Texture::decode(slurp(shot), &error);
+    ASSERT_TRUE(png) << error;
+    EXPECT_EQ(png->width(), 800);
+    EXPECT_EQ(png->height(), 480);
+    // The title's letters are light on the dark background; the corners are dark.
+    int light = 0;
+    for (int x = 240; x < 560; ++x)
+        for (int y = 170; y < 230; ++y) light += png->pixel(x, y).x > 0.8f;
+    EXPECT_GT(light, 500);
+    EXPECT_LT(png->pixel(5, 5).x, 0.3f);
+}
 }  // namespace

@@ -2,7 +2,6 @@
 // outbox, rate limits, and what must never reach a log.
 #include <gtest/gtest.h>
 
-
 #include "client.h"
 
 namespace {
@@ -31,17 +30,21 @@ std::pair<std::string, std::string> lastMail(const std::filesystem::path& outbox
 TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
     LiveServer server;
     Client c(server);
-    const std::string email = "sigrid+test@example.com", password = "Hammer&5", newPassword = "N3w pass*x";
+    const std::string email = "sigrid+test@example.com", password = "Hammer&5",
+                      newPassword = "N3w pass*x";
     const std::string registration = "/register.php?name=" + encode(email) + "*Sigrid*" +
                                      encode(password) + "*Female*41-59*2*Varnholt";
     ASSERT_EQ(c.https(registration).body, "ok");
 
-    const auto signIn = c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(password) + "*Varnholt").body;
+    const auto signIn =
+        c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(password) + "*Varnholt").body;
     const std::string id = signIn.substr(0, signIn.find('*'));
     ASSERT_EQ(signIn, id + "*Sigrid*2");
     ASSERT_EQ(id.size(), 32u);
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(c.https("/games/Varnholt/login.php?name=" + encode(email) + "*" + encode(password) + "*Varnholt").body,
+    EXPECT_EQ(c.https("/games/Varnholt/login.php?name=" + encode(email) + "*" + encode(password) +
+                      "*Varnholt")
+                  .body,
               signIn);
     EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=" + id).body, "yes");
 
@@ -70,8 +73,12 @@ TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
     EXPECT_EQ(c.https("/newpass.php?name=" + encode(changed) + "*" + typed).body, "changed");
     EXPECT_EQ(c.https("/newpass.php?name=" + encode("Other123") + "*" + code).body, "no")
         << "a code works once";
-    EXPECT_EQ(c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(password) + "*Varnholt").body, "no");
-    EXPECT_EQ(c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(changed) + "*Varnholt").body, signIn);
+    EXPECT_EQ(
+        c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(password) + "*Varnholt").body,
+        "no");
+    EXPECT_EQ(
+        c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(changed) + "*Varnholt").body,
+        signIn);
 
     // An expired code answers "no" and changes nothing.
     ASSERT_NE(c.https("/games/Varnholt/forgotpass.php?name=" + encode(email)).body, "no");
@@ -79,22 +86,26 @@ TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
     ASSERT_NE(expired, code);
     db.query("UPDATE reset_codes SET expires_at = expires_at - 1801 WHERE used = 0");
     EXPECT_EQ(c.https("/newpass.php?name=Later123*" + expired).body, "no");
-    EXPECT_EQ(c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(changed) + "*Varnholt").body, signIn);
+    EXPECT_EQ(
+        c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(changed) + "*Varnholt").body,
+        signIn);
 
     // Deleted by the operator: the account check says so.
     const auto command = "'" + std::string(VARNHOLT_SERVER_BIN) + "' admin --data-dir '" +
                          server.dataDir().string() + "' delete-account Sigrid >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=" + id).body, "no");
-    EXPECT_EQ(c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(changed) + "*Varnholt").body, "no");
+    EXPECT_EQ(
+        c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(changed) + "*Varnholt").body,
+        "no");
 
     // Nothing secret in any log, nor any query string.
     ASSERT_EQ(server.stop(), 0);
     const auto logs = readFile(server.dataDir() / "access.log") + server.standardOutput() +
                       server.standardError();
     EXPECT_NE(logs.find("/games/Varnholt/login.php"), std::string::npos) << "the log is written";
-    for (const auto& secret : {password, encode(password), changed, encode(changed), code,
-                               typed, expired, email, encode(email)}) {
+    for (const auto& secret : {password, encode(password), changed, encode(changed), code, typed,
+                               expired, email, encode(email)}) {
         EXPECT_EQ(logs.find(secret), std::string::npos) << secret;
     }
     EXPECT_EQ(logs.find('?'), std::string::npos);
@@ -122,8 +133,11 @@ TEST(Accounts, RefuseAccountsThatBreakTheRules) {
     servertest::Database db(server.dataDir() / "varnholt.db");
     EXPECT_EQ(db.query("SELECT count(*) FROM accounts"), "0");
     // The edges of the rules pass.
-    EXPECT_EQ(c.https("/register.php?name=a@b.com*Abcd*abcde6*Unspecified*60%2B*0*Varnholt").body, "ok");
-    EXPECT_EQ(c.https("/register.php?name=c@d.com*Abcdefghij*abcdefghijklmno6**13-27*4*Varnholt").body, "ok");
+    EXPECT_EQ(c.https("/register.php?name=a@b.com*Abcd*abcde6*Unspecified*60%2B*0*Varnholt").body,
+              "ok");
+    EXPECT_EQ(
+        c.https("/register.php?name=c@d.com*Abcdefghij*abcdefghijklmno6**13-27*4*Varnholt").body,
+        "ok");
 }
 
 TEST(Accounts, RateLimitEachActionPerClient) {
@@ -139,12 +153,13 @@ TEST(Accounts, RateLimitEachActionPerClient) {
         EXPECT_EQ(c.https(path).status, 429) << path;
     }
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(c.https("/register.php?name=u" + std::to_string(i) +
-                          "@b.com*User" + std::to_string(i) + "*secret1*Male*13-27*1*Varnholt")
+        EXPECT_EQ(c.https("/register.php?name=u" + std::to_string(i) + "@b.com*User" +
+                          std::to_string(i) + "*secret1*Male*13-27*1*Varnholt")
                       .body,
                   "ok");
     }
-    EXPECT_EQ(c.https("/register.php?name=u9@b.com*User9*secret1*Male*13-27*1*Varnholt").status, 429);
+    EXPECT_EQ(c.https("/register.php?name=u9@b.com*User9*secret1*Male*13-27*1*Varnholt").status,
+              429);
     servertest::Database db(server.dataDir() / "varnholt.db");
     EXPECT_EQ(db.query("SELECT count(*) FROM accounts"), "3");
     // The account check is not limited.

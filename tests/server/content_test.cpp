@@ -72,9 +72,9 @@ TEST(ContentPack, IsDrawnOnFirstStartAndServedFromTheLists) {
         if (i < 55) {
             EXPECT_EQ(reply.contentType, "image/png") << all[i];
             int w = 0, h = 0, n = 0;
-            ASSERT_TRUE(stbi_info_from_memory(
-                reinterpret_cast<const unsigned char*>(reply.body.data()),
-                static_cast<int>(reply.body.size()), &w, &h, &n))
+            ASSERT_TRUE(
+                stbi_info_from_memory(reinterpret_cast<const unsigned char*>(reply.body.data()),
+                                      static_cast<int>(reply.body.size()), &w, &h, &n))
                 << all[i];
             EXPECT_GE(w, 64);
             EXPECT_GE(h, 64);
@@ -117,8 +117,7 @@ TEST(ContentPack, ListsNameTheLeaderboardAndMasterAddresses) {
     // The prefixes work as the game appends to them, and the downloads are plain GETs.
     EXPECT_EQ(servertest::get(score[3] + "name=Ann*Kai*6500").body, "ok");
     EXPECT_EQ(servertest::get(score[5]).body, "1500*3000*4500*6500*7500");
-    EXPECT_EQ(servertest::get(score[6]).body,
-              "Rook*Aldo*Mira*Brynn*Tess*Cato*Ann*Kai*Varn*Eskil");
+    EXPECT_EQ(servertest::get(score[6]).body, "Rook*Aldo*Mira*Brynn*Tess*Cato*Ann*Kai*Varn*Eskil");
     EXPECT_NE(servertest::get(score[7]).body.find("*3*Ann*Kai*6500"), std::string::npos);
 
     const auto links = server::splitFields(client.https("/games/Varnholt/shootout.php").body);

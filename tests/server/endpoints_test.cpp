@@ -20,9 +20,10 @@ struct Case {
 TEST(Endpoints, AnswerAsTheGameExpects) {
     LiveServer server;
     Client client(server);
-    ASSERT_EQ(client.https("/register.php?name=kai@example.com*Kaiser*secret1*Male*28-40*3*Varnholt")
-                  .body,
-              "ok");
+    ASSERT_EQ(
+        client.https("/register.php?name=kai@example.com*Kaiser*secret1*Male*28-40*3*Varnholt")
+            .body,
+        "ok");
     const auto signIn = client.https("/games/Varnholt/login.php?name=Kaiser*secret1*Varnholt").body;
     const auto id = signIn.substr(0, signIn.find('*'));
     ASSERT_EQ(id.size(), 32u) << signIn;

@@ -19,8 +19,9 @@ using testsupport::TempDir;
 
 std::string write(const Client& c, int slot, const std::string& player,
                   const std::string& character, const std::string& score) {
-    return c.http("/game/leaderboard/slot" + std::to_string(slot) + ".php?name=" + encode(player) +
-                  "*" + encode(character) + "*" + score)
+    return c
+        .http("/game/leaderboard/slot" + std::to_string(slot) + ".php?name=" + encode(player) +
+              "*" + encode(character) + "*" + score)
         .body;
 }
 
@@ -28,8 +29,11 @@ TEST(Leaderboard, RoundTripsAnyText) {
     LiveServer server;
     Client c(server);
     const std::vector<std::pair<std::string, std::string>> names{
-        {"Ann Marie", "Kai & Co"}, {"Zoë", "Ødegård"}, {"O'Brien\"; DROP TABLE leaderboard;--", "%41+"},
-        {"日本語", "😀 x"},        {"", ""},
+        {"Ann Marie", "Kai & Co"},
+        {"Zoë", "Ødegård"},
+        {"O'Brien\"; DROP TABLE leaderboard;--", "%41+"},
+        {"日本語", "😀 x"},
+        {"", ""},
     };
     for (int slot = 0; slot < 5; ++slot) {
         const auto& [player, character] = names[static_cast<std::size_t>(slot)];
@@ -52,7 +56,8 @@ TEST(Leaderboard, RoundTripsAnyText) {
 
     // The old test client's write goes to the best slot and its read shows all five.
     ASSERT_EQ(c.http("/game/leaderboard/game_input5.php?name=TESTENTRY*QA*99999").body, "ok");
-    EXPECT_EQ(server::splitFields(c.http("/game/leaderboard/game_output.php").body)[12], "TESTENTRY");
+    EXPECT_EQ(server::splitFields(c.http("/game/leaderboard/game_output.php").body)[12],
+              "TESTENTRY");
 }
 
 TEST(Leaderboard, ConcurrentSlotWritesAllLand) {
@@ -100,7 +105,8 @@ TEST(Leaderboard, RestartAndCrashKeepEverything) {
     {
         LiveServer server(testsupport::inDataDir(data));
         Client c(server);
-        ASSERT_EQ(c.https("/register.php?name=r@e.com*Restart*secret1*Male*13-27*1*Varnholt").body, "ok");
+        ASSERT_EQ(c.https("/register.php?name=r@e.com*Restart*secret1*Male*13-27*1*Varnholt").body,
+                  "ok");
         signIn = c.https("/games/Varnholt/login.php?name=Restart*secret1*Varnholt").body;
         ASSERT_EQ(write(c, 2, "Before", "Stop", "5000"), "ok");
         ASSERT_EQ(c.http("/games/Varnholt/lastUpload.php?name=77*x*Kai").body, "ok");
@@ -135,7 +141,8 @@ TEST(Leaderboard, AdminCommandsWorkBesideTheRunningServer) {
     auto admin = [&](const std::string& args) {
         const auto out = server.dataDir() / "admin.out";
         const auto command = "'" + std::string(VARNHOLT_SERVER_BIN) + "' admin --data-dir '" +
-                             server.dataDir().string() + "' " + args + " > '" + out.string() + "' 2>&1";
+                             server.dataDir().string() + "' " + args + " > '" + out.string() +
+                             "' 2>&1";
         const int status = std::system(command.c_str());
         return std::pair{WEXITSTATUS(status), testsupport::readFile(out)};
     };
@@ -152,7 +159,8 @@ TEST(Leaderboard, AdminCommandsWorkBesideTheRunningServer) {
     EXPECT_NE(admin("set-newbox maybe").first, 0);
     EXPECT_EQ(c.https("/games/Varnholt/shootout_plexa_newbox.php").body, "no");
 
-    ASSERT_EQ(c.https("/register.php?name=l@e.com*Listed*secret1*Male*13-27*1*Varnholt").body, "ok");
+    ASSERT_EQ(c.https("/register.php?name=l@e.com*Listed*secret1*Male*13-27*1*Varnholt").body,
+              "ok");
     std::tie(status, out) = admin("list-accounts");
     EXPECT_NE(out.find("Listed"), std::string::npos) << out;
     EXPECT_EQ(out.find("argon"), std::string::npos) << "hashes stay in the database";

@@ -1,9 +1,10 @@
 // The pure parts of request handling: query decoding, field splitting, number parsing and the
 // account rules, checked against the library directly.
+#include "server/query.h"
+
 #include <gtest/gtest.h>
 
 #include "server/passwords.h"
-#include "server/query.h"
 #include "server/routes.h"
 
 namespace {
@@ -77,8 +78,8 @@ TEST(ResetCodes, AreLongUnambiguousAndReadForgivingly) {
     EXPECT_EQ(code.find_first_of("ILOU"), std::string::npos);
     EXPECT_NE(newResetCode(), code);
     EXPECT_EQ(normaliseResetCode("abcd-efgh ijk0o"), "ABCDEFGH1JK00");
-    EXPECT_FALSE(normaliseResetCode("ABCDEFGH1JK0"));    // one short
-    EXPECT_FALSE(normaliseResetCode("ABCDEFGH1JK0U"));   // U is not in the alphabet
+    EXPECT_FALSE(normaliseResetCode("ABCDEFGH1JK0"));   // one short
+    EXPECT_FALSE(normaliseResetCode("ABCDEFGH1JK0U"));  // U is not in the alphabet
     EXPECT_NE(hashResetCode("ABCDEFGH1JK00"), "ABCDEFGH1JK00");
 }
 

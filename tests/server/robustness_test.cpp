@@ -26,30 +26,31 @@ std::string snapshot(const LiveServer& server) {
 TEST(BadInput, IsRefusedWith4xxAndChangesNothing) {
     LiveServer server;
     Client c(server);
-    ASSERT_EQ(c.https("/register.php?name=b@e.com*Before*secret1*Male*13-27*1*Varnholt").body, "ok");
+    ASSERT_EQ(c.https("/register.php?name=b@e.com*Before*secret1*Male*13-27*1*Varnholt").body,
+              "ok");
     const auto before = snapshot(server);
     const std::string slot = "/game/leaderboard/slot1.php?name=";
     const std::vector<std::pair<bool, std::string>> cases{
-        {false, slot + std::string(3000, 'A') + "*Kai*5"},        // oversized URL
-        {false, slot + std::string(9000, 'A') + "*Kai*5"},        // beyond the header limit
-        {false, slot + "Ann%4*Kai*5"},                             // broken escapes
+        {false, slot + std::string(3000, 'A') + "*Kai*5"},  // oversized URL
+        {false, slot + std::string(9000, 'A') + "*Kai*5"},  // beyond the header limit
+        {false, slot + "Ann%4*Kai*5"},                      // broken escapes
         {false, slot + "Ann%G1*Kai*5"},
         {false, slot + "Ann*Kai*5%"},
-        {false, slot + "Ann%FF*Kai*5"},                            // not UTF-8
-        {false, slot + "Ann%00*Kai*5"},                            // NUL byte
-        {false, slot + "Ann*Kai%0A*5"},                            // control character
-        {false, slot + "Ann*Kai"},                                 // wrong field counts
+        {false, slot + "Ann%FF*Kai*5"},  // not UTF-8
+        {false, slot + "Ann%00*Kai*5"},  // NUL byte
+        {false, slot + "Ann*Kai%0A*5"},  // control character
+        {false, slot + "Ann*Kai"},       // wrong field counts
         {false, slot + "Ann*Kai*5*6"},
         {false, "/game/leaderboard/slot1.php"},
         {false, "/game/leaderboard/slot1.php?name=Ann*Kai*5&name=Bo*Kai*6"},
-        {false, slot + "Ann*Kai*abc"},                             // non-numeric scores
+        {false, slot + "Ann*Kai*abc"},  // non-numeric scores
         {false, slot + "Ann*Kai*12.5"},
         {false, slot + "Ann*Kai*"},
-        {false, slot + "Ann*Kai*1%20OR%201%3D1"},                  // SQL in a number
+        {false, slot + "Ann*Kai*1%20OR%201%3D1"},  // SQL in a number
         {false, slot + "Ann*Kai*5%27%3B%20DELETE%20FROM%20leaderboard%3B--"},
-        {false, slot + "Ann*Kai*2147483648"},                      // out of range
+        {false, slot + "Ann*Kai*2147483648"},  // out of range
         {false, slot + "Ann*Kai*-2147483649"},
-        {false, slot + std::string(41, 'n') + "*Kai*5"},           // a field too long
+        {false, slot + std::string(41, 'n') + "*Kai*5"},  // a field too long
         {false, "/games/Varnholt/lastUpload.php?name=1e9*x*Kai"},
         {false, "/games/Varnholt/lastUpload.php?name=5*x"},
         {false, "/plexa_test/addscore.php?name=Probe&score=2&hash=00"},
@@ -61,7 +62,9 @@ TEST(BadInput, IsRefusedWith4xxAndChangesNothing) {
         {true, "/games/Varnholt/forgotpass.php?name=b%40e.com*x"},
         {true, "/newpass.php?name=short1"},
         {true, "/newpass.php?name=nodigits*ABCDEFGH1JK00"},
-        {true, "/register.php?name=x%27%29%3B%20DROP%20TABLE%20accounts%3B--@e.com*Bob%27%29--*secret1*Male*13-27*1*Varnholt"},
+        {true,
+         "/register.php?name=x%27%29%3B%20DROP%20TABLE%20accounts%3B--@e.com*Bob%27%29--*secret1*"
+         "Male*13-27*1*Varnholt"},
     };
     for (const auto& [https, target] : cases) {
         const auto reply = https ? c.https(target) : c.http(target);
@@ -70,12 +73,15 @@ TEST(BadInput, IsRefusedWith4xxAndChangesNothing) {
     }
     // Requests no client library would send.
     for (const std::string& raw : {
-             std::string("GET /game/leaderboard/slot1.php?name=A\0B*Kai*5 HTTP/1.1\r\nHost: x\r\n\r\n", 62),
+             std::string(
+                 "GET /game/leaderboard/slot1.php?name=A\0B*Kai*5 HTTP/1.1\r\nHost: x\r\n\r\n", 62),
              std::string("POST /game/leaderboard/slot1.php?name=Ann*Kai*5 HTTP/1.1\r\nHost: x\r\n"
                          "Content-Length: 0\r\n\r\n"),
              std::string("GET /game/leaderboard/slot1.php?name=Ann*Kai*5 HTTP/1.1\r\nHost: x\r\n"
-                         "X-Big: " + std::string(9000, 'x') + "\r\n\r\n"),
-             std::string("GET game/leaderboard/slot1.php?name=Ann*Kai*5 HTTP/1.1\r\nHost: x\r\n\r\n"),
+                         "X-Big: " +
+                         std::string(9000, 'x') + "\r\n\r\n"),
+             std::string(
+                 "GET game/leaderboard/slot1.php?name=Ann*Kai*5 HTTP/1.1\r\nHost: x\r\n\r\n"),
              std::string("NONSENSE\r\n\r\n"),
          }) {
         RawConnection conn(server.httpPort());
@@ -88,8 +94,9 @@ TEST(BadInput, IsRefusedWith4xxAndChangesNothing) {
     EXPECT_EQ(c.https("/games/Varnholt/login.php?name=Before*secret1*Varnholt").status, 200);
 }
 
-TEST(Limits, SlowIdleAndSurplusConnectionsAreClosed) {
-    LiveServer server(testsupport::withArgs({"--read-timeout", "1", "--idle-timeout", "1", "--max-connections", "3"}));
+TEST(Limits, SlowAndIdleConnectionsAreClosed) {
+    LiveServer server(testsupport::withArgs(
+        {"--read-timeout", "1", "--idle-timeout", "1", "--max-connections", "3"}));
     // A client that starts a request and never finishes it.
     RawConnection slow(server.httpPort());
     slow.send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHo");
@@ -103,6 +110,13 @@ TEST(Limits, SlowIdleAndSurplusConnectionsAreClosed) {
     EXPECT_EQ(statusOf(idle.receive(4000)), 200);
     EXPECT_TRUE(idle.closedByPeer());
 
+}
+
+TEST(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
+    // Long timeouts here: on a loaded machine a short idle timeout would free a
+    // held slot before the surplus connection arrives.
+    LiveServer server(testsupport::withArgs(
+        {"--read-timeout", "30", "--idle-timeout", "30", "--max-connections", "3"}));
     // Over the cap, new connections are closed at once; the ones held keep working.
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(server.httpPort()));
@@ -111,7 +125,8 @@ TEST(Limits, SlowIdleAndSurplusConnectionsAreClosed) {
     surplus.send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(surplus.receive(2000), "");
     EXPECT_TRUE(surplus.closedByPeer());
-    held[0]->send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    held[0]->send(
+        "GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(statusOf(held[0]->receive(2000)), 200);
 }
 
@@ -122,8 +137,10 @@ TEST(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
     EXPECT_NE(server.standardOutput().find(server.certificate().string()), std::string::npos);
     const auto path = "/games/Varnholt/shootout_plexa_newbox.php";
     const auto port = std::to_string(server.httpsPort());
-    EXPECT_EQ(servertest::get("https://127.0.0.1:" + port + path, server.certificate()).body, "yes");
-    EXPECT_EQ(servertest::get("https://localhost:" + port + path, server.certificate()).body, "yes");
+    EXPECT_EQ(servertest::get("https://127.0.0.1:" + port + path, server.certificate()).body,
+              "yes");
+    EXPECT_EQ(servertest::get("https://localhost:" + port + path, server.certificate()).body,
+              "yes");
     // Without the certificate in the trust store the client refuses: the check is real.
     EXPECT_FALSE(servertest::get("https://127.0.0.1:" + port + path, "/dev/null").error.empty());
     // The key is for the server's eyes only.
@@ -137,13 +154,17 @@ TEST(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
 
 TEST(Shutdown, AnswersTheRequestInFlightThenExits) {
     // Costly hashing keeps a sign-in in flight long enough to send the stop signal meanwhile.
-    LiveServer server(testsupport::withArgs({"--argon-ops", "3", "--argon-memory", "268435456"}));
+    LiveServer server(testsupport::withArgs({"--argon-ops", "10", "--argon-memory", "268435456"}));
     Client c(server);
-    ASSERT_EQ(c.https("/register.php?name=s@e.com*Stopper*secret1*Male*13-27*1*Varnholt").body, "ok");
+    ASSERT_EQ(c.https("/register.php?name=s@e.com*Stopper*secret1*Male*13-27*1*Varnholt").body,
+              "ok");
     servertest::Reply reply;
-    std::thread signIn([&] { reply = c.https("/games/Varnholt/login.php?name=Stopper*secret1*Varnholt"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::thread signIn(
+        [&] { reply = c.https("/games/Varnholt/login.php?name=Stopper*secret1*Varnholt"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ::kill(server.pid(), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_THROW(RawConnection(server.httpPort()), std::runtime_error) << "still accepting";
     signIn.join();
     EXPECT_EQ(reply.status, 200) << reply.error;
     EXPECT_NE(reply.body.find("*Stopper*1"), std::string::npos);

@@ -5,8 +5,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,7 +163,7 @@ private:
         // Cheap password hashing and generous rate limits keep suites fast; the tests that
         // are about these settings pass their own values.
         const std::vector<std::pair<std::string, std::string>> defaults{
-            {"--bind", "127.0.0.1"}, {"--https-port", "0"},     {"--http-port", "0"},
+            {"--bind", "127.0.0.1"}, {"--https-port", "0"},      {"--http-port", "0"},
             {"--argon-ops", "1"},    {"--argon-memory", "8192"}, {"--auth-rate", "10000"},
             {"--threads", "4"},
         };

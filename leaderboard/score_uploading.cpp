@@ -1,0 +1,9 @@
+#include "leaderboard/score_uploading.h"
+
+namespace game {
+
+// The leaderboard lists arrive with the leaderboard itself.
+void ScoreUploading::downloadNames() {}
+void ScoreUploading::downloadScore() {}
+
+}  // namespace game

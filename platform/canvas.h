@@ -1,0 +1,80 @@
+#pragma once
+/// @file Routes mouse, touch and typing to the UI elements: hit-testing from the
+/// top of the drawing down, presses, drags, focus and text editing.
+///
+/// Back ends call the pointer and key functions whenever events arrive; the
+/// canvas applies them in frame phase 1, so buttons run their methods inside the
+/// frame like every other callback.
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
+
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace engine {
+
+/// Editing keys a focused input field understands.
+enum class EditKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape };
+
+/// @brief The UI event router of one world. Registers itself as a subsystem.
+class Canvas : public Subsystem {
+public:
+    explicit Canvas(World& world);
+    ~Canvas() override;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    /// Pointer `pointer` (0 the mouse, others fingers) at a screen point.
+    void pointerDown(int pointer, glm::vec2 screen);
+    void pointerMove(int pointer, glm::vec2 screen);
+    void pointerUp(int pointer, glm::vec2 screen);
+    void textInput(std::string typed);
+    void editKey(EditKey key);
+    /// Applies the events queued since the last call.
+    void flush();
+    void beginFrame(double) override { flush(); }
+
+    /// @brief Live UI elements from the bottom of the drawing to the top: roots
+    /// in the order they were made, each parent below its children, siblings in order.
+    static std::vector<UiElement*> elements(const World& world);
+    /// @brief The top element under a point that takes the pointer, or null.
+    UiElement* hitTest(glm::vec2 screen) const;
+    InputField* focused() const { return focus_.get(); }
+    /// True while some pointer holds this element down (for the pressed look).
+    bool pressed(const Component& element) const;
+    /// True while a field wants typed text (the back end turns on text entry).
+    bool wantsText() const { return focus_.get() != nullptr; }
+
+private:
+    struct Down { int pointer; glm::vec2 at; };
+    struct Move { int pointer; glm::vec2 at; };
+    struct Up { int pointer; glm::vec2 at; };
+    struct Typed { std::string text; };
+    struct Key { EditKey key; };
+    using Event = std::variant<Down, Move, Up, Typed, Key>;
+
+    void apply(const Down& e);
+    void apply(const Move& e);
+    void apply(const Up& e);
+    void apply(const Typed& e);
+    void apply(const Key& e);
+    void setFocus(InputField* field);
+    Dropdown* openDropdown() const;
+
+    struct Capture {
+        Weak<Component> handler;
+        glm::vec2 grab{0.0f};  ///< pointer position minus the element's, at the press
+    };
+    World& world_;
+    std::vector<Event> queue_;
+    std::map<int, Capture> captures_;
+    Weak<InputField> focus_;
+};
+
+}  // namespace engine

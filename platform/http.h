@@ -1,0 +1,146 @@
+#pragma once
+/// @file HTTP(S) GET requests on libcurl's multi interface, pumped by the frame
+/// loop: nothing blocks the main thread, and one connection pool serves the whole
+/// game, so requests that follow each other to one host share a connection (and
+/// pay for the TLS handshake once).
+///
+///     auto request = engine::httpGet(url);
+///     co_await request;                  // resumes on the first frame after it finished
+///     if (request->failed()) log(request->error());
+///     else use(request->text());
+///     request.reset();                   // done with it
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/routine.h"
+#include "platform/world.h"
+
+namespace engine {
+
+class Texture;
+class AudioClip;
+class Http;
+
+/// @brief How the client reaches servers.
+struct HttpOptions {
+    /// PEM file of extra certificates to trust (a local server's own); empty: the
+    /// system's store only. Certificates are always verified.
+    std::string caFile;
+    /// A server that does not accept within this time fails the request.
+    long connectTimeoutMs = 10000;
+    /// A transfer that moves no byte for this long fails, so a server that stops
+    /// answering ends the request with an error instead of leaving it open forever.
+    long stallTimeoutSeconds = 30;
+};
+
+/// @brief One GET. Finishes on the main thread with a body (success) or an error
+/// text (failure: a transport error, or an HTTP status of 400 or above).
+class HttpRequest : public Operation {
+public:
+    ~HttpRequest() override;
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    const std::string& url() const { return url_; }
+    /// True once finished with an error.
+    bool failed() const { return done() && !error_.empty(); }
+    /// What went wrong, naming the cause; empty on success and while in flight.
+    const std::string& error() const { return error_; }
+    /// The HTTP status of the answer; 0 when none came.
+    long status() const { return status_; }
+
+    /// The body as text. A failed request keeps whatever body arrived (the
+    /// server's error page, or nothing).
+    const std::string& text() const { return body_; }
+    /// The raw bytes of the body.
+    const std::string& bytes() const { return body_; }
+    /// The body decoded as an image; null with `error` set when the request failed
+    /// or the body is not a decodable image.
+    std::shared_ptr<Texture> texture(std::string* error = nullptr) const;
+    /// The body decoded as MP3 audio; null with `error` set when the request failed
+    /// or the body is not MPEG audio.
+    std::shared_ptr<AudioClip> audioClip(std::string* error = nullptr) const;
+
+private:
+    friend class Http;
+    friend std::shared_ptr<HttpRequest> httpGet(const std::string& url);
+    explicit HttpRequest(std::string url) : url_(std::move(url)) {}
+    void complete(long status, std::string error);
+
+    std::string url_;
+    std::string body_;
+    std::string statusLine_;
+    std::string error_;
+    long status_ = 0;
+    Http* client_ = nullptr;  ///< set while in flight
+    void* easy_ = nullptr;
+    std::uint64_t startedFrame_ = 0;
+};
+
+/// @brief The game's HTTP client: a frame-loop subsystem. Make one per world
+/// (the front end or the test does); `Http::instance()` finds it.
+class Http : public Subsystem {
+public:
+    explicit Http(World& world, HttpOptions options = {});
+    ~Http() override;
+    Http(const Http&) = delete;
+    Http& operator=(const Http&) = delete;
+
+    /// The client of the running game, or null when none was made.
+    static Http* instance();
+    /// Makes a client that lives as long as `world` (held by a hidden object that
+    /// survives scene loads), unless one exists already. Returns the client.
+    static Http& install(World& world, HttpOptions options = {});
+
+    /// Starts a GET of `url`. An empty or unusable address fails at once, without
+    /// a network call.
+    std::shared_ptr<HttpRequest> get(const std::string& url);
+
+    /// Moves transfers on and finishes the requests that are complete.
+    void beginFrame(double unscaledDeltaTime) override;
+
+    const HttpOptions& options() const { return options_; }
+    std::size_t inFlight() const { return active_.size(); }
+    /// Connections opened since the client was made, in all and per "ip:port";
+    /// a reused connection does not count again.
+    long connectionsOpened() const { return connectionsOpened_; }
+    const std::map<std::string, long>& connectionsByHost() const { return connectionsByHost_; }
+
+private:
+    friend class HttpRequest;
+    void collectFinished();
+    void release(HttpRequest& request);
+
+    World& world_;
+    HttpOptions options_;
+    void* multi_ = nullptr;
+    void* share_ = nullptr;
+    std::unordered_map<void*, HttpRequest*> active_;
+    long connectionsOpened_ = 0;
+    std::map<std::string, long> connectionsByHost_;
+};
+
+/// Holds a world's client (see Http::install); the client goes with the world.
+class HttpService : public Component {
+    VARNHOLT_COMPONENT(HttpService, Component)
+    HttpService() = default;
+    HttpService(const HttpService&) : Component() {}  // a copy holds no client
+    std::shared_ptr<Http> client;
+    void onDestroy() override { client.reset(); }
+};
+
+/// GET through the game's client; with no client, a request that has failed.
+std::shared_ptr<HttpRequest> httpGet(const std::string& url);
+
+/// Percent-encodes a URL query component: everything but A-Z a-z 0-9 - . _ ~.
+std::string percentEncode(std::string_view text);
+/// The address without its query and fragment: what may be written to a log,
+/// since queries carry names, passwords and account identifiers.
+std::string withoutQuery(std::string_view url);
+
+}  // namespace engine

@@ -1,0 +1,364 @@
+#include "platform/sdl/frame_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include <SDL2/SDL_ttf.h>
+#include <fmt/format.h>
+#include <stb/stb_image_write.h>
+
+namespace engine::sdl {
+
+std::string startSdl(std::uint32_t flags) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    static bool base = false;
+    if (!base) {
+        // Touches arrive as touches; SDL would otherwise also report them as a mouse.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        if (SDL_Init(0) != 0) return std::string("SDL did not start: ") + SDL_GetError();
+        if (TTF_Init() != 0) return std::string("SDL_ttf did not start: ") + TTF_GetError();
+        base = true;
+    }
+    if (flags && SDL_WasInit(flags) != flags && SDL_InitSubSystem(flags) != 0) return SDL_GetError();
+    return {};
+}
+
+namespace {
+std::uint8_t channel(float v) { return std::uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_FRect rectAround(glm::vec2 centre, glm::vec2 size) {
+    return {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y};
+}
+
+constexpr std::uint64_t kKeepUnusedFrames = 120;
+}  // namespace
+
+FrameRenderer::FrameRenderer(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {
+    if (std::string e = startSdl(0); !e.empty()) {
+        error_ = e;
+        return;
+    }
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) {
+        error_ = std::string("cannot make the frame surface: ") + SDL_GetError();
+        return;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) {
+        error_ = std::string("cannot start the software renderer: ") + SDL_GetError();
+        return;
+    }
+    Texture white(1, 1);
+    white_ = upload(white, nullptr);
+}
+
+FrameRenderer::~FrameRenderer() {
+    for (auto& [key, e] : textures_) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : labels_) SDL_DestroyTexture(e.texture);
+    for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+    if (white_) SDL_DestroyTexture(white_);
+    if (worldTarget_) SDL_DestroyTexture(worldTarget_);
+    if (effects_) SDL_DestroyTexture(effects_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+SDL_Texture* FrameRenderer::upload(const Texture& texture, SDL_Texture* reuse) {
+    int w = texture.width(), h = texture.height();
+    SDL_Texture* t = reuse;
+    if (t) {
+        int tw = 0, th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        if (tw != w || th != h) {
+            SDL_DestroyTexture(t);
+            t = nullptr;
+        }
+    }
+    if (!t) t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    // The frame is ARGB; converting once here keeps every blit on SDL's fast path.
+    scratch_.resize(std::size_t(w) * std::size_t(h) * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ABGR8888, texture.pixels().data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
+                      scratch_.data(), w * 4);
+    SDL_UpdateTexture(t, nullptr, scratch_.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+SDL_Texture* FrameRenderer::textureFor(const std::shared_ptr<Texture>& texture) {
+    if (!texture) return white_;
+    auto it = textures_.find(texture.get());
+    if (it != textures_.end() && it->second.source.lock() != texture) {
+        // Same address, different image: the old one is gone.
+        SDL_DestroyTexture(it->second.texture);
+        textures_.erase(it);
+        it = textures_.end();
+    }
+    if (it == textures_.end()) {
+        SDL_Texture* t = upload(*texture, nullptr);
+        if (!t) return white_;
+        it = textures_.emplace(texture.get(), TextureEntry{texture, t, texture->version(), frame_}).first;
+    } else if (it->second.version != texture->version()) {
+        it->second.texture = upload(*texture, it->second.texture);
+        it->second.version = texture->version();
+        if (!it->second.texture) {
+            textures_.erase(it);
+            return white_;
+        }
+    }
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+}
+
+TTF_Font* FrameRenderer::font(int pixelSize) {
+    pixelSize = std::clamp(pixelSize, 4, 200);
+    auto it = fonts_.find(pixelSize);
+    if (it != fonts_.end()) return it->second;
+    if (fontMissing_) return nullptr;
+    TTF_Font* f = TTF_OpenFont(VARNHOLT_FONT, pixelSize);
+    if (!f) {
+        fontMissing_ = true;
+        if (error_.empty()) error_ = std::string("cannot open the font " VARNHOLT_FONT ": ") + TTF_GetError();
+        return nullptr;
+    }
+    fonts_[pixelSize] = f;
+    return f;
+}
+
+glm::ivec2 FrameRenderer::measure(const std::string& text, int pixelSize) {
+    TTF_Font* f = font(pixelSize);
+    int w = 0, h = 0;
+    if (!f || text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return {0, f ? TTF_FontHeight(f) : 0};
+    return {w, h};
+}
+
+FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pixelSize, int wrapWidth) {
+    std::string key = fmt::format("{}|{}|{}", pixelSize, wrapWidth, text);
+    auto it = labels_.find(key);
+    if (it == labels_.end()) {
+        TTF_Font* f = font(pixelSize);
+        if (!f) return nullptr;
+        SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(wrapWidth))
+                                       : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+        if (!s) return nullptr;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+        LabelEntry entry{t, s->w, s->h, frame_};
+        SDL_FreeSurface(s);
+        if (!t) return nullptr;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        it = labels_.emplace(std::move(key), entry).first;
+    }
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
+void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
+    if (q.size.x <= 0.0f || q.size.y <= 0.0f || q.color.w <= 0.0f) return;
+    SDL_FRect dst = rectAround(q.centre, q.size);
+    // Plain unturned rectangles are filled directly, which is cheapest.
+    if (!q.texture && std::fabs(q.angle) < 0.01f) {
+        SDL_SetRenderDrawBlendMode(renderer_, q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, channel(q.color.x), channel(q.color.y), channel(q.color.z), channel(q.color.w));
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
+    SDL_Texture* t = textureFor(q.texture);
+    SDL_SetTextureColorMod(t, channel(q.color.x), channel(q.color.y), channel(q.color.z));
+    SDL_SetTextureAlphaMod(t, channel(q.color.w));
+    SDL_SetTextureBlendMode(t, q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    if (std::fabs(q.angle) < 0.01f && !q.flipX)
+        SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, t, nullptr, &dst, double(q.angle), nullptr, q.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+void FrameRenderer::drawText(const DrawText& text) {
+    if (text.text.empty() && text.caret < 0) return;
+    TTF_Font* f = font(text.pixelSize);
+    if (!f) return;
+    int wrap = (!text.singleLine && text.box.x > 0.0f) ? int(text.box.x) : 0;
+    LabelEntry* l = text.text.empty() ? nullptr : label(text.text, text.pixelSize, wrap);
+    int w = l ? l->width : 0, h = l ? l->height : TTF_FontHeight(f);
+    float left;
+    float boxW = text.box.x > 0.0f ? text.box.x : float(w);
+    switch (text.align) {
+        case Text::Align::Left: left = text.centre.x - boxW * 0.5f; break;
+        case Text::Align::Right: left = text.centre.x + boxW * 0.5f - float(w); break;
+        default: left = text.centre.x - float(w) * 0.5f; break;
+    }
+    float top = text.centre.y - float(h) * 0.5f;
+    bool clip = text.singleLine && text.box.x > 0.0f;
+    if (clip) {
+        SDL_Rect c{int(text.centre.x - text.box.x * 0.5f), int(text.centre.y - text.box.y * 0.5f), int(text.box.x),
+                   int(text.box.y)};
+        SDL_RenderSetClipRect(renderer_, &c);
+    }
+    if (l) {
+        SDL_SetTextureColorMod(l->texture, channel(text.color.x), channel(text.color.y), channel(text.color.z));
+        SDL_SetTextureAlphaMod(l->texture, channel(text.color.w));
+        SDL_FRect dst{std::round(left), std::round(top), float(w), float(h)};
+        SDL_RenderCopyF(renderer_, l->texture, nullptr, &dst);
+    }
+    if (text.caret >= 0) {
+        std::string before;
+        int chars = 0;
+        for (char c : text.text) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && chars++ == text.caret) break;
+            before += c;
+        }
+        float x = left + float(measure(before, text.pixelSize).x);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, channel(text.color.x), channel(text.color.y), channel(text.color.z), 255);
+        SDL_FRect caret{x, top + 2.0f, 2.0f, float(h) - 4.0f};
+        SDL_RenderFillRectF(renderer_, &caret);
+    }
+    if (clip) SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void FrameRenderer::drawCommand(const DrawCommand& command, bool linear) {
+    if (auto* q = std::get_if<DrawQuad>(&command))
+        drawQuad(*q, linear);
+    else
+        drawText(std::get<DrawText>(command));
+}
+
+void FrameRenderer::drawEffects() {
+    if (!effects_) {
+        // Vignette and faint scanlines, made once for the frame's size.
+        Texture t(width_, height_);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                float dx = (float(x) + 0.5f) / float(width_) * 2.0f - 1.0f;
+                float dy = (float(y) + 0.5f) / float(height_) * 2.0f - 1.0f;
+                float v = std::clamp((dx * dx + dy * dy - 0.45f) * 0.55f, 0.0f, 0.6f);
+                float a = v + ((y & 1) ? 0.07f : 0.0f);
+                t.setPixel(x, y, {0.0f, 0.0f, 0.02f, std::min(a, 1.0f)});
+            }
+        effects_ = upload(t, nullptr);
+        if (!effects_) return;
+    }
+    SDL_RenderCopy(renderer_, effects_, nullptr, nullptr);
+}
+
+void FrameRenderer::drawOverlay(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    constexpr int size = 14;
+    int lineH = measure("Ag", size).y + 2, widest = 0;
+    for (const auto& line : lines) widest = std::max(widest, measure(line, size).x);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 170);
+    SDL_Rect box{4, 4, widest + 12, lineH * int(lines.size()) + 8};
+    SDL_RenderFillRect(renderer_, &box);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        glm::ivec2 m = measure(lines[i], size);
+        DrawText t{lines[i], size, {10.0f + float(m.x) * 0.5f, 8.0f + float(lineH) * (float(i) + 0.5f)}, {0, 0},
+                   Text::Align::Center, {0.6f, 1.0f, 0.6f, 1.0f}, -1, false};
+        drawText(t);
+    }
+}
+
+void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& overlay) {
+    if (!renderer_) return;
+    ++frame_;
+    const QualityPreset& q = list.quality;
+    // The list is laid out for its logical screen; fit it to this frame.
+    float fit = std::min(float(width_) / list.screen.x, float(height_) / list.screen.y);
+    float scale = std::clamp(q.renderScale, 0.1f, 1.0f);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    bool reduced = scale < 0.999f;
+    if (reduced) {
+        int tw = std::max(1, int(std::lround(float(width_) * scale))), th = std::max(1, int(std::lround(float(height_) * scale)));
+        if (!worldTarget_ || tw != worldTargetW_ || th != worldTargetH_) {
+            if (worldTarget_) SDL_DestroyTexture(worldTarget_);
+            worldTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+            worldTargetW_ = tw;
+            worldTargetH_ = th;
+        }
+        reduced = worldTarget_ && SDL_SetRenderTarget(renderer_, worldTarget_) == 0;
+        if (reduced) SDL_RenderSetScale(renderer_, fit * float(tw) / float(width_), fit * float(th) / float(height_));
+    }
+    if (!reduced) SDL_RenderSetScale(renderer_, fit, fit);
+    SDL_SetRenderDrawColor(renderer_, channel(list.background.x), channel(list.background.y), channel(list.background.z), 255);
+    SDL_RenderClear(renderer_);
+    for (const auto& c : list.world) drawCommand(c, q.linearFiltering);
+    if (reduced) {
+        // The low-resolution world is blown up with whole pixels: the visible cost of the preset.
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
+        SDL_SetTextureBlendMode(worldTarget_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(worldTarget_, SDL_ScaleModeNearest);
+        SDL_RenderCopy(renderer_, worldTarget_, nullptr, nullptr);
+    }
+    SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
+    if (q.effectsLayer) drawEffects();
+    SDL_RenderSetScale(renderer_, fit, fit);
+    for (const auto& c : list.ui) drawCommand(c, true);
+    SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
+    drawOverlay(overlay);
+    SDL_RenderFlush(renderer_);
+    evict();
+}
+
+void FrameRenderer::evict() {
+    if (frame_ % 30 != 0) return;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepUnusedFrames || it->second.source.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = labels_.begin(); it != labels_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepUnusedFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = labels_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::shared_ptr<Texture> FrameRenderer::capture() const {
+    auto out = std::make_shared<Texture>(width_, height_, "frame");
+    if (!surface_) return out;
+    SDL_LockSurface(surface_);
+    SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels, surface_->pitch,
+                      SDL_PIXELFORMAT_ABGR8888, out->pixels().data(), width_ * 4);
+    SDL_UnlockSurface(surface_);
+    // The frame is opaque whatever the last blend left in its alpha.
+    auto& px = out->pixels();
+    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    return out;
+}
+
+std::string FrameRenderer::savePng(const std::string& path) const {
+    if (!renderer_) return error_.empty() ? "nothing has been drawn" : error_;
+    auto frame = capture();
+    if (!stbi_write_png(path.c_str(), width_, height_, 4, frame->pixels().data(), width_ * 4))
+        return "cannot write the PNG " + path;
+    return {};
+}
+
+void FrameRenderer::presentTo(SDL_Surface* out) const {
+    if (!out || !surface_) return;
+    SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+    Viewport v = letterbox(out->w, out->h, width_, height_);
+    SDL_Rect dst{v.x, v.y, v.width, v.height};
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+    if (v.width == width_ && v.height == height_)
+        SDL_BlitSurface(surface_, nullptr, out, &dst);
+    else
+        SDL_BlitScaled(surface_, nullptr, out, &dst);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,95 @@
+#pragma once
+/// @file Draws a frame's draw list with SDL's software renderer into an 800 x 480
+/// (or other) surface: the same pixels in the window and in headless screenshots.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "platform/draw_list.h"
+#include "platform/render.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine::sdl {
+
+/// @brief Starts the SDL parts named by `flags` (0: none) and SDL_ttf, once per
+/// process. Returns an error text, empty on success.
+std::string startSdl(std::uint32_t flags);
+
+/// @brief Draws frames into its own surface.
+class FrameRenderer {
+public:
+    /// A frame of `width` x `height` pixels. Check `error()`: without SDL's
+    /// software renderer nothing can be drawn.
+    explicit FrameRenderer(int width = 800, int height = 480);
+    ~FrameRenderer();
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    const std::string& error() const { return error_; }
+    /// False when SDL's software renderer could not be made (see `error`).
+    bool ready() const { return renderer_ != nullptr; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    /// @brief Draws a frame: background, world (at the preset's render scale,
+    /// with its effects layer), UI, then `overlay` lines at the top left (the debug overlay).
+    void draw(const DrawList& list, const std::vector<std::string>& overlay = {});
+    /// @brief The frame's pixels as RGBA, rows from the top.
+    std::shared_ptr<Texture> capture() const;
+    /// @brief Writes the frame as a PNG; returns an error text, empty on success.
+    std::string savePng(const std::string& path) const;
+    /// @brief Copies the frame into `out`, scaled to fit and centred, with black bars.
+    void presentTo(SDL_Surface* out) const;
+    /// @brief Width and height in pixels of `text` at `pixelSize` (0, 0 without a font).
+    glm::ivec2 measure(const std::string& text, int pixelSize);
+    /// Textures and labels kept for reuse (for tests of the caches).
+    std::size_t cachedTextures() const { return textures_.size(); }
+    std::size_t cachedLabels() const { return labels_.size(); }
+
+private:
+    struct TextureEntry {
+        std::weak_ptr<Texture> source;
+        SDL_Texture* texture = nullptr;
+        std::uint64_t version = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    struct LabelEntry {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    SDL_Texture* textureFor(const std::shared_ptr<Texture>& texture);
+    SDL_Texture* upload(const Texture& texture, SDL_Texture* reuse);
+    TTF_Font* font(int pixelSize);
+    LabelEntry* label(const std::string& text, int pixelSize, int wrapWidth);
+    void drawCommand(const DrawCommand& command, bool linear);
+    void drawQuad(const DrawQuad& quad, bool linear);
+    void drawText(const DrawText& text);
+    void drawEffects();
+    void drawOverlay(const std::vector<std::string>& lines);
+    void evict();
+
+    int width_, height_;
+    std::string error_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* white_ = nullptr;
+    SDL_Texture* worldTarget_ = nullptr;
+    int worldTargetW_ = 0, worldTargetH_ = 0;
+    SDL_Texture* effects_ = nullptr;
+    std::uint64_t frame_ = 0;
+    std::unordered_map<const Texture*, TextureEntry> textures_;
+    std::unordered_map<std::string, LabelEntry> labels_;
+    std::unordered_map<int, TTF_Font*> fonts_;
+    bool fontMissing_ = false;
+    std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace engine::sdl

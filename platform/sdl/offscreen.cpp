@@ -1,0 +1,47 @@
+#include "platform/sdl/offscreen.h"
+
+#include <algorithm>
+
+#include "platform/animation.h"
+#include "platform/sdl/frame_renderer.h"
+
+namespace engine::sdl {
+
+namespace {
+
+class Offscreen : public Subsystem {
+public:
+    explicit Offscreen(World& world) : world_(world) {
+        world_.addSubsystem(this);
+        world_.screenshot = [this](const std::string& path) { return shoot(path); };
+    }
+    ~Offscreen() override {
+        world_.removeSubsystem(this);
+        world_.screenshot = nullptr;
+    }
+
+    void draw() override {
+        // Only the pose clocks advance every frame; the picture itself is drawn
+        // when someone asks for it, so headless runs stay fast.
+        advanceAnimators(world_);
+    }
+
+private:
+    std::string shoot(const std::string& path) {
+        const GraphicsSettings& g = world_.graphics();
+        if (!renderer_ || renderer_->width() != g.width || renderer_->height() != g.height)
+            renderer_ = std::make_unique<FrameRenderer>(std::clamp(g.width, 16, 4096), std::clamp(g.height, 16, 4096));
+        if (!renderer_->ready()) return renderer_->error();
+        renderer_->draw(buildDrawList(world_));
+        return renderer_->savePng(path);
+    }
+
+    World& world_;
+    std::unique_ptr<FrameRenderer> renderer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Subsystem> installOffscreen(World& world) { return std::make_unique<Offscreen>(world); }
+
+}  // namespace engine::sdl

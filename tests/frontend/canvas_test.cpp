@@ -1,0 +1,245 @@
+// Mouse and touch routing over the canvas, and the editing of input fields.
+#include <gtest/gtest.h>
+
+#include "platform/canvas.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+using namespace engine;
+
+namespace {
+
+class Probe : public Behaviour {
+    VARNHOLT_COMPONENT(Probe, Behaviour)
+    int clicks = 0;
+    void hit() { ++clicks; }
+    static void describe(Describer<Probe>& d) { d.method("hit", &Probe::hit); }
+};
+
+class CanvasTest : public ::testing::Test {
+protected:
+    template <class T>
+    T& element(const std::string& name, glm::vec2 at, glm::vec2 size, GameObject* parent = nullptr) {
+        GameObject& o = world.createObject(name, parent);
+        o.transform().setPosition({at.x, at.y, 0});
+        auto& e = o.addComponent<T>();
+        e.size = size;
+        return e;
+    }
+    Button& button(const std::string& name, glm::vec2 at) {
+        auto& b = element<Button>(name, at, {160, 40});
+        b.bind(probe, "hit");
+        return b;
+    }
+    void click(glm::vec2 at, int pointer = 0) {
+        canvas.pointerDown(pointer, at);
+        canvas.pointerUp(pointer, at);
+        world.runFrame(1.0 / 30);
+    }
+
+    World world;
+    Canvas canvas{world};
+    Probe& probe = world.createObject("Controller").addComponent<Probe>();
+};
+
+}  // namespace
+
+TEST_F(CanvasTest, ClickRunsTheBoundMethodOnlyWhenNothingCoversTheButton) {
+    Button& b = button("Play", {400, 240});
+    click({400, 240});
+    EXPECT_EQ(probe.clicks, 1);
+    click({400 + 81, 240});
+    EXPECT_EQ(probe.clicks, 1) << "outside the button";
+
+    // A panel made later lies on top and takes the click.
+    auto& panel = element<Image>("Panel", {400, 240}, {800, 480});
+    click({400, 240});
+    EXPECT_EQ(probe.clicks, 1);
+    panel.raycastTarget = false;
+    click({400, 240});
+    EXPECT_EQ(probe.clicks, 2);
+    panel.raycastTarget = true;
+    panel.gameObject().setActive(false);
+    click({400, 240});
+    EXPECT_EQ(probe.clicks, 3);
+
+    // The button's own label passes the press to the button.
+    auto& label = element<Text>("Label", {400, 240}, {100, 30}, &b.gameObject());
+    label.text = "Play";
+    click({400, 240});
+    EXPECT_EQ(probe.clicks, 4);
+
+    // Sliding off before lifting cancels; a button that takes no input does nothing.
+    canvas.pointerDown(0, {400, 240});
+    canvas.pointerUp(0, {700, 240});
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(probe.clicks, 4);
+    b.interactable = false;
+    click({400, 240});
+    EXPECT_EQ(probe.clicks, 4);
+}
+
+TEST_F(CanvasTest, TwoFingersPressTwoButtonsAtOnce) {
+    button("Jump", {100, 100});
+    auto& fire = element<Button>("Fire", {700, 100}, {100, 100});
+    Probe& other = world.createObject("Other").addComponent<Probe>();
+    fire.bind(other, "hit");
+    canvas.pointerDown(1, {100, 100});
+    canvas.pointerDown(2, {700, 100});
+    world.runFrame(1.0 / 30);
+    EXPECT_TRUE(canvas.pressed(fire));
+    canvas.pointerUp(2, {700, 100});
+    canvas.pointerUp(1, {100, 100});
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(probe.clicks, 1);
+    EXPECT_EQ(other.clicks, 1);
+    EXPECT_FALSE(canvas.pressed(fire));
+}
+
+TEST_F(CanvasTest, ElementsStackChildrenOverParentsAndLaterOverEarlier) {
+    auto& back = element<Image>("Back", {400, 240}, {400, 400});
+    auto& child = element<Image>("Child", {400, 240}, {100, 100}, &back.gameObject());
+    auto& front = element<Image>("Front", {600, 240}, {100, 100});
+    EXPECT_EQ(canvas.hitTest({400, 240}), &child);
+    EXPECT_EQ(canvas.hitTest({400, 400}), &back);
+    EXPECT_EQ(canvas.hitTest({590, 240}), &front);
+    EXPECT_EQ(canvas.hitTest({50, 50}), nullptr);
+    std::vector<UiElement*> order = Canvas::elements(world);
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], &back);
+    EXPECT_EQ(order[1], &child);
+    EXPECT_EQ(order[2], &front);
+}
+
+TEST_F(CanvasTest, InputFieldTakesFocusAndTyping) {
+    auto& name = element<InputField>("Name", {400, 300}, {200, 40});
+    auto& pass = element<InputField>("Password", {400, 200}, {200, 40});
+    pass.password = true;
+    canvas.textInput("ignored");
+    click({400, 300});
+    EXPECT_TRUE(name.focused);
+    EXPECT_TRUE(canvas.wantsText());
+    canvas.textInput("Ada");
+    canvas.editKey(EditKey::Backspace);
+    canvas.textInput("am");
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(name.text, "Adam");
+
+    click({400, 200});
+    EXPECT_FALSE(name.focused);
+    EXPECT_TRUE(pass.focused);
+    canvas.textInput("s3cret");
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(pass.text, "s3cret");
+    EXPECT_EQ(pass.displayText(), "******");
+
+    canvas.editKey(EditKey::Enter);
+    canvas.textInput("x");
+    world.runFrame(1.0 / 30);
+    EXPECT_FALSE(pass.focused);
+    EXPECT_EQ(pass.text, "s3cret");
+
+    click({400, 300});
+    click({50, 50});
+    EXPECT_FALSE(name.focused) << "a press on nothing takes the focus away";
+}
+
+TEST(InputFieldEditing, EditingKeysWorkOnWholeCharacters) {
+    World world;
+    auto& f = world.createObject("Field").addComponent<InputField>();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string text;
+        std::size_t caretChars;
+    };
+    std::vector<Step> steps = {
+        {"type", [&] { f.insert("héllo"); }, "héllo", 5},
+        {"left twice", [&] { f.moveLeft(); f.moveLeft(); }, "héllo", 3},
+        {"backspace", [&] { f.backspace(); }, "hélo", 2},
+        {"home", [&] { f.home(); }, "hélo", 0},
+        {"backspace at start", [&] { f.backspace(); }, "hélo", 0},
+        {"right", [&] { f.moveRight(); }, "hélo", 1},
+        {"delete over é", [&] { f.deleteForward(); }, "hlo", 1},
+        {"insert in the middle", [&] { f.insert("ë"); }, "hëlo", 2},
+        {"end", [&] { f.end(); }, "hëlo", 4},
+        {"delete at end", [&] { f.deleteForward(); }, "hëlo", 4},
+        {"control characters dropped", [&] { f.insert("a\tb\n\x7f"); }, "hëloab", 6},
+        {"right at end", [&] { f.moveRight(); }, "hëloab", 6},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(f.text, s.text) << s.what;
+        EXPECT_EQ(f.caretCharacters(), s.caretChars) << s.what;
+    }
+
+    f.characterLimit = 8;
+    f.insert("123456");
+    EXPECT_EQ(f.text, "hëloab12");
+    f.setText("äöüäöüäöüä");
+    EXPECT_EQ(f.text, "äöüäöüäö") << "cut at a character, not inside one";
+    f.password = true;
+    EXPECT_EQ(f.displayText(), "********");
+}
+
+TEST_F(CanvasTest, SliderFollowsThePointerWithinZeroToOne) {
+    auto& s = element<Slider>("Music", {400, 100}, {200, 20});
+    canvas.pointerDown(0, {350, 100});
+    world.runFrame(1.0 / 30);
+    EXPECT_FLOAT_EQ(s.value, 0.25f);
+    canvas.pointerMove(0, {1000, 300});  // dragging keeps hold outside the slider
+    world.runFrame(1.0 / 30);
+    EXPECT_FLOAT_EQ(s.value, 1.0f);
+    canvas.pointerMove(0, {0, 100});
+    canvas.pointerUp(0, {0, 100});
+    world.runFrame(1.0 / 30);
+    EXPECT_FLOAT_EQ(s.value, 0.0f);
+    canvas.pointerMove(0, {500, 100});
+    world.runFrame(1.0 / 30);
+    EXPECT_FLOAT_EQ(s.value, 0.0f) << "moving after release changes nothing";
+}
+
+TEST_F(CanvasTest, DropdownOpensSelectsAndClosesOverWhatLiesBelow) {
+    auto& list = element<Dropdown>("Music Type", {400, 400}, {200, 30});
+    list.options = {"Rock", "Pop", "Electronic", "Hip-hop", "Classical"};
+    button("Below", {400, 340});  // under entry 1 of the opened list
+    click({400, 400});
+    EXPECT_TRUE(list.expanded);
+    click({400, 340});  // entry 1 spans 355 down to 325
+    EXPECT_EQ(list.value, 1);
+    EXPECT_FALSE(list.expanded);
+    EXPECT_EQ(probe.clicks, 0) << "the list took the press, not the button";
+
+    click({400, 400});
+    click({700, 100});  // outside: closes, keeps the value
+    EXPECT_FALSE(list.expanded);
+    EXPECT_EQ(list.value, 1);
+    EXPECT_EQ(probe.clicks, 0);
+
+    click({400, 400});
+    click({400, 400 - 15 - 30 * 4 - 5});  // the last entry
+    EXPECT_EQ(list.value, 4);
+    EXPECT_FALSE(list.select(5));
+    EXPECT_EQ(list.value, 4);
+}
+
+TEST_F(CanvasTest, ThumbPadFollowsTheFingerWithinItsRangeAndSpringsBack) {
+    auto& thumb = element<Image>("CirclePad", {100, 80}, {60, 60});
+    auto& drag = thumb.gameObject().addComponent<Draggable>();
+    drag.range = {50, 0};
+    canvas.pointerDown(3, {110, 80});
+    canvas.pointerMove(3, {140, 120});
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(thumb.screenPosition(), glm::vec2(130, 80));
+    EXPECT_TRUE(drag.dragging);
+    canvas.pointerMove(3, {400, 80});
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(thumb.screenPosition(), glm::vec2(150, 80));
+    canvas.pointerMove(3, {-300, 80});
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(thumb.screenPosition(), glm::vec2(50, 80));
+    canvas.pointerUp(3, {-300, 80});
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(thumb.screenPosition(), glm::vec2(100, 80));
+    EXPECT_FALSE(drag.dragging);
+}

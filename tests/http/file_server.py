@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""A small HTTP/1.1 file server on loopback for the client's tests.
+
+Serves the files below --root, and a few paths of its own:
+  /status/N      answers with status N and the body "status N"
+  /stall         sends the headers and half a body, then goes quiet
+  /connections   the number of connections accepted so far (this one included)
+With --cert and --key it speaks TLS. Prints "PORT n" once it listens.
+"""
+import argparse
+import http.server
+import os
+import socket
+import ssl
+import sys
+import threading
+import time
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def setup(self):
+        super().setup()
+        # Headers and body go out in separate writes; without this each answer
+        # waits out the client's delayed acknowledgement.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        with self.server.lock:
+            self.server.connections += 1
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, body):
+        data = b"" if status in (204, 304) else body.encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain")
+        if status not in (204, 304):
+            self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        path = self.path.split("?", 1)[0]
+        if path.startswith("/status/"):
+            code = int(path[len("/status/"):])
+            return self.reply(code, "status %d" % code)
+        if path == "/connections":
+            return self.reply(200, str(self.server.connections))
+        if path == "/stall":
+            self.send_response(200)
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.write(b"x" * 50)
+            self.wfile.flush()
+            time.sleep(3600)
+            return
+        return super().do_GET()
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.connections = 0
+        self.lock = threading.Lock()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    args = parser.parse_args()
+
+    os.chdir(args.root)
+    server = Server(("127.0.0.1", 0), Handler)
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
