@@ -6,13 +6,12 @@
 /// canvas applies them in frame phase 1, so buttons run their methods inside the
 /// frame like every other callback.
 
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
 #include <map>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <glm/common.hpp>
-#include <glm/vec2.hpp>
 
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -52,11 +51,24 @@ public:
     bool wantsText() const { return focus_.get() != nullptr; }
 
 private:
-    struct Down { int pointer; glm::vec2 at; };
-    struct Move { int pointer; glm::vec2 at; };
-    struct Up { int pointer; glm::vec2 at; };
-    struct Typed { std::string text; };
-    struct Key { EditKey key; };
+    struct Down {
+        int pointer;
+        glm::vec2 at;
+    };
+    struct Move {
+        int pointer;
+        glm::vec2 at;
+    };
+    struct Up {
+        int pointer;
+        glm::vec2 at;
+    };
+    struct Typed {
+        std::string text;
+    };
+    struct Key {
+        EditKey key;
+    };
     using Event = std::variant<Down, Move, Up, Typed, Key>;
 
     void apply(const Down& e);

@@ -30,7 +30,8 @@ private:
     std::string shoot(const std::string& path) {
         const GraphicsSettings& g = world_.graphics();
         if (!renderer_ || renderer_->width() != g.width || renderer_->height() != g.height)
-            renderer_ = std::make_unique<FrameRenderer>(std::clamp(g.width, 16, 4096), std::clamp(g.height, 16, 4096));
+            renderer_ = std::make_unique<FrameRenderer>(std::clamp(g.width, 16, 4096),
+                                                        std::clamp(g.height, 16, 4096));
         if (!renderer_->ready()) return renderer_->error();
         renderer_->draw(buildDrawList(world_));
         return renderer_->savePng(path);
@@ -42,6 +43,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Subsystem> installOffscreen(World& world) { return std::make_unique<Offscreen>(world); }
+std::unique_ptr<Subsystem> installOffscreen(World& world) {
+    return std::make_unique<Offscreen>(world);
+}
 
 }  // namespace engine::sdl

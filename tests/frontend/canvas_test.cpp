@@ -1,7 +1,8 @@
 // Mouse and touch routing over the canvas, and the editing of input fields.
+#include "platform/canvas.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -19,7 +20,8 @@ class Probe : public Behaviour {
 class CanvasTest : public ::testing::Test {
 protected:
     template <class T>
-    T& element(const std::string& name, glm::vec2 at, glm::vec2 size, GameObject* parent = nullptr) {
+    T& element(const std::string& name, glm::vec2 at, glm::vec2 size,
+               GameObject* parent = nullptr) {
         GameObject& o = world.createObject(name, parent);
         o.transform().setPosition({at.x, at.y, 0});
         auto& e = o.addComponent<T>();
@@ -155,7 +157,12 @@ TEST(InputFieldEditing, EditingKeysWorkOnWholeCharacters) {
     };
     std::vector<Step> steps = {
         {"type", [&] { f.insert("héllo"); }, "héllo", 5},
-        {"left twice", [&] { f.moveLeft(); f.moveLeft(); }, "héllo", 3},
+        {"left twice",
+         [&] {
+             f.moveLeft();
+             f.moveLeft();
+         },
+         "héllo", 3},
         {"backspace", [&] { f.backspace(); }, "hélo", 2},
         {"home", [&] { f.home(); }, "hélo", 0},
         {"backspace at start", [&] { f.backspace(); }, "hélo", 0},

@@ -74,11 +74,11 @@ protected:
 
 }  // namespace
 
-#define EXPECT_PIXEL(x, y, R, G, B)                                                            \
-    do {                                                                                       \
-        Rgb got_ = at(x, y);                                                                   \
-        EXPECT_TRUE(is(x, y, Rgb{R, G, B})) << "pixel (" << (x) << ", " << (y) << ") is " << got_.r << "," \
-                                            << got_.g << "," << got_.b;                        \
+#define EXPECT_PIXEL(x, y, R, G, B)                                                       \
+    do {                                                                                  \
+        Rgb got_ = at(x, y);                                                              \
+        EXPECT_TRUE(is(x, y, Rgb{R, G, B})) << "pixel (" << (x) << ", " << (y) << ") is " \
+                                            << got_.r << "," << got_.g << "," << got_.b;  \
     } while (0)
 
 TEST_F(DrawTest, TexturedBoxLandsWhereTheCameraPutsIt) {
@@ -377,9 +377,9 @@ TEST(Letterbox, FitsTheScreenAndLeavesBars) {
         int outW, outH;
         Viewport want;
     } cases[] = {
-        {800, 480, {0, 0, 800, 480}},       {1600, 960, {0, 0, 1600, 960}},
-        {1000, 480, {100, 0, 800, 480}},    {800, 600, {0, 60, 800, 480}},
-        {1920, 1080, {60, 0, 1800, 1080}},  {0, 0, {0, 0, 0, 0}},
+        {800, 480, {0, 0, 800, 480}},      {1600, 960, {0, 0, 1600, 960}},
+        {1000, 480, {100, 0, 800, 480}},   {800, 600, {0, 60, 800, 480}},
+        {1920, 1080, {60, 0, 1800, 1080}}, {0, 0, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         Viewport v = letterbox(c.outW, c.outH, 800, 480);
@@ -391,7 +391,8 @@ TEST(Letterbox, FitsTheScreenAndLeavesBars) {
     Viewport wide = letterbox(1000, 480, 800, 480);
     EXPECT_EQ(outputToScreen(wide, {100, 480}, {800, 480}), glm::vec2(0, 0));
     EXPECT_EQ(outputToScreen(wide, {500, 240}, {800, 480}), glm::vec2(400, 240));
-    EXPECT_EQ(outputToScreen(wide, {20, 0}, {800, 480}), glm::vec2(0, 480)) << "clamped out of the bar";
+    EXPECT_EQ(outputToScreen(wide, {20, 0}, {800, 480}), glm::vec2(0, 480))
+        << "clamped out of the bar";
 }
 
 TEST_F(DrawTest, PresentingToAWiderOutputLeavesBlackBars) {
@@ -400,7 +401,9 @@ TEST_F(DrawTest, PresentingToAWiderOutputLeavesBlackBars) {
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 1000, 480, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(out, nullptr);
     frame.presentTo(out);
-    auto px = [&](int x, int y) { return static_cast<const Uint32*>(out->pixels)[y * (out->pitch / 4) + x] & 0xFFFFFFu; };
+    auto px = [&](int x, int y) {
+        return static_cast<const Uint32*>(out->pixels)[y * (out->pitch / 4) + x] & 0xFFFFFFu;
+    };
     EXPECT_EQ(px(50, 240), 0u);
     EXPECT_EQ(px(99, 10), 0u);
     EXPECT_EQ(px(100, 10), 0xFFFFFFu);
@@ -420,7 +423,8 @@ TEST(Offscreen, ScreenshotWritesAPngOfTheCurrentFrame) {
     auto& r = o.addComponent<Renderer>();
     r.sharedMaterial = std::make_shared<Material>("m", glm::vec4(0, 1, 0, 1));
     world.runFrame(1.0 / 30);
-    auto path = std::filesystem::temp_directory_path() / ("varnholt-shot-" + std::to_string(::getpid()) + ".png");
+    auto path = std::filesystem::temp_directory_path() /
+                ("varnholt-shot-" + std::to_string(::getpid()) + ".png");
     EXPECT_EQ(world.screenshot(path.string()), "");
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
