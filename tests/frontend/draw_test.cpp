@@ -372,6 +372,41 @@ TEST_F(DrawTest, CanvasElementsDrawOverTheWorldAtTheirScreenPositions) {
     EXPECT_PIXEL(100, 480 - 50, 0, 255, 0);
 }
 
+TEST_F(DrawTest, OpenedListLiesOverLaterElementsAndLongEntriesScroll) {
+    camera->background = {1, 1, 1, 1};
+    GameObject& l = world.createObject("Music Type");
+    l.transform().localPosition = {200, 400, 0};
+    auto& list = l.addComponent<Dropdown>();
+    list.size = {200, 30};
+    list.options = {"Rock", "Pop", "Electronic"};
+    GameObject& b = world.createObject("Below");  // made later, so normally on top
+    b.transform().localPosition = {200, 340, 0};
+    auto& button = b.addComponent<Button>();
+    button.color = kRed;
+    draw();
+    EXPECT_PIXEL(200 + 70, 480 - 340, 255, 0, 0);
+    list.expanded = true;
+    draw();
+    EXPECT_FALSE(is(200 + 70, 480 - 340, {255, 0, 0})) << "entry 1 of the list covers the button";
+
+    // A focused field keeps its caret in view however long the entry grows.
+    GameObject& f = world.createObject("Name");
+    f.transform().localPosition = {600, 100, 0};
+    auto& field = f.addComponent<InputField>();
+    field.size = {120, 30};
+    field.setText("a rather long name that does not fit");
+    draw();
+    std::shared_ptr<Texture> start = shot;
+    field.focused = true;
+    draw();
+    int changed = 0;
+    for (int y = 480 - 112; y < 480 - 88; ++y)
+        for (int x = 600 - 56; x < 600 + 56; ++x) changed += start->pixel(x, y) != shot->pixel(x, y);
+    EXPECT_GT(changed, 100) << "the focused field shows the end of its text, where the caret is";
+    auto dark = [](Rgb p) { return p.r < 60 && p.g < 60 && p.b < 60; };
+    EXPECT_EQ(countWhere(600 + 62, 480 - 112, 600 + 80, 480 - 88, dark), 0) << "nothing spills out of the field";
+}
+
 TEST(Letterbox, FitsTheScreenAndLeavesBars) {
     struct Case {
         int outW, outH;
