@@ -20,6 +20,33 @@ void Canvas::flush() {
     for (const Event& e : batch) std::visit([this](const auto& ev) { apply(ev); }, e);
 }
 
+void Canvas::followTouches(const std::vector<Touch>& touches) {
+    for (const Touch& t : touches) {
+        bool known = followed_.count(t.fingerId) > 0;
+        bool over = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        if (!known) pointerDown(t.fingerId, t.position);
+        if (over) {
+            pointerUp(t.fingerId, t.position);
+            followed_.erase(t.fingerId);
+            continue;
+        }
+        if (known && t.position != followed_[t.fingerId]) pointerMove(t.fingerId, t.position);
+        followed_[t.fingerId] = t.position;
+    }
+    // A touch that vanished without ending (the input was cleared) lets go too.
+    for (auto it = followed_.begin(); it != followed_.end();) {
+        bool present = std::any_of(touches.begin(), touches.end(),
+                                   [&](const Touch& t) { return t.fingerId == it->first; });
+        if (!present) {
+            pointerUp(it->first, it->second);
+            it = followed_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    flush();
+}
+
 std::vector<UiElement*> Canvas::elements(const World& world) {
     std::vector<const GameObject*> roots;
     world.forEachObject([&](const GameObject& o) {

@@ -37,6 +37,11 @@ public:
     void editKey(EditKey key);
     /// Applies the events queued since the last call.
     void flush();
+    /// @brief Presses with the frame's touches instead of device events (headless
+    /// runs, where touches come from the script driver): a touch that began
+    /// presses, one that moved drags, one that ended releases, and one that began
+    /// and ended between two frames is a tap. Applied at once.
+    void followTouches(const std::vector<Touch>& touches);
     void beginFrame(double) override { flush(); }
 
     /// @brief Live UI elements from the bottom of the drawing to the top: roots
@@ -87,6 +92,7 @@ private:
     std::vector<Event> queue_;
     std::map<int, Capture> captures_;
     Weak<InputField> focus_;
+    std::map<int, glm::vec2> followed_;  ///< touches followTouches has pressed with
 };
 
 }  // namespace engine

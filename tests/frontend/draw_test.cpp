@@ -401,10 +401,12 @@ TEST_F(DrawTest, OpenedListLiesOverLaterElementsAndLongEntriesScroll) {
     draw();
     int changed = 0;
     for (int y = 480 - 112; y < 480 - 88; ++y)
-        for (int x = 600 - 56; x < 600 + 56; ++x) changed += start->pixel(x, y) != shot->pixel(x, y);
+        for (int x = 600 - 56; x < 600 + 56; ++x)
+            changed += start->pixel(x, y) != shot->pixel(x, y);
     EXPECT_GT(changed, 100) << "the focused field shows the end of its text, where the caret is";
     auto dark = [](Rgb p) { return p.r < 60 && p.g < 60 && p.b < 60; };
-    EXPECT_EQ(countWhere(600 + 62, 480 - 112, 600 + 80, 480 - 88, dark), 0) << "nothing spills out of the field";
+    EXPECT_EQ(countWhere(600 + 62, 480 - 112, 600 + 80, 480 - 88, dark), 0)
+        << "nothing spills out of the field";
 }
 
 TEST(Letterbox, FitsTheScreenAndLeavesBars) {
@@ -476,4 +478,23 @@ TEST(Offscreen, ScreenshotWritesAPngOfTheCurrentFrame) {
     EXPECT_NE(world.screenshot("/nonexistent-dir/x.png"), "");
     offscreen.reset();
     EXPECT_FALSE(world.screenshot);
+}
+
+TEST(Offscreen, ScriptTouchesPressTheUi) {
+    World world;
+    auto offscreen = sdl::installOffscreen(world);
+    struct Counter : Behaviour {
+        VARNHOLT_COMPONENT(Counter, Behaviour)
+        int clicks = 0;
+        void hit() { ++clicks; }
+        static void describe(Describer<Counter>& d) { d.method("hit", &Counter::hit); }
+    };
+    auto& counter = world.createObject("Controller").addComponent<Counter>();
+    GameObject& b = world.createObject("Play");
+    b.transform().localPosition = {400, 240, 0};
+    b.addComponent<Button>().bind(counter, "hit");
+    world.input().touch(0, {400, 240}, TouchPhase::Began);
+    world.input().touch(0, {400, 240}, TouchPhase::Ended);
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(counter.clicks, 1);
 }
