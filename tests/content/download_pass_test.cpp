@@ -13,7 +13,7 @@
 
 using namespace engine;
 using namespace game;
-using namespace testing_support;
+using namespace http_fixture;
 
 namespace {
 

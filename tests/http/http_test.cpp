@@ -10,7 +10,7 @@
 #include "platform/render.h"
 
 using namespace engine;
-using namespace testing_support;
+using namespace http_fixture;
 
 namespace {
 
