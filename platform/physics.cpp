@@ -112,6 +112,8 @@ public:
     void removeBody(RigidBody& b);
 
     void fixedStep(double dt) override;
+    /// Whether one more Bullet object fits the broadphase; logs when it does not.
+    bool roomForOneMore(const Component& c);
     /// Brings newly added and changed bodies and colliders into Bullet.
     void flush();
     bool raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit);
@@ -156,7 +158,8 @@ private:
     btCollisionDispatcher dispatcher_{&config_};
     // Sweep and prune: the playfield is small and most things move a little each
     // step, which is what it is best at (it also keeps a tree for ray casts).
-    bt32BitAxisSweep3 broadphase_{btVector3(-5000, -5000, -5000), btVector3(5000, 5000, 5000), 32768};
+    static constexpr unsigned kMaxObjects = 32768;
+    bt32BitAxisSweep3 broadphase_{btVector3(-5000, -5000, -5000), btVector3(5000, 5000, 5000), kMaxObjects};
     btSequentialImpulseConstraintSolver solver_;
     SideViewDynamicsWorld dynamics_{&dispatcher_, &broadphase_, &solver_, &config_};
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
@@ -232,7 +235,15 @@ void PhysicsWorld::setGravity(glm::vec3 g) {
 
 // ---- registration ------------------------------------------------------------------
 
+bool PhysicsWorld::roomForOneMore(const Component& c) {
+    if (registered_.size() + bodies_.size() + pendingBodies_.size() + 1 < kMaxObjects) return true;
+    world_.log().guardFailure(c.type().name + ".onEnable",
+                              "the physics world is full; \"" + c.gameObject().name() + "\" stays out of it");
+    return false;
+}
+
 void PhysicsWorld::addCollider(Collider& c) {
+    if (!roomForOneMore(c)) return;
     auto* p = new ColliderProxy;
     p->collider = &c;
     c.proxy_ = p;
@@ -254,6 +265,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
 }
 
 void PhysicsWorld::addBody(RigidBody& b) {
+    if (!roomForOneMore(b)) return;
     auto* p = new BodyProxy;
     p->body = &b;
     b.proxy_ = p;
