@@ -23,10 +23,10 @@ namespace fs = std::filesystem;
 inline constexpr const char* kNobodyListens = "http://127.0.0.1:1";
 
 struct Screens : ::testing::Test {
-    testing_support::TempDir dir;
+    http_fixture::TempDir dir;
     engine::World world;
     engine::Http* http = nullptr;
-    std::unique_ptr<testing_support::FileServer> server;
+    std::unique_ptr<http_fixture::FileServer> server;
 
     Screens() {
         world.log().setEcho(false);
@@ -34,7 +34,7 @@ struct Screens : ::testing::Test {
         fs::create_directories(dir.path / "www");
         game::registerScenes(world);
         http = engine::Http::instance();  // the scenes install the game's client
-        server = std::make_unique<testing_support::FileServer>(dir.path / "www");
+        server = std::make_unique<http_fixture::FileServer>(dir.path / "www");
         reachServer();
     }
     ~Screens() override {
@@ -50,7 +50,7 @@ struct Screens : ::testing::Test {
     }
     /// The account server's reply to requests of `path`.
     void reply(const std::string& path, const std::string& body) {
-        testing_support::writeFile(dir.path / "www" / path.substr(1), body);
+        http_fixture::writeFile(dir.path / "www" / path.substr(1), body);
     }
 
     void frames(int n) {
@@ -60,7 +60,7 @@ struct Screens : ::testing::Test {
     /// for them have gone on.
     void settle() {
         frames(1);
-        ASSERT_TRUE(testing_support::runUntil(world, [&] { return http->inFlight() == 0; }));
+        ASSERT_TRUE(http_fixture::runUntil(world, [&] { return http->inFlight() == 0; }));
         frames(2);
     }
 

@@ -106,7 +106,7 @@ TEST_F(SignInScreen, TwoFieldsSetTheRecordWithoutSavingAndLaterRepliesAppend) {
     // The block is never cleared: items 0 to 2 now mix both replies.
     reply("/games/Varnholt/login.php", "B2*Bob*4");
     click("SignInButton");
-    ASSERT_TRUE(testing_support::runUntil(world, [&] { return http->inFlight() == 0; }));
+    ASSERT_TRUE(http_fixture::runUntil(world, [&] { return http->inFlight() == 0; }));
     // The scene is left on the frame after the save.
     EXPECT_EQ(signIn().dataBlock, (std::vector<std::string>{"A1", "Ann", "B2", "Bob", "4"}));
     settle();
