@@ -142,7 +142,7 @@ void buildSignUp(engine::World& world) {
     label(world, "Rules", "4 to 10 characters for the name; 6 to 16 with a number for the password", {400.0f, 178.0f},
           14, nullptr, {760.0f, 22.0f});
 
-    // Right column: the choices. Their lists open downwards, over nothing else.
+    // Right column: the choice lists, each opening over what lies below it.
     signUp.genderText = &dropdown(world, "Gender", "Gender", {kGenders[0], kGenders[1], kGenders[2]}, {685.0f, 395.0f});
     signUp.ageInt = &dropdown(world, "Age", "Age", {kAgeBands[0], kAgeBands[1], kAgeBands[2], kAgeBands[3]},
                               {685.0f, 320.0f});
