@@ -82,8 +82,21 @@ void BM_CrowdedFrame(benchmark::State& state) { run(state, false); }
 // Every label changes its text every frame: nothing can be reused from the last one.
 void BM_CrowdedFrameChangingLabels(benchmark::State& state) { run(state, true); }
 
+// Blowing the finished frame up into a full-HD window surface, bars included.
+void BM_PresentFullHd(benchmark::State& state) {
+    sdl::FrameRenderer frame(800, 480);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGB888);
+    if (!frame.ready() || !out) {
+        state.SkipWithError("no surfaces");
+        return;
+    }
+    for (auto _ : state) frame.presentTo(out);
+    SDL_FreeSurface(out);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PresentFullHd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrowdedFrame)->ArgName("quality")->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CrowdedFrameChangingLabels)->ArgName("quality")->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_MAIN();

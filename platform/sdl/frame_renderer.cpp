@@ -170,13 +170,18 @@ glm::ivec2 FrameRenderer::measure(const std::string& text, int pixelSize) {
     return {w, h};
 }
 
-FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pixelSize, int wrapWidth) {
-    std::string key = fmt::format("{}|{}|{}", pixelSize, wrapWidth, text);
+FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pixelSize, int wrapWidth,
+                                                Text::Align align) {
+    std::string key = fmt::format("{}|{}|{}|{}", pixelSize, wrapWidth, int(align), text);
     auto it = labels_.find(key);
     if (it == labels_.end()) {
         TTF_Font* f = font(pixelSize);
         if (!f) return nullptr;
         SDL_Color white{255, 255, 255, 255};
+        // Wrapped lines line up inside the block as the label asks.
+        TTF_SetFontWrappedAlign(f, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                 : TTF_WRAPPED_ALIGN_CENTER);
         SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(wrapWidth))
                                        : TTF_RenderUTF8_Blended(f, text.c_str(), white);
         if (!s) return nullptr;
@@ -234,7 +239,7 @@ void FrameRenderer::drawText(const DrawText& text) {
     TTF_Font* f = font(text.pixelSize);
     if (!f) return;
     int wrap = (!text.singleLine && text.box.x > 0.0f) ? int(text.box.x) : 0;
-    LabelEntry* l = text.text.empty() ? nullptr : label(text.text, text.pixelSize, wrap);
+    LabelEntry* l = text.text.empty() ? nullptr : label(text.text, text.pixelSize, wrap, text.align);
     int w = l ? l->width : 0, h = l ? l->height : TTF_FontHeight(f);
     float left;
     float boxW = text.box.x > 0.0f ? text.box.x : float(w);
@@ -245,6 +250,22 @@ void FrameRenderer::drawText(const DrawText& text) {
     }
     float top = text.centre.y - float(h) * 0.5f;
     bool clip = text.singleLine && text.box.x > 0.0f;
+    float caretX = 0.0f;
+    if (text.caret >= 0) {
+        std::string before;
+        int chars = 0;
+        for (char c : text.text) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && chars++ == text.caret) break;
+            before += c;
+        }
+        caretX = left + float(measure(before, text.pixelSize).x);
+        // A long entry scrolls so the caret stays inside the field.
+        float right = text.centre.x + text.box.x * 0.5f - 2.0f;
+        if (clip && caretX > right) {
+            left -= caretX - right;
+            caretX = right;
+        }
+    }
     if (clip) {
         SDL_Rect c{int(text.centre.x - text.box.x * 0.5f), int(text.centre.y - text.box.y * 0.5f), int(text.box.x),
                    int(text.box.y)};
@@ -257,13 +278,7 @@ void FrameRenderer::drawText(const DrawText& text) {
         SDL_RenderCopyF(renderer_, l->texture, nullptr, &dst);
     }
     if (text.caret >= 0) {
-        std::string before;
-        int chars = 0;
-        for (char c : text.text) {
-            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && chars++ == text.caret) break;
-            before += c;
-        }
-        float x = left + float(measure(before, text.pixelSize).x);
+        float x = caretX;
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, channel(text.color.x), channel(text.color.y), channel(text.color.z), 255);
         SDL_FRect caret{x, top + 2.0f, 2.0f, float(h) - 4.0f};

@@ -69,7 +69,7 @@ private:
     SDL_Texture* scaledFor(const std::shared_ptr<Texture>& texture, int width, int height, bool linear);
     SDL_Texture* upload(const Texture& texture, SDL_Texture* reuse);
     TTF_Font* font(int pixelSize);
-    LabelEntry* label(const std::string& text, int pixelSize, int wrapWidth);
+    LabelEntry* label(const std::string& text, int pixelSize, int wrapWidth, Text::Align align);
     void drawCommand(const DrawCommand& command, bool linear);
     void drawQuad(const DrawQuad& quad, bool linear);
     void drawText(const DrawText& text);
