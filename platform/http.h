@@ -115,6 +115,8 @@ public:
     void beginFrame(double unscaledDeltaTime) override;
 
     const HttpOptions& options() const { return options_; }
+    /// Options for the requests started from now on.
+    void setOptions(HttpOptions options) { options_ = std::move(options); }
     std::size_t inFlight() const { return active_.size() + decoding_.size(); }
     /// Requests that went out to the network since the client was made.
     long requestsMade() const { return requestsMade_; }
