@@ -3,6 +3,8 @@
 #include <string>
 
 #include "platform/render.h"
+#include "player/guns.h"
+#include "player/lookup.h"
 
 namespace game {
 
@@ -129,5 +131,45 @@ void Ai::onTriggerEnter(engine::Collider& other) {
 void Ai::onTriggerStay(engine::Collider& other) { markerRules(other, kRightMarkerStaying); }
 
 void Ai::randomIdleTime() { movementEnable = world().random().range(movementMin, movementMax); }
+
+// ---- Shooting ---------------------------------------------------------------------------------
+
+void Shooting::describe(engine::Describer<Shooting>& d) {
+    d.field("speed", &Shooting::speed)
+        .field("Rigid", &Shooting::Rigid)
+        .field("Bullet", &Shooting::Bullet)
+        .field("chamber", &Shooting::chamber)
+        .field("time", &Shooting::time)
+        .field("randomTime", &Shooting::randomTime)
+        .field("activateTime", &Shooting::activateTime)
+        .field("difficultyMin", &Shooting::difficultyMin)
+        .field("difficultyMax", &Shooting::difficultyMax)
+        .method("spawnBullet", &Shooting::spawnBullet)
+        .method("timeRandomizer", &Shooting::timeRandomizer);
+}
+
+void Shooting::update() {
+    Rigid = &Bullet->require<engine::RigidBody>();
+    time += float(world().time().deltaTime);
+    if (time > randomTime) {
+        spawnBullet();
+        randomTime = world().random().range(difficultyMin, difficultyMax);
+        time = 0.0f;
+    }
+}
+
+void Shooting::spawnBullet() {
+    engine::Transform& muzzle = chamber->transform();
+    engine::GameObject& laser = world().instantiate(*Bullet, muzzle.position(), glm::quat(1, 0, 0, 0));
+    engine::RigidBody& body = laser.require<engine::RigidBody>();
+    Rigid = &body;
+    body.isKinematic = false;
+    body.useGravity = false;
+    body.addForce(float(speed) * muzzle.forward());
+    laser.setName("Laser");
+    laser.addComponent<destroyOb>();
+}
+
+void Shooting::timeRandomizer() { randomTime = world().random().range(difficultyMin, difficultyMax); }
 
 }  // namespace game

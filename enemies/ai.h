@@ -58,4 +58,23 @@ private:
     void markerRules(const engine::Collider& other, const char* rightMarkerTag);
 };
 
+class Shooting : public engine::Behaviour {
+    VARNHOLT_COMPONENT(Shooting, engine::Behaviour)
+    int speed = 300;  ///< force given to each laser
+    engine::Weak<engine::RigidBody> Rigid;
+    engine::Weak<engine::GameObject> Bullet;   ///< the laser template
+    engine::Weak<engine::GameObject> chamber;  ///< the muzzle
+    float time = 0.0f;
+    float randomTime = 0.0f;
+    bool activateTime = false;
+    float difficultyMin = 1.0f;
+    float difficultyMax = 3.0f;
+
+    static void describe(engine::Describer<Shooting>& d);
+
+    void update() override;
+    void spawnBullet();
+    void timeRandomizer();
+};
+
 }  // namespace game

@@ -43,6 +43,7 @@ class FallingEnemy : public engine::Behaviour {
 
     void start() override;
     void update() override;
+    void onTriggerEnter(engine::Collider& other) override;
     engine::Routine destroyTime();
 
     virtual const FallingEnemyKind& kind() const = 0;
@@ -78,6 +79,7 @@ class destroyFireball : public engine::Behaviour {
     static void describe(engine::Describer<destroyFireball>& d) { d.field("time", &destroyFireball::time); }
 
     void start() override;
+    void onTriggerEnter(engine::Collider& other) override;
     engine::Routine destroyTime();
 };
 

@@ -32,6 +32,8 @@ engine::GameObject& object(engine::World& world, const std::string& name, engine
 engine::Text& label(engine::World& world, const std::string& name, const std::string& text, glm::vec2 at,
                     int fontSize, engine::GameObject* parent = nullptr, glm::vec2 size = {700.0f, 32.0f}) {
     auto& t = object(world, name, parent).addComponent<engine::Text>();
+    // Labels never take a press meant for the control beside or under them.
+    t.raycastTarget = false;
     t.text = text;
     t.fontSize = fontSize;
     t.size = size;
@@ -42,8 +44,9 @@ engine::Text& label(engine::World& world, const std::string& name, const std::st
 // A field with its caption to the left.
 engine::InputField& field(engine::World& world, const std::string& name, const std::string& caption, glm::vec2 at,
                           engine::GameObject* parent = nullptr, bool masked = false) {
-    auto& captionText = label(world, name + " Label", caption, {at.x - kFieldSize.x / 2 - 90.0f, at.y}, 18, parent,
-                              {170.0f, kFieldSize.y});
+    constexpr float kCaptionWidth = 170.0f;
+    auto& captionText = label(world, name + " Label", caption, {at.x - kFieldSize.x / 2 - 10.0f - kCaptionWidth / 2, at.y},
+                              18, parent, {kCaptionWidth, kFieldSize.y});
     captionText.align = engine::Text::Align::Right;
     auto& f = object(world, name, parent).addComponent<engine::InputField>();
     f.size = kFieldSize;
@@ -67,7 +70,7 @@ engine::Button& button(engine::World& world, const std::string& name, const std:
 engine::Dropdown& dropdown(engine::World& world, const std::string& name, const std::string& caption,
                            std::vector<std::string> options, glm::vec2 at) {
     auto& captionText =
-        label(world, name + " Label", caption, {at.x - 100.0f - 70.0f, at.y}, 18, nullptr, {130.0f, kFieldSize.y});
+        label(world, name + " Label", caption, {at.x - 100.0f - 10.0f - 50.0f, at.y}, 18, nullptr, {100.0f, kFieldSize.y});
     captionText.align = engine::Text::Align::Right;
     auto& d = object(world, name, nullptr).addComponent<engine::Dropdown>();
     d.options = std::move(options);
@@ -112,7 +115,7 @@ void buildCreateSaveData(engine::World& world) {
     label(world, "Title", "Sign in to Varnholt", {400.0f, 420.0f}, 34, nullptr, {700.0f, 50.0f});
     auto& signIn = world.createObject("SignIn").addComponent<SignIn>();
     signIn.sceneHandler = &recordObject;
-    signIn.email = &field(world, "Email", "E-mail or user name", {470.0f, 320.0f});
+    signIn.email = &field(world, "Email", "E-mail or name", {470.0f, 320.0f});
     signIn.password = &field(world, "Password", "Password", {470.0f, 270.0f}, nullptr, true);
     button(world, "SignInButton", "Sign in", {400.0f, 205.0f}, signIn, "Begin");
     signIn.error = &errorLine(world, {400.0f, 155.0f});
@@ -131,21 +134,21 @@ void buildSignUp(engine::World& world) {
     auto& signUp = world.createObject("SignUp").addComponent<SignUp>();
 
     // Left column: the texts, in the order the player fills them in.
-    signUp.emailText = &field(world, "Email", "E-mail", {300.0f, 395.0f});
-    signUp.confirmEmail = &field(world, "ConfirmEmail", "Confirm e-mail", {300.0f, 350.0f});
-    signUp.nameText = &field(world, "UserName", "User name", {300.0f, 305.0f});
-    signUp.passwordText = &field(world, "Password", "Password", {300.0f, 260.0f}, nullptr, true);
-    signUp.confirmPass = &field(world, "ConfirmPassword", "Confirm password", {300.0f, 215.0f}, nullptr, true);
+    signUp.emailText = &field(world, "Email", "E-mail", {345.0f, 395.0f});
+    signUp.confirmEmail = &field(world, "ConfirmEmail", "Confirm e-mail", {345.0f, 350.0f});
+    signUp.nameText = &field(world, "UserName", "User name", {345.0f, 305.0f});
+    signUp.passwordText = &field(world, "Password", "Password", {345.0f, 260.0f}, nullptr, true);
+    signUp.confirmPass = &field(world, "ConfirmPassword", "Confirm password", {345.0f, 215.0f}, nullptr, true);
     label(world, "Rules", "4 to 10 characters for the name; 6 to 16 with a number for the password", {400.0f, 178.0f},
           14, nullptr, {760.0f, 22.0f});
 
-    // Right column: the choices. Their lists open downwards, over nothing else.
-    signUp.genderText = &dropdown(world, "Gender", "Gender", {kGenders[0], kGenders[1], kGenders[2]}, {680.0f, 395.0f});
+    // Right column: the choice lists, each opening over what lies below it.
+    signUp.genderText = &dropdown(world, "Gender", "Gender", {kGenders[0], kGenders[1], kGenders[2]}, {685.0f, 395.0f});
     signUp.ageInt = &dropdown(world, "Age", "Age", {kAgeBands[0], kAgeBands[1], kAgeBands[2], kAgeBands[3]},
-                              {680.0f, 320.0f});
+                              {685.0f, 320.0f});
     signUp.musicType = &dropdown(world, "MusicType", "Music",
                                  {"All tracks", "Tracks 1-5", "Tracks 6-10", "Tracks 11-15", "Tracks 16-20"},
-                                 {680.0f, 245.0f});
+                                 {685.0f, 245.0f});
 
     button(world, "RegisterButton", "Register", {400.0f, 130.0f}, signUp, "Next");
     signUp.error = &errorLine(world, {400.0f, 85.0f});

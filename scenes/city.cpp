@@ -13,6 +13,7 @@
 #include "player/player_movement.h"
 #include "player/reticle_controller.h"
 #include "player/thumb_pad.h"
+#include "scenes/city_enemies.h"
 #include "scenes/scenes.h"
 #include "state/scene_handler.h"
 #include "ui/hud.h"
@@ -353,6 +354,8 @@ void buildCity(engine::World& w) {
     // Touches on the pad and the pause button steer and pause; they do not aim.
     shieldTouches(w, camera, "Pad Shield", kValues.padCentre, {150, 90});
     shieldTouches(w, camera, "Pause Shield", {770.0f, 455.0f}, {44, 36});
+
+    addCityEnemies(w);
 
     if (!two) {
         second.gameObject().setActive(false);

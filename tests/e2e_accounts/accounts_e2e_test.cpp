@@ -13,9 +13,8 @@ using namespace testing_support;
 
 namespace {
 
-// Headless frames are not paced, so a script waits for the server by running
-// many frames: enough wall time for a loopback round trip many times over.
-constexpr const char* kAwaitServer = "frames 150000\n";
+// Headless frames outrun the clock; the script waits for the server's answers.
+constexpr const char* kAwaitServer = "settle\n";
 
 // The player's typed texts; the password holds characters that mean something
 // in a query.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "enemies/ai.h"
+#include "player/guns.h"
 #include "level_fixture.h"
 #include "platform/render.h"
 
@@ -264,6 +265,80 @@ TEST_F(AiTest, LeftMarkerTurnsTheEnemyAtOnceAndHoldsItWhileItOverlaps) {
     auto left = linesAt("Drim: Going left..", 200);
     ASSERT_FALSE(left.empty());
     EXPECT_GE(left[0] - turned, 2.0 - 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+struct ShootingTest : LevelTest {
+    game::Shooting& gun(float interval) {
+        engine::GameObject& laser = bodyTemplate("Laser beam", "Laser");
+        laser.require<engine::RigidBody>().useGravity = true;  // the gun must switch it off
+        engine::GameObject& enemy = node("Gunner", {0, 3, 0});
+        engine::GameObject& muzzle = world.createObject("Muzzle", &enemy);
+        muzzle.transform().localPosition = {0.5f, 0.0f, 0.0f};
+        muzzle.transform().setRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));  // forward = +x
+        auto& g = enemy.addComponent<game::Shooting>();
+        g.Bullet = &laser;
+        g.chamber = &muzzle;
+        g.speed = 100;
+        g.difficultyMin = g.difficultyMax = interval;
+        return g;
+    }
+    std::vector<engine::GameObject*> lasers() {
+        std::vector<engine::GameObject*> out;
+        world.forEachObject([&](engine::GameObject& o) {
+            if (!o.isTemplate() && !o.pendingDestroy() && o.name() == "Laser") out.push_back(&o);
+        });
+        return out;
+    }
+};
+
+TEST_F(ShootingTest, FirstLaserOnTheFirstFrameThenOneEveryInterval) {
+    gun(1.5f);
+    std::vector<double> shots;
+    std::size_t seen = 0;
+    std::vector<engine::Weak<engine::GameObject>> fired;
+    while (world.time().time < 9.1) {
+        frames(1);
+        for (engine::GameObject* l : lasers())
+            if (std::none_of(fired.begin(), fired.end(), [&](auto& w) { return w.refersTo(l); })) {
+                fired.push_back(l);
+                shots.push_back(world.time().time);
+            }
+        seen = std::max(seen, lasers().size());
+    }
+    ASSERT_GE(shots.size(), 6u);
+    EXPECT_NEAR(shots[0], dt, 1e-9);
+    for (std::size_t i = 1; i < shots.size(); ++i) {
+        EXPECT_GT(shots[i] - shots[i - 1], 1.5 - 1e-6);
+        EXPECT_LE(shots[i] - shots[i - 1], 1.5 + dt + 1e-6);
+    }
+    EXPECT_EQ(seen, 1u) << "each laser is gone 1.3 s later, before the next";
+}
+
+TEST_F(ShootingTest, LaserLeavesTheMuzzleWithoutGravityAlongItsForwardAxis) {
+    game::Shooting& g = gun(100.0f);
+    frames(1);
+    auto fired = lasers();
+    ASSERT_EQ(fired.size(), 1u);
+    engine::GameObject& laser = *fired.front();
+    EXPECT_EQ(laser.transform().position(), glm::vec3(0.5f, 3.0f, 0.0f));
+    EXPECT_EQ(laser.transform().rotation(), glm::quat(1, 0, 0, 0));
+    EXPECT_NE(laser.getComponent<game::destroyOb>(), nullptr);
+    auto& body = laser.require<engine::RigidBody>();
+    EXPECT_TRUE(g.Rigid.refersTo(&body));
+    EXPECT_FALSE(body.isKinematic);
+    EXPECT_FALSE(body.useGravity);
+    frames(5);
+    // One push of 100 over a 0.02 s step on a mass of 1.
+    EXPECT_NEAR(body.velocity.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(body.velocity.y, 0.0f, 1e-5f);
+    const double made = world.time().time - 5 * dt;
+    engine::Weak<engine::GameObject> ref = &laser;
+    while (ref && world.time().time < 3) frames(1);
+    EXPECT_NEAR(world.time().time - made, 1.3, 2 * dt);
 }
 
 }  // namespace

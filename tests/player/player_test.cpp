@@ -97,7 +97,7 @@ TEST_F(Player, HealthIsCappedByCapacityAndShownAsHearts) {
 }
 
 TEST_F(Player, HitsHurtUntilTheLastOneEndsTheGame) {
-    auto& board = named("SceneHandler").addComponent<ScoreUploading>();
+    auto& board = named("SceneHandler").require<ScoreUploading>();  // the persistent object carries it
     PlayerMovement& p = player();
     p.HP = 2;
     p.score = 250.0f;
@@ -135,7 +135,7 @@ TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
         const char* character;
         const char* query;
     };
-    auto& board = named("SceneHandler").addComponent<ScoreUploading>();
+    auto& board = named("SceneHandler").require<ScoreUploading>();  // the persistent object carries it
     for (Case c : {Case{"A1", "Kai", "name=1234*A1*Kai"}, Case{"", "Kai", "name=1234**Kai"},
                    Case{"a b&c", "Jo*", "name=1234*a%20b%26c*Jo%2A"}}) {
         SCOPED_TRACE(c.query);
