@@ -31,6 +31,7 @@ bool runWindowed(engine::World& world, const WindowOptions& options, std::string
         last = now;
         world.runFrame(dt);
         if (options.afterFrame) options.afterFrame(world);
+        if (options.frames && world.frame() >= options.frames) break;
         // Shown on the next frame's overlay: this frame was drawn before its work was done.
         window.setFrameTime(dt, std::chrono::duration<double>(Clock::now() - now).count());
         int rate = world.graphics().targetFrameRate;
