@@ -3,6 +3,7 @@
 // enemies with their guns, the boundary markers, and the pickups.
 #include "scenes/city_enemies.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -48,9 +49,9 @@ struct CityEnemyValues {
 
     // The enemy spawner: ordinary, tiny and big enemies. Ordinary ones fall at 2
     // to 8 units/s (1.2 to 4.8 s to the floor), tiny ones at 5 to 12.
-    float ordinaryInterval = 2.2f;
-    float tinyInterval = 4.5f;
-    float bigInterval = 13.0f;
+    float ordinaryInterval = 2.6f;
+    float tinyInterval = 5.0f;
+    float bigInterval = 15.0f;
     glm::vec2 ordinarySize{0.9f, 0.9f};
     glm::vec2 tinySize{0.5f, 0.5f};
     glm::vec2 bigSize{1.5f, 1.5f};
@@ -60,8 +61,8 @@ struct CityEnemyValues {
 
     // Fireballs: no fall of their own, so the template carries a steady velocity
     // (2 s from the spawn points to a player's head); they live 4 s.
-    float fireballMin = 4.5f;
-    float fireballMax = 8.5f;
+    float fireballMin = 5.5f;
+    float fireballMax = 9.5f;
     glm::vec3 fireballVelocity{0.0f, -4.0f, 0.0f};
     float fireballRadius = 0.35f;
 
@@ -119,15 +120,16 @@ void look(engine::GameObject& o, glm::vec2 size, std::shared_ptr<engine::Materia
     r.sharedMaterial = std::move(material);
 }
 
-/// A template that the spawners copy: a trigger box and a body that physics moves
-/// once the spawner has switched kinematic off.
+/// A template that the spawners copy: a trigger ball and a body that physics moves
+/// once the spawner has switched kinematic off. Balls, because the copies pile up
+/// in eight columns and every overlapping pair is a contact to work out.
 engine::GameObject& fallingTemplate(engine::World& w, const std::string& name, const std::string& tag,
                                     glm::vec2 size, std::shared_ptr<engine::Material> material) {
     engine::GameObject& t = w.createTemplate(name);
     t.tag = tag;
-    auto& box = t.addComponent<engine::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {size.x, size.y, 1.0f};
+    auto& ball = t.addComponent<engine::SphereCollider>();
+    ball.isTrigger = true;
+    ball.radius = 0.5f * std::max(size.x, size.y);
     auto& body = t.addComponent<engine::RigidBody>();
     body.isKinematic = true;
     body.useGravity = false;
