@@ -109,6 +109,11 @@ std::string messageAtStart(int step) {
 // server failure.
 bool failureSetsFlag(int step) { return step != 39 && step != 47; }
 
+// Tracks are decoded while they arrive, so the pass does not wait for decoding.
+engine::HttpExpect expected(int step) {
+    return step > kMusicIndexStep ? engine::HttpExpect::audio : engine::HttpExpect::anything;
+}
+
 const std::string& addressOf(const SC& store, int step) {
     if (step <= kLastPortraitStep) return store.*kImageUrls[std::size_t(step - 1)];
     if (step == kMusicIndexStep) return store.GlobalMusic;
@@ -288,7 +293,7 @@ engine::Routine ServerCommand::WWWData() {
         } else {
             data = step < kLastEnemyStep ? messageAfter(step) : messageAtStart(step + 1);
         }
-        request = engine::httpGet(addressOf(*this, step + 1));
+        request = engine::httpGet(addressOf(*this, step + 1), expected(step + 1));
     }
 
     if (connectionStatus) {

@@ -134,6 +134,8 @@ std::string configureServerIndex(const ServerIndexFlags& flags) {
     Index fresh;
     if (std::string error = build(flags, fresh); !error.empty()) return error;
     index() = std::move(fresh);
+    // A client made before the command line was read takes the new trust too.
+    if (engine::Http* http = engine::Http::instance()) http->setOptions(httpOptions());
     return "";
 }
 

@@ -25,7 +25,9 @@ struct ServerIndexFlags {
     std::string caFile;
 };
 
-/// Settles the index from the flags, the environment and the compiled-in hosts.
+/// Settles the index from the flags, the environment and the compiled-in hosts,
+/// and gives the running HTTP client its options. Call it before the first scene
+/// is built: the content store takes its addresses when it is made.
 /// Returns an error text naming the bad value (and changes nothing), or "".
 std::string configureServerIndex(const ServerIndexFlags& flags);
 

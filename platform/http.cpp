@@ -1,10 +1,15 @@
 #include "platform/http.h"
 
 #include <curl/curl.h>
+#include <mpg123.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -29,14 +34,9 @@ struct Transfer {
     HttpRequest* request;
     std::string* body;
     std::string* statusLine;
+    AudioStreamDecoder* decoder;
     char errorBuffer[CURL_ERROR_SIZE];
 };
-
-std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* body = static_cast<std::string*>(user);
-    body->append(data, size * count);
-    return size * count;
-}
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
     std::string_view line(data, size * count);
@@ -55,7 +55,144 @@ void initCurlOnce() {
 
 }  // namespace
 
+// ---- decoding audio while it arrives ---------------------------------------------
+
+/// Decodes MP3 on a thread of its own from chunks the main thread hands over as
+/// they arrive. The thread touches nothing but its chunks and its own results;
+/// the main thread reads those once `finished()` is true.
+class AudioStreamDecoder {
+public:
+    AudioStreamDecoder() : worker_([this] { run(); }) {}
+    ~AudioStreamDecoder() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        worker_.join();
+    }
+    AudioStreamDecoder(const AudioStreamDecoder&) = delete;
+    AudioStreamDecoder& operator=(const AudioStreamDecoder&) = delete;
+
+    void feed(const char* data, std::size_t size) {
+        {
+            std::lock_guard lock(mutex_);
+            chunks_.emplace_back(data, size);
+        }
+        wake_.notify_one();
+    }
+    /// No more data comes; the decoder finishes what it holds.
+    void end() {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        wake_.notify_one();
+    }
+    bool finished() const { return finished_.load(std::memory_order_acquire); }
+
+    /// The clip, or null with `error` set. Only once finished.
+    std::shared_ptr<AudioClip> take(std::string name, std::string* error) {
+        if (!error_.empty() || !sawFrames_ || rate_ <= 0 || channels_ <= 0) {
+            *error = error_.empty() ? "not MPEG audio: no frames could be decoded" : error_;
+            return nullptr;
+        }
+        return std::make_shared<AudioClip>(std::move(name), int(rate_), channels_, std::move(samples_));
+    }
+
+private:
+    // Same formats and limits as AudioClip::decodeMp3, fed piece by piece.
+    void run() {
+        static std::once_flag once;
+        std::call_once(once, [] { mpg123_init(); });
+        int err = MPG123_OK;
+        mpg123_handle* mh = mpg123_new(nullptr, &err);
+        if (!mh) {
+            error_ = std::string("cannot start the MP3 decoder: ") + mpg123_plain_strerror(err);
+        } else {
+            mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+            mpg123_format_none(mh);
+            for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
+                mpg123_format(mh, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+            if (mpg123_open_feed(mh) != MPG123_OK) error_ = "cannot open the MP3 decoder";
+        }
+        std::vector<unsigned char> out(1 << 16);
+        for (;;) {
+            std::string chunk;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || ended_ || !chunks_.empty(); });
+                if (stop_) break;
+                if (chunks_.empty()) {
+                    if (fed_ == 0 && error_.empty()) error_ = "empty audio data";
+                    break;  // ended, and everything decoded
+                }
+                chunk = std::move(chunks_.front());
+                chunks_.pop_front();
+            }
+            if (!error_.empty()) continue;  // a damaged stream: drain what still comes
+            fed_ += chunk.size();
+            if (mpg123_feed(mh, reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size()) != MPG123_OK) {
+                error_ = "the MP3 decoder refused the data";
+                continue;
+            }
+            for (;;) {
+                std::size_t done = 0;
+                int result = mpg123_read(mh, out.data(), out.size(), &done);
+                if (result == MPG123_NEW_FORMAT) {
+                    int encoding = 0;
+                    mpg123_getformat(mh, &rate_, &channels_, &encoding);
+                    continue;
+                }
+                if (done > 0) {
+                    sawFrames_ = true;
+                    auto* s = reinterpret_cast<const std::int16_t*>(out.data());
+                    samples_.insert(samples_.end(), s, s + done / 2);
+                }
+                if (result == MPG123_NEED_MORE || result == MPG123_DONE) break;
+                if (result != MPG123_OK) {
+                    error_ = std::string("damaged MP3 data: ") + mpg123_strerror(mh);
+                    break;
+                }
+                if (samples_.size() > (std::size_t(1) << 28)) {
+                    error_ = "MP3 too long";
+                    break;
+                }
+            }
+        }
+        if (mh) {
+            mpg123_close(mh);
+            mpg123_delete(mh);
+        }
+        finished_.store(true, std::memory_order_release);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::string> chunks_;
+    bool ended_ = false;
+    bool stop_ = false;
+    std::atomic<bool> finished_{false};
+    // The worker's own until finished_.
+    std::size_t fed_ = 0;
+    std::vector<std::int16_t> samples_;
+    long rate_ = 0;
+    int channels_ = 0;
+    bool sawFrames_ = false;
+    std::string error_;
+    std::thread worker_;  // last: starts once everything above exists
+};
+
 // ---- the request ----------------------------------------------------------------
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    transfer->body->append(data, size * count);
+    if (transfer->decoder) transfer->decoder->feed(data, size * count);
+    return size * count;
+}
+
+HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {}
 
 HttpRequest::~HttpRequest() {
     if (client_) client_->release(*this);
@@ -88,7 +225,14 @@ std::shared_ptr<AudioClip> HttpRequest::audioClip(std::string* error) const {
         if (error) *error = "the request has not finished";
         return nullptr;
     }
-    return AudioClip::decodeMp3(body_, error, withoutQuery(url_));
+    if (!decoder_) return AudioClip::decodeMp3(body_, error, withoutQuery(url_));
+    // Decoded while it arrived: made into a clip once, on first read.
+    if (!clipTaken_) {
+        clipTaken_ = true;
+        clip_ = decoder_->take(withoutQuery(url_), &clipError_);
+    }
+    if (!clip_ && error) *error = clipError_;
+    return clip_;
 }
 
 // ---- the client -------------------------------------------------------------------
@@ -123,8 +267,15 @@ Http::~Http() {
         curl_easy_cleanup(easyOf(easy));
         request->easy_ = nullptr;
         request->client_ = nullptr;
+        request->decoder_.reset();
         request->complete(0, "the HTTP client was shut down");
     }
+    for (HttpRequest* request : decoding_) {
+        request->client_ = nullptr;
+        request->decoder_.reset();
+        request->complete(0, "the HTTP client was shut down");
+    }
+    decoding_.clear();
     curl_multi_cleanup(multiOf(multi_));
     curl_share_cleanup(static_cast<CURLSH*>(share_));
     if (g_instance == this) g_instance = nullptr;
@@ -144,9 +295,8 @@ Http& Http::install(World& world, HttpOptions options) {
     return *service.client;
 }
 
-std::shared_ptr<HttpRequest> Http::get(const std::string& url) {
+std::shared_ptr<HttpRequest> Http::get(const std::string& url, HttpExpect expect) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(url));
-    request->startedFrame_ = world_.frame();
     if (url.empty()) {
         request->complete(0, "empty address: nothing was requested");
         return request;
@@ -156,13 +306,15 @@ std::shared_ptr<HttpRequest> Http::get(const std::string& url) {
         request->complete(0, "the HTTP client could not make a request");
         return request;
     }
-    auto* transfer = new Transfer{request.get(), &request->body_, &request->statusLine_, {}};
+    if (expect == HttpExpect::audio) request->decoder_ = std::make_unique<AudioStreamDecoder>();
+    auto* transfer =
+        new Transfer{request.get(), &request->body_, &request->statusLine_, request->decoder_.get(), {}};
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer->body);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer->statusLine);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -185,6 +337,7 @@ std::shared_ptr<HttpRequest> Http::get(const std::string& url) {
     request->easy_ = easy;
     request->client_ = this;
     active_[easy] = request.get();
+    ++requestsMade_;
     // Start connecting now rather than at the next frame; completions are only
     // collected at the start of a frame.
     int running = 0;
@@ -193,10 +346,25 @@ std::shared_ptr<HttpRequest> Http::get(const std::string& url) {
 }
 
 void Http::beginFrame(double) {
-    if (active_.empty()) return;
-    int running = 0;
-    curl_multi_perform(multiOf(multi_), &running);
-    collectFinished();
+    if (!active_.empty()) {
+        int running = 0;
+        curl_multi_perform(multiOf(multi_), &running);
+        collectFinished();
+    }
+    if (!decoding_.empty()) finishDecoded();
+}
+
+void Http::finishDecoded() {
+    auto still = std::move(decoding_);
+    decoding_.clear();
+    for (HttpRequest* request : still) {
+        if (!request->decoder_->finished()) {
+            decoding_.push_back(request);
+            continue;
+        }
+        request->client_ = nullptr;
+        request->complete(request->status_, "");
+    }
 }
 
 void Http::collectFinished() {
@@ -238,12 +406,23 @@ void Http::collectFinished() {
         request->easy_ = nullptr;
         request->client_ = nullptr;
         if (!error.empty()) world_.log().info("HTTP GET " + withoutQuery(request->url_) + " failed: " + error);
+        if (error.empty() && request->decoder_) {
+            // The body is in; the request finishes when its audio is decoded.
+            request->decoder_->end();
+            request->status_ = status;
+            request->client_ = this;
+            decoding_.push_back(request);
+            continue;
+        }
+        request->decoder_.reset();
         request->complete(status, std::move(error));
     }
 }
 
 void Http::release(HttpRequest& request) {
     // The last holder let go of a request in flight: abandon the transfer.
+    std::erase(decoding_, &request);
+    request.client_ = nullptr;
     CURL* easy = easyOf(request.easy_);
     if (!easy) return;
     void* p = nullptr;
@@ -258,8 +437,8 @@ void Http::release(HttpRequest& request) {
 
 // ---- helpers --------------------------------------------------------------------------
 
-std::shared_ptr<HttpRequest> httpGet(const std::string& url) {
-    if (Http* http = Http::instance()) return http->get(url);
+std::shared_ptr<HttpRequest> httpGet(const std::string& url, HttpExpect expect) {
+    if (Http* http = Http::instance()) return http->get(url, expect);
     std::shared_ptr<HttpRequest> request(new HttpRequest(url));
     request->complete(0, "no HTTP client is running");
     return request;

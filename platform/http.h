@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/routine.h"
 #include "platform/world.h"
@@ -25,6 +26,12 @@ namespace engine {
 class Texture;
 class AudioClip;
 class Http;
+class AudioStreamDecoder;
+
+/// What the caller will read from a request's body. An audio request decodes
+/// its MP3 on a worker thread while the body arrives, so the decoding costs
+/// (nearly) no time beyond the transfer; the request finishes once both are done.
+enum class HttpExpect { anything, audio };
 
 /// @brief How the client reaches servers.
 struct HttpOptions {
@@ -68,8 +75,8 @@ public:
 
 private:
     friend class Http;
-    friend std::shared_ptr<HttpRequest> httpGet(const std::string& url);
-    explicit HttpRequest(std::string url) : url_(std::move(url)) {}
+    friend std::shared_ptr<HttpRequest> httpGet(const std::string& url, HttpExpect expect);
+    explicit HttpRequest(std::string url);
     void complete(long status, std::string error);
 
     std::string url_;
@@ -79,7 +86,10 @@ private:
     long status_ = 0;
     Http* client_ = nullptr;  ///< set while in flight
     void* easy_ = nullptr;
-    std::uint64_t startedFrame_ = 0;
+    std::unique_ptr<AudioStreamDecoder> decoder_;
+    mutable std::shared_ptr<AudioClip> clip_;
+    mutable std::string clipError_;
+    mutable bool clipTaken_ = false;
 };
 
 /// @brief The game's HTTP client: a frame-loop subsystem. Make one per world
@@ -99,13 +109,17 @@ public:
 
     /// Starts a GET of `url`. An empty or unusable address fails at once, without
     /// a network call.
-    std::shared_ptr<HttpRequest> get(const std::string& url);
+    std::shared_ptr<HttpRequest> get(const std::string& url, HttpExpect expect = HttpExpect::anything);
 
     /// Moves transfers on and finishes the requests that are complete.
     void beginFrame(double unscaledDeltaTime) override;
 
     const HttpOptions& options() const { return options_; }
-    std::size_t inFlight() const { return active_.size(); }
+    /// Options for the requests started from now on.
+    void setOptions(HttpOptions options) { options_ = std::move(options); }
+    std::size_t inFlight() const { return active_.size() + decoding_.size(); }
+    /// Requests that went out to the network since the client was made.
+    long requestsMade() const { return requestsMade_; }
     /// Connections opened since the client was made, in all and per "ip:port";
     /// a reused connection does not count again.
     long connectionsOpened() const { return connectionsOpened_; }
@@ -114,6 +128,7 @@ public:
 private:
     friend class HttpRequest;
     void collectFinished();
+    void finishDecoded();
     void release(HttpRequest& request);
 
     World& world_;
@@ -121,6 +136,8 @@ private:
     void* multi_ = nullptr;
     void* share_ = nullptr;
     std::unordered_map<void*, HttpRequest*> active_;
+    std::vector<HttpRequest*> decoding_;  ///< transferred, audio still being decoded
+    long requestsMade_ = 0;
     long connectionsOpened_ = 0;
     std::map<std::string, long> connectionsByHost_;
 };
@@ -135,7 +152,7 @@ class HttpService : public Component {
 };
 
 /// GET through the game's client; with no client, a request that has failed.
-std::shared_ptr<HttpRequest> httpGet(const std::string& url);
+std::shared_ptr<HttpRequest> httpGet(const std::string& url, HttpExpect expect = HttpExpect::anything);
 
 /// Percent-encodes a URL query component: everything but A-Z a-z 0-9 - . _ ~.
 std::string percentEncode(std::string_view text);

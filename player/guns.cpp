@@ -35,11 +35,11 @@ void GunsBase::describe(engine::Describer<GunsBase>& d) {
         .method("spawnBullet", &GunsBase::spawnBullet);
 }
 
-void GunsBase::start() { Rigid = &componentOf<engine::RigidBody>(*Bullet); }
+void GunsBase::start() { Rigid = &Bullet->require<engine::RigidBody>(); }
 
 void GunsBase::update() {
     // The hurt and death sounds play on this source too, so they follow this volume.
-    componentOf<engine::AudioSource>(gameObject()).volume = componentOn<SceneHandler>("SceneHandler").soundEffect;
+    gameObject().require<engine::AudioSource>().volume = componentOn<SceneHandler>("SceneHandler").soundEffect;
     flash = &objectNamed(names_->flash);
     chamber = &objectNamed(names_->chamber);
     disable();
@@ -47,8 +47,8 @@ void GunsBase::update() {
 
 void GunsBase::showFlash(bool on) {
     engine::GameObject& f = *flash;
-    componentOf<engine::SpriteRenderer>(f).setEnabled(on);
-    componentOf<engine::Light>(f).setEnabled(on);
+    f.require<engine::SpriteRenderer>().setEnabled(on);
+    f.require<engine::Light>().setEnabled(on);
 }
 
 void GunsBase::disable() { showFlash(false); }
@@ -69,11 +69,11 @@ void GunsBase::spawnBullet2() {
     engine::World& w = world();
     engine::GameObject& muzzle = *chamber;
     engine::GameObject& copy = w.instantiate(*Bullet, muzzle.transform().position(), glm::quat(1, 0, 0, 0));
-    engine::RigidBody& body = componentOf<engine::RigidBody>(copy);
+    engine::RigidBody& body = copy.require<engine::RigidBody>();
     Rigid = &body;
     body.isKinematic = false;
     body.useGravity = false;
-    componentOf<engine::AudioSource>(gameObject()).playOneShot(clip);
+    gameObject().require<engine::AudioSource>().playOneShot(clip);
     // It faces the reticle but flies along the chamber.
     copy.transform().lookAt(objectNamed(names_->reticle).transform().position());
     body.addForce(float(speed) * muzzle.transform().forward());

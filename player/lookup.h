@@ -17,15 +17,8 @@ inline engine::GameObject& objectNamed(std::string_view name) {
 }
 
 template <class T>
-T& componentOf(engine::GameObject& o) {
-    T* c = o.getComponent<T>();
-    if (!c) throw engine::MissingReference("\"" + o.name() + "\" has no " + T::staticType().name);
-    return *c;
-}
-
-template <class T>
 T& componentOn(std::string_view objectName) {
-    return componentOf<T>(objectNamed(objectName));
+    return objectNamed(objectName).require<T>();
 }
 
 }  // namespace game

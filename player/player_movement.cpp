@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "content/server_command.h"
+#include "content/server_index.h"
+#include "platform/http.h"
 #include "leaderboard/score_uploading.h"
 #include "player/lookup.h"
 #include "state/scene_handler.h"
@@ -81,7 +83,7 @@ void PlayerMovementBase::describe(engine::Describer<PlayerMovementBase>& d) {
         .method("GameOver", &PlayerMovementBase::GameOver);
 }
 
-game::SceneHandler& PlayerMovementBase::record() const { return componentOf<game::SceneHandler>(*SceneHandler); }
+game::SceneHandler& PlayerMovementBase::record() const { return SceneHandler->require<game::SceneHandler>(); }
 
 void PlayerMovementBase::start() {
     _anim = getComponent<engine::Animator>();
@@ -277,9 +279,17 @@ PlayerMovement::PlayerMovement() : PlayerMovementBase(kPlayerOne) {}
 void PlayerMovement::reportUpload() { startRoutine(signUp()); }
 
 engine::Routine PlayerMovement::signUp() {
-    // The report needs the upload-log client; the score it would carry is
-    // already in the leaderboard component.
-    co_return;
+    engine::GameObject& persistent = objectNamed("SceneHandler");
+    const std::string& account = persistent.require<game::SceneHandler>().ID;
+    auto* board = persistent.getComponent<ScoreUploading>();
+    std::string post_url = serverUrl(ServerRole::uploadLog, "/games/Varnholt/lastUpload.php?name=") +
+                           std::to_string(scoreInt) + "*" + engine::percentEncode(account) + "*" +
+                           engine::percentEncode(board ? board->characterName : std::string());
+    // The answer does not matter, nor does a failure; the wait is not game time,
+    // so it ends while the game-over freeze holds.
+    auto request = engine::httpGet(post_url);
+    co_await request;
+    world().log().info(post_url);
 }
 
 Player2Movement::Player2Movement() : PlayerMovementBase(kPlayerTwo) {}
@@ -287,7 +297,7 @@ Player2Movement::Player2Movement() : PlayerMovementBase(kPlayerTwo) {}
 // ---- Hp -------------------------------------------------------------------------------
 
 void Hp::update() {
-    componentOf<engine::RigidBody>(gameObject()).velocity = {0.0f, speed, 0.0f};
+    gameObject().require<engine::RigidBody>().velocity = {0.0f, speed, 0.0f};
     if (hp <= 0) world().destroy(gameObject());
 }
 
@@ -307,7 +317,7 @@ void Hp::onTriggerEnter(engine::Collider& other) {
 void IncreaseLayerWeight::start() { startRoutine(New()); }
 
 void IncreaseLayerWeight::update() {
-    componentOf<engine::Animator>(gameObject()).setLayerWeight(1, fl);
+    gameObject().require<engine::Animator>().setLayerWeight(1, fl);
     float dt = float(world().time().deltaTime);
     // Fades in over 0.4 s and out over about 0.67 s.
     fl += Switch == 1 ? dt * 2.5f : dt * -1.5f;

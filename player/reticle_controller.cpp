@@ -57,7 +57,7 @@ void ReticleControllerBase::describe(engine::Describer<ReticleControllerBase>& d
 
 void ReticleControllerBase::update() {
     player = &objectNamed(names_->playerObject);
-    componentOf<engine::Animator>(*player).setBool("Reloading", reload);
+    player->require<engine::Animator>().setBool("Reloading", reload);
     reloadCount = clipSize - bulletsToUse;
     if (bulletsToUse == 0 && ammuReserve != 0) reload = true;  // an empty clip reloads by itself
     lowOnAmmu = ammuReserve <= clipSize;

@@ -10,7 +10,7 @@ void ThumbPad::start() { restX_ = thumb->screenPosition().x; }
 
 void ThumbPad::update() {
     engine::Image& image = *thumb;
-    const engine::UiElement& pad = componentOf<engine::Image>(gameObject());
+    const engine::UiElement& pad = gameObject().require<engine::Image>();
     const engine::Touch* holding = nullptr;
     for (const engine::Touch& t : world().input().touches()) {
         if (finger_ < 0 && t.phase == engine::TouchPhase::Began && pad.contains(t.position)) finger_ = t.fingerId;

@@ -6,6 +6,7 @@ void registerScenes(engine::World& world) {
     registerStartScenes(world);
     registerContentScenes(world);
     registerCityScene(world);
+    registerAccountScenes(world);
     // Every scene of the scene map exists, so routing to it works; those whose
     // content comes later start empty.
     for (const char* name : {"StartingApplication", "CreateSaveData", "Sign Up", "ForgotPass", "LoadingAssets",

@@ -27,7 +27,7 @@ void GUIText::describe(engine::Describer<GUIText>& d) {
 
 void GUIText::update() {
     reticle = &componentOn<ReticleController>("Reticle");
-    engine::Text& label = componentOf<engine::Text>(gameObject());
+    engine::Text& label = gameObject().require<engine::Text>();
     switch (dataType) {
         case 0: label.text = std::to_string(reticle->ammuReserve); break;
         case 1: label.text = std::to_string(reticle->bulletsToUse); break;
@@ -37,11 +37,11 @@ void GUIText::update() {
 }
 
 void userName::start() {
-    componentOf<engine::InputField>(gameObject()).setText(componentOn<SceneHandler>("SceneHandler").name);
+    gameObject().require<engine::InputField>().setText(componentOn<SceneHandler>("SceneHandler").name);
 }
 
 void userName::update() {
-    componentOn<SceneHandler>("SceneHandler").name = componentOf<engine::InputField>(gameObject()).text;
+    componentOn<SceneHandler>("SceneHandler").name = gameObject().require<engine::InputField>().text;
 }
 
 void LookAtCamera::update() { transform().lookAt(Gobject->transform().position()); }

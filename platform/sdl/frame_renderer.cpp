@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include <SDL2/SDL_ttf.h>
 #include <fmt/format.h>
@@ -58,6 +59,7 @@ FrameRenderer::FrameRenderer(int width, int height) : width_(std::max(1, width))
 FrameRenderer::~FrameRenderer() {
     for (auto& [key, e] : textures_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : labels_) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : scaled_) SDL_DestroyTexture(e.texture);
     for (auto& [size, f] : fonts_) TTF_CloseFont(f);
     if (white_) SDL_DestroyTexture(white_);
     if (worldTarget_) SDL_DestroyTexture(worldTarget_);
@@ -113,6 +115,39 @@ SDL_Texture* FrameRenderer::textureFor(const std::shared_ptr<Texture>& texture) 
     return it->second.texture;
 }
 
+SDL_Texture* FrameRenderer::scaledFor(const std::shared_ptr<Texture>& texture, int w, int h, bool linear) {
+    std::string key = fmt::format("{}|{}|{}x{}|{}", static_cast<const void*>(texture.get()), texture->version(), w, h,
+                                  linear);
+    auto it = scaled_.find(key);
+    if (it != scaled_.end() && it->second.source.lock() != texture) {
+        SDL_DestroyTexture(it->second.texture);
+        scaled_.erase(it);
+        it = scaled_.end();
+    }
+    if (it == scaled_.end()) {
+        int sw = texture->width(), sh = texture->height();
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Texture* t = nullptr;
+        if (src && dst) {
+            SDL_ConvertPixels(sw, sh, SDL_PIXELFORMAT_ABGR8888, std::as_const(*texture).pixels().data(), sw * 4, SDL_PIXELFORMAT_ARGB8888,
+                              src->pixels, src->pitch);
+            int ok = linear ? SDL_SoftStretchLinear(src, nullptr, dst, nullptr) : SDL_SoftStretch(src, nullptr, dst, nullptr);
+            if (ok == 0) t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (t) {
+                SDL_UpdateTexture(t, nullptr, dst->pixels, dst->pitch);
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            }
+        }
+        SDL_FreeSurface(src);
+        SDL_FreeSurface(dst);
+        if (!t) return nullptr;
+        it = scaled_.emplace(std::move(key), ScaledEntry{texture, t, frame_}).first;
+    }
+    it->second.lastUsed = frame_;
+    return it->second.texture;
+}
+
 TTF_Font* FrameRenderer::font(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 4, 200);
     auto it = fonts_.find(pixelSize);
@@ -135,13 +170,18 @@ glm::ivec2 FrameRenderer::measure(const std::string& text, int pixelSize) {
     return {w, h};
 }
 
-FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pixelSize, int wrapWidth) {
-    std::string key = fmt::format("{}|{}|{}", pixelSize, wrapWidth, text);
+FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pixelSize, int wrapWidth,
+                                                Text::Align align) {
+    std::string key = fmt::format("{}|{}|{}|{}", pixelSize, wrapWidth, int(align), text);
     auto it = labels_.find(key);
     if (it == labels_.end()) {
         TTF_Font* f = font(pixelSize);
         if (!f) return nullptr;
         SDL_Color white{255, 255, 255, 255};
+        // Wrapped lines line up inside the block as the label asks.
+        TTF_SetFontWrappedAlign(f, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                 : TTF_WRAPPED_ALIGN_CENTER);
         SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(wrapWidth))
                                        : TTF_RenderUTF8_Blended(f, text.c_str(), white);
         if (!s) return nullptr;
@@ -166,12 +206,29 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
+    bool straight = std::fabs(q.angle) < 0.01f && !q.flipX;
+    if (straight && q.texture) {
+        // Drawn at a size it already has a copy for: place it in whole pixels, unscaled.
+        int x0 = int(std::lround(dst.x * scale_)), y0 = int(std::lround(dst.y * scale_));
+        int w = int(std::lround((dst.x + dst.w) * scale_)) - x0, h = int(std::lround((dst.y + dst.h) * scale_)) - y0;
+        bool worthIt = w > 0 && h > 0 && w <= 1024 && h <= 1024 && (w != q.texture->width() || h != q.texture->height());
+        if (SDL_Texture* t = worthIt ? scaledFor(q.texture, w, h, linear) : nullptr) {
+            SDL_SetTextureColorMod(t, channel(q.color.x), channel(q.color.y), channel(q.color.z));
+            SDL_SetTextureAlphaMod(t, channel(q.color.w));
+            SDL_SetTextureBlendMode(t, q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
+            SDL_Rect pixels{x0, y0, w, h};
+            SDL_RenderCopy(renderer_, t, nullptr, &pixels);
+            SDL_RenderSetScale(renderer_, scale_, scale_);
+            return;
+        }
+    }
     SDL_Texture* t = textureFor(q.texture);
     SDL_SetTextureColorMod(t, channel(q.color.x), channel(q.color.y), channel(q.color.z));
     SDL_SetTextureAlphaMod(t, channel(q.color.w));
     SDL_SetTextureBlendMode(t, q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    if (std::fabs(q.angle) < 0.01f && !q.flipX)
+    if (straight)
         SDL_RenderCopyF(renderer_, t, nullptr, &dst);
     else
         SDL_RenderCopyExF(renderer_, t, nullptr, &dst, double(q.angle), nullptr, q.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
@@ -182,7 +239,7 @@ void FrameRenderer::drawText(const DrawText& text) {
     TTF_Font* f = font(text.pixelSize);
     if (!f) return;
     int wrap = (!text.singleLine && text.box.x > 0.0f) ? int(text.box.x) : 0;
-    LabelEntry* l = text.text.empty() ? nullptr : label(text.text, text.pixelSize, wrap);
+    LabelEntry* l = text.text.empty() ? nullptr : label(text.text, text.pixelSize, wrap, text.align);
     int w = l ? l->width : 0, h = l ? l->height : TTF_FontHeight(f);
     float left;
     float boxW = text.box.x > 0.0f ? text.box.x : float(w);
@@ -193,6 +250,22 @@ void FrameRenderer::drawText(const DrawText& text) {
     }
     float top = text.centre.y - float(h) * 0.5f;
     bool clip = text.singleLine && text.box.x > 0.0f;
+    float caretX = 0.0f;
+    if (text.caret >= 0) {
+        std::string before;
+        int chars = 0;
+        for (char c : text.text) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && chars++ == text.caret) break;
+            before += c;
+        }
+        caretX = left + float(measure(before, text.pixelSize).x);
+        // A long entry scrolls so the caret stays inside the field.
+        float right = text.centre.x + text.box.x * 0.5f - 2.0f;
+        if (clip && caretX > right) {
+            left -= caretX - right;
+            caretX = right;
+        }
+    }
     if (clip) {
         SDL_Rect c{int(text.centre.x - text.box.x * 0.5f), int(text.centre.y - text.box.y * 0.5f), int(text.box.x),
                    int(text.box.y)};
@@ -205,13 +278,7 @@ void FrameRenderer::drawText(const DrawText& text) {
         SDL_RenderCopyF(renderer_, l->texture, nullptr, &dst);
     }
     if (text.caret >= 0) {
-        std::string before;
-        int chars = 0;
-        for (char c : text.text) {
-            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && chars++ == text.caret) break;
-            before += c;
-        }
-        float x = left + float(measure(before, text.pixelSize).x);
+        float x = caretX;
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, channel(text.color.x), channel(text.color.y), channel(text.color.z), 255);
         SDL_FRect caret{x, top + 2.0f, 2.0f, float(h) - 4.0f};
@@ -284,9 +351,14 @@ void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& o
             worldTargetH_ = th;
         }
         reduced = worldTarget_ && SDL_SetRenderTarget(renderer_, worldTarget_) == 0;
-        if (reduced) SDL_RenderSetScale(renderer_, fit * float(tw) / float(width_), fit * float(th) / float(height_));
+        // Same factor both ways: the target keeps the frame's shape.
+        scale_ = fit * float(tw) / float(width_);
+        if (reduced) SDL_RenderSetScale(renderer_, scale_, scale_);
     }
-    if (!reduced) SDL_RenderSetScale(renderer_, fit, fit);
+    if (!reduced) {
+        scale_ = fit;
+        SDL_RenderSetScale(renderer_, fit, fit);
+    }
     SDL_SetRenderDrawColor(renderer_, channel(list.background.x), channel(list.background.y), channel(list.background.z), 255);
     SDL_RenderClear(renderer_);
     for (const auto& c : list.world) drawCommand(c, q.linearFiltering);
@@ -300,6 +372,7 @@ void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& o
     }
     SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
     if (q.effectsLayer) drawEffects();
+    scale_ = fit;
     SDL_RenderSetScale(renderer_, fit, fit);
     for (const auto& c : list.ui) drawCommand(c, true);
     SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
@@ -309,11 +382,31 @@ void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& o
 }
 
 void FrameRenderer::evict() {
+    // Labels whose text changes every frame would pile up between the regular sweeps.
+    constexpr std::size_t kManyLabels = 2000;
+    if (labels_.size() > kManyLabels) {
+        for (auto it = labels_.begin(); it != labels_.end();) {
+            if (it->second.lastUsed != frame_) {
+                SDL_DestroyTexture(it->second.texture);
+                it = labels_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     if (frame_ % 30 != 0) return;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (frame_ - it->second.lastUsed > kKeepUnusedFrames || it->second.source.expired()) {
             SDL_DestroyTexture(it->second.texture);
             it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepUnusedFrames || it->second.source.expired()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
         } else {
             ++it;
         }

@@ -45,8 +45,11 @@ std::string Window::open(const WindowSettings& settings) {
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
         while ((scale + 1) * g.width <= desktop.w - 80 && (scale + 1) * g.height <= desktop.h - 120) ++scale;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // No high-DPI surface: the window surface and the mouse then share one coordinate system.
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    keepWindowed_ = !settings.fullscreen;
+    askedFullscreen_ = g.fullscreen;
     window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g.width * scale,
                                g.height * scale, flags);
     if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
@@ -95,6 +98,12 @@ bool Window::pollEvents() {
 
 void Window::draw() {
     advanceAnimators(world_);
+    // The game may ask for full screen or a window at run time; only a change is
+    // followed, so F11 is not undone by every scene that states its wish again.
+    if (bool asked = world_.graphics().fullscreen; asked != askedFullscreen_) {
+        askedFullscreen_ = asked;
+        if (!keepWindowed_) setFullscreen(asked);
+    }
     std::vector<std::string> lines;
     if (overlay) {
         const QualityPreset& q = world_.graphics().currentPreset();

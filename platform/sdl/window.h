@@ -54,6 +54,8 @@ private:
     InputRouter router_;
     std::unique_ptr<AudioDevice> audio_;
     bool textInput_ = false;
+    bool keepWindowed_ = false;   ///< --windowed: the game's full-screen wish is not followed
+    bool askedFullscreen_ = true; ///< the settings' full-screen switch as last seen
     double frameTime_ = 0.0;
 };
 

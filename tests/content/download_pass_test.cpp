@@ -13,7 +13,7 @@
 
 using namespace engine;
 using namespace game;
-using namespace testing_support;
+using namespace http_fixture;
 
 namespace {
 
@@ -103,9 +103,9 @@ struct PassTest : ::testing::Test {
         loads.clear();
     }
 
-    // Starts the server-list routine and runs until `passes` download passes
-    // have ended with their scene load.
-    void runBoot(int passes = 1) {
+    // Starts the server-list routine and runs until the download pass has ended
+    // with its scene load.
+    void runBoot() {
         auto lists = store->Shootout();
         store->Component::startRoutine(lists);
         std::size_t before = 0;
@@ -114,7 +114,7 @@ struct PassTest : ::testing::Test {
                 before = loads.size();
                 return false;
             }
-            return loads.size() >= before + std::size_t(passes) && http->inFlight() == 0;
+            return loads.size() > before && http->inFlight() == 0;
         }));
         for (int i = 0; i < 3; ++i) world.runFrame(1.0 / 30.0);
     }
@@ -163,7 +163,9 @@ TEST_F(PassTest, EverythingArrivesInOrderOnSharedMaterialsAndTheBootEndsInMenu) 
     EXPECT_TRUE(store->globalMusicDistrib.empty());
     // The model shares the material, so it shows the downloaded skin.
     EXPECT_EQ(model.drawnMaterial()->mainTexture->name(), url("/content/image0.png"));
-    // Three lists and 75 downloads to one host on a single connection.
+    // Three lists and 75 downloads (the music index has no address) to one host,
+    // on a single connection.
+    EXPECT_EQ(http->requestsMade(), 78);
     EXPECT_EQ(http->connectionsOpened(), 1);
 }
 
@@ -260,13 +262,19 @@ TEST_F(PassTest, TheWatchClearsAFailureFlagInLoadingAssetsUntilTheLinkListFailed
 TEST_F(PassTest, AnEmptyThirdEntryStartsTwoPasses) {
     links[2] = "";
     boot();
-    runBoot(2);
+    runBoot();
+    // Both passes end with a load of "Menu" (one switch, when in the same frame).
+    // Lists 3; the first pass 73 (its first address, the third and the music
+    // index are empty), the second 74.
+    ASSERT_TRUE(runUntil(world, [&] { return http->requestsMade() == 150 && http->inFlight() == 0; }))
+        << http->requestsMade();
+    world.runFrame(1.0 / 30.0);
     EXPECT_TRUE(world.log().contains("Data 1"));
     EXPECT_TRUE(world.log().contains("Data 2"));
     EXPECT_FALSE(world.log().contains("Data 3"));
     // The first pass began with the address held before the distribution: none.
     EXPECT_EQ(world.log().count("ERROR: empty address: nothing was requested"), 1u);
-    EXPECT_EQ(loads, (std::vector<std::string>{"Menu", "Menu"}));
+    EXPECT_EQ(loads.back(), "Menu");
     EXPECT_EQ(source("T3"), quote("builtin:defaultEnemyTex"));
     EXPECT_EQ(source("T4"), quote(url("/content/image3.png")));
 }
@@ -315,7 +323,7 @@ TEST_F(PassTest, OfflineModeMakesNoRequest) {
     store->Component::startRoutine(store->testConnection2());
     EXPECT_EQ(http->inFlight(), 0u);
     world.runFrame(1.0 / 30.0);
-    EXPECT_EQ(http->connectionsOpened(), 0);
+    EXPECT_EQ(http->requestsMade(), 0);
     EXPECT_EQ(loads, std::vector<std::string>{"NoConnection"});
     EXPECT_EQ(source("T1"), quote("builtin:T1"));
 }

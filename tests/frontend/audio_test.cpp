@@ -161,7 +161,9 @@ TEST_F(SoundTest, MixerResamplesToTheDeviceRateAndPlaysOut) {
 }
 
 TEST_F(SoundTest, DeviceOrNoDeviceTheGameRunsTheSame) {
-    sdl::AudioDevice device(world);  // the dummy driver on CI, a card on a desktop
+    // CI has no sound card: SDL's dummy driver pulls samples on its own thread as a card would.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    sdl::AudioDevice device(world);
     if (!device.open()) GTEST_SKIP() << device.error();
     auto& s = source("Music");
     s.clip = AudioClip::tone("one second", 1.0);

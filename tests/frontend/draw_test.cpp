@@ -113,6 +113,17 @@ TEST_F(DrawTest, TexturedBoxLandsWhereTheCameraPutsIt) {
     EXPECT_PIXEL(400 - 6, 240, 0, 255, 0);
 }
 
+TEST_F(DrawTest, CameraConversionsAgreeWithThePicture) {
+    box("Target", {-3, -2, 0}, kRed, {0.2f, 0.2f});
+    camera->transform().localPosition = {1, 0.5f, -10};
+    draw();
+    glm::vec3 screen = camera->worldToScreenPoint({-3, -2, 0});  // origin bottom left
+    EXPECT_PIXEL(int(screen.x), 480 - int(screen.y), 255, 0, 0);
+    glm::vec3 back = camera->viewportToWorldPoint(camera->screenToViewportPoint(screen));
+    EXPECT_NEAR(back.x, -3.0f, 1e-4f);
+    EXPECT_NEAR(back.y, -2.0f, 1e-4f);
+}
+
 TEST_F(DrawTest, HiddenAndSwitchedOffObjectsAreNotDrawn) {
     Renderer& a = box("A", {-2, 0, 0}, kRed);
     Renderer& b = box("B", {2, 0, 0}, kGreen);

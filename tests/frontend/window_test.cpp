@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/window_run.h"
+#include "platform/sdl/window.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -85,4 +86,42 @@ TEST(WindowRun, WithoutADisplayItSaysSoAndLeavesTheWorldAlone) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
     EXPECT_EQ(world.frame(), 0u);
     EXPECT_FALSE(world.screenshot);
+}
+
+TEST(WindowRun, F3ShowsTheDebugOverlay) {
+    Environment env;
+    env.set("SDL_VIDEODRIVER", "dummy");
+    env.set("SDL_AUDIODRIVER", "dummy");
+    World world;
+    world.createObject("Main Camera").addComponent<Camera>().background = {0, 0, 0, 1};
+    sdl::Window window(world);
+    sdl::WindowSettings settings;
+    settings.fullscreen = false;
+    ASSERT_EQ(window.open(settings), "");
+    auto path = std::filesystem::temp_directory_path() / ("varnholt-overlay-" + std::to_string(::getpid()) + ".png");
+    auto litInCorner = [&] {
+        world.runFrame(1.0 / 30);
+        EXPECT_EQ(world.screenshot(path.string()), "");
+        auto png = readPng(path);
+        int lit = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 200; ++x) lit += png && png->pixel(x, y).y > 0.5f;
+        return lit;
+    };
+    EXPECT_EQ(litInCorner(), 0);
+    SDL_Event f3{};
+    f3.type = SDL_KEYDOWN;
+    f3.key.state = SDL_PRESSED;
+    f3.key.keysym.scancode = SDL_SCANCODE_F3;
+    window.input().handle(f3);
+    EXPECT_TRUE(window.overlay);
+    EXPECT_GT(litInCorner(), 100) << "frame time, objects and scene in the corner";
+    f3.type = SDL_KEYUP;
+    f3.key.state = SDL_RELEASED;
+    window.input().handle(f3);
+    f3.type = SDL_KEYDOWN;
+    f3.key.state = SDL_PRESSED;
+    window.input().handle(f3);
+    EXPECT_FALSE(window.overlay);
+    std::filesystem::remove(path);
 }

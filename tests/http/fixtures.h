@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace http_fixture {
 
 inline std::string pngBytes(int width, int height, std::uint8_t red) {
     std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
@@ -47,4 +47,4 @@ inline std::string mp3Bytes(double seconds) {
     return out;
 }
 
-}  // namespace testing_support
+}  // namespace http_fixture

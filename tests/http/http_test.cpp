@@ -10,7 +10,7 @@
 #include "platform/render.h"
 
 using namespace engine;
-using namespace testing_support;
+using namespace http_fixture;
 
 namespace {
 
@@ -78,6 +78,26 @@ TEST_F(HttpTest, ReadersDecodeImagesAndAudioAndReportBodiesThatAreNeither) {
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->channels(), 2);
     EXPECT_NEAR(clip->length(), 0.5, 0.15);  // the encoder pads a frame or two
+
+    // Decoded while it arrives, the same clip comes out.
+    auto streamed = http->get(server.base() + "/track.mp3", HttpExpect::audio);
+    ASSERT_TRUE(runUntil(world, [&] { return streamed->done(); }));
+    auto streamedClip = streamed->audioClip(&error);
+    ASSERT_TRUE(streamedClip) << error;
+    EXPECT_EQ(streamedClip->samples(), clip->samples());
+    EXPECT_EQ(streamedClip->sampleRate(), clip->sampleRate());
+    EXPECT_EQ(streamed->audioClip(), streamedClip);  // made once
+    auto notAudio = http->get(server.base() + "/skin.png", HttpExpect::audio);
+    ASSERT_TRUE(runUntil(world, [&] { return notAudio->done(); }));
+    EXPECT_FALSE(notAudio->failed());  // the transfer worked; the read fails
+    error.clear();
+    EXPECT_FALSE(notAudio->audioClip(&error));
+    EXPECT_FALSE(error.empty());
+    auto gone = http->get(server.base() + "/missing.mp3", HttpExpect::audio);
+    ASSERT_TRUE(runUntil(world, [&] { return gone->done(); }));
+    EXPECT_TRUE(gone->failed());
+    EXPECT_FALSE(gone->audioClip(&error));
+    EXPECT_EQ(error, gone->error());
 
     auto text = fetch(server.base() + "/list.txt");
     EXPECT_EQ(text->text(), "a**b*");
@@ -175,14 +195,23 @@ TEST_F(HttpTest, SequentialRequestsToOneHostShareOneConnection) {
 }
 
 TEST_F(HttpTest, ReleasingARequestInFlightAbandonsIt) {
+    writeFile(dir.path / "long.mp3", mp3Bytes(20.0));
     FileServer server(dir.path);
     startClient();
-    auto request = http->get(server.base() + "/stall");
-    runUntil(world, [] { return false; }, 0.2);
-    EXPECT_EQ(http->inFlight(), 1u);
-    request.reset();
+    for (HttpExpect expect : {HttpExpect::anything, HttpExpect::audio}) {
+        auto request = http->get(server.base() + "/stall", expect);
+        runUntil(world, [] { return false; }, 0.2);
+        EXPECT_EQ(http->inFlight(), 1u);
+        request.reset();
+        EXPECT_EQ(http->inFlight(), 0u);
+        world.runFrame(1.0 / 30.0);
+    }
+    // Let go while its audio may still be decoding.
+    auto track = http->get(server.base() + "/long.mp3", HttpExpect::audio);
+    runUntil(world, [&] { return track->bytes().size() > 100000; });
+    for (int i = 0; i < 3; ++i) world.runFrame(1.0 / 30.0);
+    track.reset();
     EXPECT_EQ(http->inFlight(), 0u);
-    world.runFrame(1.0 / 30.0);
 }
 
 TEST_F(HttpTest, LogLinesNeverCarryTheQuery) {

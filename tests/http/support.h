@@ -21,7 +21,7 @@
 
 #include "platform/world.h"
 
-namespace testing_support {
+namespace http_fixture {
 
 namespace fs = std::filesystem;
 
@@ -127,4 +127,4 @@ inline bool runUntil(engine::World& world, const std::function<bool()>& done, do
     return true;
 }
 
-}  // namespace testing_support
+}  // namespace http_fixture

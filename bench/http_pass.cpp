@@ -1,0 +1,115 @@
+// The download pass, headless, against a running varnholt-server: the 76
+// requests of one pass from the distribution to its scene load, frames spun as
+// fast as they go. The server comes from VARNHOLT_HTTPS_BASE and VARNHOLT_CA_FILE
+// (scripts/bench-download starts one and compares the figure with curl).
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+
+#include "content/server_command.h"
+#include "content/server_index.h"
+#include "platform/http.h"
+
+namespace {
+
+// The link and music lists, fetched once.
+std::vector<std::string> fetchLists(std::string* error) {
+    engine::World world;
+    world.log().setEcho(false);
+    engine::Http http(world, game::httpOptions());
+    std::vector<std::string> list;
+    for (const char* path : {"/games/Varnholt/shootout.php", "/games/Varnholt/shootout_music.php"}) {
+        auto request = http.get(game::serverUrl(game::ServerRole::content, path));
+        while (!request->done()) world.runFrame(1.0 / 30.0);
+        if (request->failed()) {
+            *error = request->error();
+            return {};
+        }
+        for (auto& entry : game::splitServerText(request->text())) list.push_back(entry);
+    }
+    return list;
+}
+
+void BM_DownloadPass(benchmark::State& state) {
+    if (auto problem = game::configureServerIndex({}); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    std::string error;
+    static const std::vector<std::string> lists = fetchLists(&error);
+    if (lists.size() < 77) {
+        state.SkipWithError(("no server lists: " + error).c_str());
+        return;
+    }
+    double frames = 0, connections = 0, hosts = 0, maxPerHost = 0;
+    for (auto _ : state) {
+        engine::World world;
+        world.log().setEcho(false);
+        for (const char* name : {"LoadingAssets", "Menu", "NoConnection"}) world.registerScene(name, [](engine::World&) {});
+        engine::Http http(world, game::httpOptions());
+        world.switchSceneNow("LoadingAssets");
+        auto& persistent = world.createObject("SceneHandler");
+        world.dontDestroyOnLoad(persistent);
+        auto& store = persistent.addComponent<game::ServerCommand>();
+        store.globalList = lists;
+        std::uint64_t first = world.frame();
+        store.Distribute();
+        while (world.activeSceneName() == "LoadingAssets") world.runFrame(1.0 / 30.0);
+        if (world.activeSceneName() != "Menu") {
+            state.SkipWithError("the pass did not end in the menu (a download failed)");
+            return;
+        }
+        frames += double(world.frame() - first);
+        connections += double(http.connectionsOpened());
+        hosts += double(http.connectionsByHost().size());
+        for (auto& [host, count] : http.connectionsByHost()) maxPerHost = std::max(maxPerHost, double(count));
+    }
+    double n = double(state.iterations());
+    state.counters["frames"] = frames / n;
+    state.counters["connections"] = connections / n;
+    state.counters["hosts"] = hosts / n;
+    state.counters["max_per_host"] = maxPerHost;
+}
+BENCHMARK(BM_DownloadPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The same 75 addresses fetched one after another through the client, each on
+// the frame after the previous finished, without reading the bodies: the
+// client's own cost next to curl's, without the decoding of images and tracks.
+void BM_SequentialGets(benchmark::State& state) {
+    if (auto problem = game::configureServerIndex({}); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    std::string error;
+    static const std::vector<std::string> lists = fetchLists(&error);
+    if (lists.size() < 77) {
+        state.SkipWithError(("no server lists: " + error).c_str());
+        return;
+    }
+    std::vector<std::string> urls(lists.begin(), lists.begin() + 55);
+    urls.insert(urls.end(), lists.begin() + 57, lists.begin() + 77);
+    double frames = 0, connections = 0;
+    for (auto _ : state) {
+        engine::World world;
+        world.log().setEcho(false);
+        engine::Http http(world, game::httpOptions());
+        std::uint64_t first = world.frame();
+        for (const std::string& url : urls) {
+            auto request = http.get(url);
+            while (!request->done()) world.runFrame(1.0 / 30.0);
+            if (request->failed()) {
+                state.SkipWithError(request->error().c_str());
+                return;
+            }
+        }
+        frames += double(world.frame() - first);
+        connections += double(http.connectionsOpened());
+    }
+    state.counters["frames"] = frames / double(state.iterations());
+    state.counters["connections"] = connections / double(state.iterations());
+}
+BENCHMARK(BM_SequentialGets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
