@@ -30,7 +30,8 @@ constexpr double kFrame = 1.0 / 30.0;
 struct Scratch {
     std::filesystem::path path;
     Scratch() {
-        path = std::filesystem::temp_directory_path() / ("varnholt-bench-" + std::to_string(::getpid()));
+        path = std::filesystem::temp_directory_path() /
+               ("varnholt-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
     }
     ~Scratch() {
@@ -75,7 +76,8 @@ void BM_CityFrameWithFallingEnemies(benchmark::State& state) {
     startCity(world, scratch, 5);
     // The enemies come from here, not from the spawners. Health is refilled between
     // frames and a game over undone, so that game time keeps running.
-    for (const char* quiet : {"Enemy Spawner", "Fireball Spawner"}) world.find(quiet)->setActive(false);
+    for (const char* quiet : {"Enemy Spawner", "Fireball Spawner"})
+        world.find(quiet)->setActive(false);
     auto& player = world.find("Player")->require<game::PlayerMovement>();
     int gameOvers = 0;
     engine::GameObject& bubble = *templateNamed(world, "Bubble");
@@ -86,7 +88,8 @@ void BM_CityFrameWithFallingEnemies(benchmark::State& state) {
             // In the spawners' eight columns, spread over the height they fall through.
             float x = -7.0f + 2.0f * float(world.random().rangeInt(0, 7));
             float y = world.random().range(0.0f, 60.0f);
-            engine::GameObject& copy = world.instantiate(bubble, {x, y, 0.0f}, glm::quat(1, 0, 0, 0));
+            engine::GameObject& copy =
+                world.instantiate(bubble, {x, y, 0.0f}, glm::quat(1, 0, 0, 0));
             copy.require<engine::RigidBody>().isKinematic = false;
             copy.addComponent<game::destroyObTimed>();
             live.push_back(&copy);
@@ -119,7 +122,8 @@ int soak(long frames, int ultimate, std::uint64_t seed) {
     engine::World world;
     world.onSceneLoaded = [&](const std::string& name) {
         if (name != "City") return;
-        for (int i = 0; i < ultimate; ++i) world.find("Difficulty")->require<game::DifficultyAmp>().UltimateMode();
+        for (int i = 0; i < ultimate; ++i)
+            world.find("Difficulty")->require<game::DifficultyAmp>().UltimateMode();
     };
     startCity(world, scratch, seed);
     world.onSceneLoaded("City");
@@ -140,16 +144,20 @@ int soak(long frames, int ultimate, std::uint64_t seed) {
         if (i % 1800 == 0) collectFaults();
         if (i == 1800) rssEarly = residentBytes();
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     collectFaults();
     const std::size_t rssEnd = residentBytes();
-    const double growth = rssEarly ? 100.0 * (double(rssEnd) - double(rssEarly)) / double(rssEarly) : 0.0;
+    const double growth =
+        rssEarly ? 100.0 * (double(rssEnd) - double(rssEarly)) / double(rssEarly) : 0.0;
     std::printf(
-        "soak: frames %ld, ultimate x%d, wall %.1f s, rss@1800 %.1f MB, rss@end %.1f MB (%+.1f%%), games %d, "
+        "soak: frames %ld, ultimate x%d, wall %.1f s, rss@1800 %.1f MB, rss@end %.1f MB (%+.1f%%), "
+        "games %d, "
         "kills %lld, shots %lld, peak objects %zu, objects at end %zu, faults %zu\n",
         frames, ultimate, wall, double(rssEarly) / 1048576.0, double(rssEnd) / 1048576.0, growth,
         botRef ? botRef->games : -1, game::fallingEnemyTally().kills,
-        static_cast<long long>(botRef ? botRef->shots : -1), peakObjects, world.objectCount(), faults.size());
+        static_cast<long long>(botRef ? botRef->shots : -1), peakObjects, world.objectCount(),
+        faults.size());
     for (const auto& f : faults) std::printf("fault: %s\n", f.c_str());
     return faults.empty() ? 0 : 1;
 }
@@ -161,9 +169,12 @@ int main(int argc, char** argv) {
     int ultimate = 0;
     std::uint64_t seed = 1;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--soak") && i + 1 < argc) frames = std::atol(argv[++i]);
-        else if (!std::strcmp(argv[i], "--ultimate") && i + 1 < argc) ultimate = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
+        if (!std::strcmp(argv[i], "--soak") && i + 1 < argc)
+            frames = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--ultimate") && i + 1 < argc)
+            ultimate = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
+            seed = std::strtoull(argv[++i], nullptr, 10);
     }
     if (frames > 0) return soak(frames, ultimate, seed);
     benchmark::Initialize(&argc, argv);

@@ -149,7 +149,7 @@ void Shooting::describe(engine::Describer<Shooting>& d) {
 }
 
 void Shooting::update() {
-    Rigid = &componentOf<engine::RigidBody>(*Bullet);
+    Rigid = &Bullet->require<engine::RigidBody>();
     time += float(world().time().deltaTime);
     if (time > randomTime) {
         spawnBullet();
@@ -160,8 +160,9 @@ void Shooting::update() {
 
 void Shooting::spawnBullet() {
     engine::Transform& muzzle = chamber->transform();
-    engine::GameObject& laser = world().instantiate(*Bullet, muzzle.position(), glm::quat(1, 0, 0, 0));
-    engine::RigidBody& body = componentOf<engine::RigidBody>(laser);
+    engine::GameObject& laser =
+        world().instantiate(*Bullet, muzzle.position(), glm::quat(1, 0, 0, 0));
+    engine::RigidBody& body = laser.require<engine::RigidBody>();
     Rigid = &body;
     body.isKinematic = false;
     body.useGravity = false;
@@ -170,6 +171,8 @@ void Shooting::spawnBullet() {
     laser.addComponent<destroyOb>();
 }
 
-void Shooting::timeRandomizer() { randomTime = world().random().range(difficultyMin, difficultyMax); }
+void Shooting::timeRandomizer() {
+    randomTime = world().random().range(difficultyMin, difficultyMax);
+}
 
 }  // namespace game

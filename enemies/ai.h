@@ -15,8 +15,8 @@ class Ai : public engine::Behaviour {
     VARNHOLT_COMPONENT(Ai, engine::Behaviour)
     engine::Weak<engine::RigidBody> _rigid;
     engine::Weak<engine::GameObject> HP;  ///< carries the "HP: n" label
-    float speedDown = 0.0f;  ///< upper bound of the vertical interval, seconds
-    float speedUp = 0.0f;    ///< lower bound of the vertical interval
+    float speedDown = 0.0f;               ///< upper bound of the vertical interval, seconds
+    float speedUp = 0.0f;                 ///< lower bound of the vertical interval
     float speedY = 0.0f;
     float timeY = 0.0f;
     float moveNumberY = 0.0f;

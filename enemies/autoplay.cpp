@@ -1,7 +1,8 @@
 #include "enemies/autoplay.h"
 
-#include <cmath>
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "enemies/ai.h"
 #include "enemies/falling.h"
@@ -44,7 +45,8 @@ glm::vec3 velocityOf(const engine::GameObject& o) {
 bool inside(const engine::GameObject* o, glm::vec2 screen) {
     if (!o) return false;
     for (auto& c : o->components())
-        if (auto* ui = dynamic_cast<engine::UiElement*>(c.get()); ui && ui->contains(screen)) return true;
+        if (auto* ui = dynamic_cast<engine::UiElement*>(c.get()); ui && ui->contains(screen))
+            return true;
     return false;
 }
 
@@ -58,7 +60,8 @@ void Autoplay::lift(int finger) {
 }
 
 void Autoplay::hold(int finger, glm::vec2 at) {
-    world().input().touch(finger, at, fingerDown_[finger] ? engine::TouchPhase::Moved : engine::TouchPhase::Began);
+    world().input().touch(
+        finger, at, fingerDown_[finger] ? engine::TouchPhase::Moved : engine::TouchPhase::Began);
     fingerDown_[finger] = true;
     fingerAt_[finger] = at;
 }
@@ -103,7 +106,8 @@ void Autoplay::play(engine::GameObject& player) {
     if (!reticle || !camera || !pad) return;
 
     // Shots: every bullet that left the clip since the last frame.
-    if (bulletsSeen_ >= 0 && reticle->bulletsToUse < bulletsSeen_) shots += bulletsSeen_ - reticle->bulletsToUse;
+    if (bulletsSeen_ >= 0 && reticle->bulletsToUse < bulletsSeen_)
+        shots += bulletsSeen_ - reticle->bulletsToUse;
     bulletsSeen_ = reticle->bulletsToUse;
 
     // What is about.
@@ -125,7 +129,8 @@ void Autoplay::play(engine::GameObject& player) {
     });
     const glm::vec3 me = player.transform().position();
     engine::GameObject* chamber = w.find("Chamber");
-    const glm::vec3 muzzle = chamber ? chamber->transform().position() : me + glm::vec3(0.0f, 0.5f, 0.0f);
+    const glm::vec3 muzzle =
+        chamber ? chamber->transform().position() : me + glm::vec3(0.0f, 0.5f, 0.0f);
     engine::GameObject* pause = w.find("Pause Button");
 
     // Aim: the enemy that reaches the floor soonest for the shots it still needs,
@@ -139,12 +144,14 @@ void Autoplay::play(engine::GameObject& player) {
         const Hp* tough = e.object->getComponent<Hp>();
         if (engaged_.refersTo(e.object) && !tough) continue;
         float falling = std::max(0.1f, -e.velocity.y);
-        float urgency = (e.position.y - kFloorTop) / falling / float(tough ? std::max(1, tough->hp) : 1);
+        float urgency =
+            (e.position.y - kFloorTop) / falling / float(tough ? std::max(1, tough->hp) : 1);
         if (urgency >= mostUrgent) continue;
         // Where the shot meets it: a few rounds of "how long to get there".
         glm::vec3 meet = e.position;
         for (int round = 0; round < 4; ++round)
-            meet = e.position + e.velocity * (kShotDelay + glm::length(meet - muzzle) / kBulletSpeed);
+            meet =
+                e.position + e.velocity * (kShotDelay + glm::length(meet - muzzle) / kBulletSpeed);
         if (meet.y < kFloorTop + 0.2f) continue;  // too late for this one
         glm::vec2 screen = glm::vec2(camera->worldToScreenPoint(meet));
         if (inside(pad, screen) || inside(pause, screen)) continue;  // those touches steer or pause
@@ -156,14 +163,17 @@ void Autoplay::play(engine::GameObject& player) {
     if (target && ready) {
         hold(kAimFinger, aimAt);
         engaged_ = target->object;
-        engagedUntil_ = now + kShotDelay + glm::length(target->position - muzzle) / kBulletSpeed + 0.15;
+        engagedUntil_ =
+            now + kShotDelay + glm::length(target->position - muzzle) / kBulletSpeed + 0.15;
     } else {
         lift(kAimFinger);
     }
 
     // Reload early while nothing is close to the floor.
-    const bool quiet = std::none_of(enemies.begin(), enemies.end(), [](const Seen& e) { return e.position.y < 1.0f; });
-    const bool reloadNow = reticle->bulletsToUse <= 5 && reticle->ammuReserve > 0 && !reticle->reload && quiet;
+    const bool quiet = std::none_of(enemies.begin(), enemies.end(),
+                                    [](const Seen& e) { return e.position.y < 1.0f; });
+    const bool reloadNow =
+        reticle->bulletsToUse <= 5 && reticle->ammuReserve > 0 && !reticle->reload && quiet;
     if (reloadNow != reloadHeld_) {
         in.setButton("Reload", reloadNow, kSource);
         reloadHeld_ = reloadNow;
@@ -175,7 +185,8 @@ void Autoplay::play(engine::GameObject& player) {
     float bestTime = 1e9f;
     for (const Seen& p : pickups) {
         auto& item = p.object->require<ItemFall1>();
-        bool wanted = item.coin || item.maxHeart || (item.heart && movement->HP < movement->maxHP) ||
+        bool wanted = item.coin || item.maxHeart ||
+                      (item.heart && movement->HP < movement->maxHP) ||
                       (item.ammo && ammoLeft < 80);
         float fallTime = (p.position.y - kHeadHeight) / kPickupFall;
         float runTime = std::fabs(p.position.x - me.x) / kRunSpeed;
@@ -187,7 +198,8 @@ void Autoplay::play(engine::GameObject& player) {
     // Step aside from a fireball coming down on that spot.
     for (const Seen& f : fireballs) {
         if (f.position.y < kHeadHeight) continue;
-        if (std::fabs(f.position.x - goal) < 1.0f) goal = f.position.x + (goal >= f.position.x ? 1.4f : -1.4f);
+        if (std::fabs(f.position.x - goal) < 1.0f)
+            goal = f.position.x + (goal >= f.position.x ? 1.4f : -1.4f);
     }
     // Keep out of reach of a low gunner: its lasers fly about 5 units.
     auto awayFrom = [&](float x, float distance) {
@@ -196,7 +208,8 @@ void Autoplay::play(engine::GameObject& player) {
         return x + side * distance;
     };
     for (const Seen& g : gunners)
-        if (g.position.y < 3.0f && std::fabs(goal - g.position.x) < 2.5f) goal = awayFrom(g.position.x, 2.5f);
+        if (g.position.y < 3.0f && std::fabs(goal - g.position.x) < 2.5f)
+            goal = awayFrom(g.position.x, 2.5f);
     // Lasers: try running left, staying and running right over the next second
     // and a half, and take the way that keeps furthest from every laser.
     auto closest = [&](float direction) {
@@ -253,9 +266,10 @@ std::string autoplaySummary(engine::World& world) {
     int score = movement ? movement->scoreInt : bot ? bot->lastScore : 0;
     const FallingEnemyTally& tally = fallingEnemyTally();
     std::string ending = !bot ? "no bot" : bot->over ? "game over" : "still playing";
-    return fmt::format("autoplay: game time {:.1f} s, score {}, kills {}, shots {}, objects {}, games {}, {}",
-                       world.time().time, score, tally.kills, bot ? bot->shots : 0, world.objectCount(),
-                       bot ? bot->games : 0, ending);
+    return fmt::format(
+        "autoplay: game time {:.1f} s, score {}, kills {}, shots {}, objects {}, games {}, {}",
+        world.time().time, score, tally.kills, bot ? bot->shots : 0, world.objectCount(),
+        bot ? bot->games : 0, ending);
 }
 
 std::string runAutoplayHeadless(engine::World& world, long maxFrames, double frameTime) {

@@ -23,12 +23,14 @@ class Autoplay : public engine::Behaviour {
     AutoplayOptions options;
     // What it has done, over every game it played.
     std::int64_t shots = 0;
-    int games = 0;       ///< games that ended
-    int lastScore = 0;   ///< player one's score when the last game ended
-    bool over = false;   ///< a game ended and the bot does not restart
+    int games = 0;      ///< games that ended
+    int lastScore = 0;  ///< player one's score when the last game ended
+    bool over = false;  ///< a game ended and the bot does not restart
 
     static void describe(engine::Describer<Autoplay>& d) {
-        d.field("shots", &Autoplay::shots).field("games", &Autoplay::games).field("over", &Autoplay::over);
+        d.field("shots", &Autoplay::shots)
+            .field("games", &Autoplay::games)
+            .field("over", &Autoplay::over);
     }
     /// Runs after every frame's steps: reads the level, then writes the input that
     /// the next frame latches.
@@ -64,6 +66,7 @@ std::string autoplaySummary(engine::World& world);
 
 /// Runs frames of `frameTime` until the bot's game ends or `maxFrames` have run
 /// (negative: no limit), and returns the summary line.
-std::string runAutoplayHeadless(engine::World& world, long maxFrames, double frameTime = 1.0 / 30.0);
+std::string runAutoplayHeadless(engine::World& world, long maxFrames,
+                                double frameTime = 1.0 / 30.0);
 
 }  // namespace game

@@ -48,14 +48,14 @@ void FallingEnemy::onTriggerEnter(engine::Collider& other) {
     if (other.compareTag("Player")) {
         w.destroy(gameObject());
         ++tally.playerHits;
-        (kind().hurtsTouchedPlayer ? componentOf<PlayerMovement>(other.gameObject())
+        (kind().hurtsTouchedPlayer ? other.gameObject().require<PlayerMovement>()
                                    : componentOn<PlayerMovement>("Player"))
             .GameOver();
     }
     if (other.compareTag("Player2")) {
         w.destroy(gameObject());
         ++tally.playerHits;
-        componentOf<Player2Movement>(other.gameObject()).GameOver();
+        other.gameObject().require<Player2Movement>().GameOver();
     }
     if (other.compareTag("Floor")) {
         w.destroy(gameObject());
@@ -71,7 +71,8 @@ void FallingEnemy::onTriggerEnter(engine::Collider& other) {
         ++tally.kills;
         componentOn<PlayerMovement>("Player").score += 300.0f;
     }
-    const bool isShot = kind().shotByTag ? gameObject().tag == "Bullet" : gameObject().name() == "Bullet";
+    const bool isShot =
+        kind().shotByTag ? gameObject().tag == "Bullet" : gameObject().name() == "Bullet";
     if (isShot && other.compareTag("Enemy")) w.destroy(gameObject());
 }
 
@@ -85,11 +86,11 @@ void destroyFireball::onTriggerEnter(engine::Collider& other) {
     if (gameObject().pendingDestroy()) return;  // one fireball, one hit
     if (other.compareTag("Player")) {
         world().destroy(gameObject());
-        componentOf<PlayerMovement>(other.gameObject()).GameOver();
+        other.gameObject().require<PlayerMovement>().GameOver();
     }
     if (other.compareTag("Player2")) {
         world().destroy(gameObject());
-        componentOf<Player2Movement>(other.gameObject()).GameOver();
+        other.gameObject().require<Player2Movement>().GameOver();
     }
 }
 

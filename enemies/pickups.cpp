@@ -12,7 +12,7 @@ namespace {
 
 /// Forces the vertical velocity, keeping the other two components.
 void fall(engine::Behaviour& self, engine::Weak<engine::RigidBody>& rigid, float vertical) {
-    rigid = &componentOf<engine::RigidBody>(self.gameObject());
+    rigid = &self.gameObject().require<engine::RigidBody>();
     rigid->velocity.y = vertical;
 }
 

@@ -6,7 +6,7 @@
 namespace game {
 
 void SceneRemover::CoinGet() {
-    auto& voice = componentOf<engine::AudioSource>(gameObject());
+    auto& voice = gameObject().require<engine::AudioSource>();
     voice.volume = componentOn<SceneHandler>("SceneHandler").soundEffect;
     voice.playOneShot(clip);
 }

@@ -16,8 +16,9 @@ namespace {
 TEST(AutoplayEndToEnd, TenMinutesOfGameTimeToGameOverOrTheEndWithoutAFault) {
     for (const char* seed : {"7", "11"}) {
         TempDir dir("varnholt-autoplay");
-        RunResult r = runProgram(VARNHOLT_BIN, {"--headless", "--autoplay", "--scene", "City", "--frames", "18000",
-                                                "--seed", seed, "--data-dir", (dir.path() / "data").string()});
+        RunResult r = runProgram(
+            VARNHOLT_BIN, {"--headless", "--autoplay", "--scene", "City", "--frames", "18000",
+                           "--seed", seed, "--data-dir", (dir.path() / "data").string()});
         if (r.status == 2 && r.err.find("--autoplay") != std::string::npos)
             GTEST_SKIP() << "this build's command line has no --autoplay yet: " << r.err;
         ASSERT_EQ(r.status, 0) << r.err;
@@ -30,7 +31,8 @@ TEST(AutoplayEndToEnd, TenMinutesOfGameTimeToGameOverOrTheEndWithoutAFault) {
         long score = 0, kills = 0, shots = 0, objects = 0, games = 0;
         char ending[32] = {};
         ASSERT_EQ(std::sscanf(line.c_str(),
-                              "autoplay: game time %lf s, score %ld, kills %ld, shots %ld, objects %ld, games %ld, %31[a-z ]",
+                              "autoplay: game time %lf s, score %ld, kills %ld, shots %ld, objects "
+                              "%ld, games %ld, %31[a-z ]",
                               &gameTime, &score, &kills, &shots, &objects, &games, ending),
                   7)
             << line;

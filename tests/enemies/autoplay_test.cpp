@@ -1,6 +1,7 @@
 // The bot plays the real level through the touches and buttons a person uses.
-#include "city_fixture.h"
 #include "enemies/autoplay.h"
+
+#include "city_fixture.h"
 #include "enemies/falling.h"
 
 using namespace enemies_test;
@@ -25,12 +26,15 @@ TEST_F(AutoplayTest, ShootsFallingEnemiesAndKeepsTheLevelFaultFree) {
         furthest = std::max(furthest, std::fabs(one().transform().position().x - startX));
     }
     EXPECT_GE(game::fallingEnemyTally().kills, 10) << game::autoplaySummary(world);
-    EXPECT_GE(bot.shots, game::fallingEnemyTally().kills / 3) << "a bullet can take several stacked enemies";
+    EXPECT_GE(bot.shots, game::fallingEnemyTally().kills / 3)
+        << "a bullet can take several stacked enemies";
     EXPECT_GT(furthest, 2.0f) << "it runs by the movement pad";
     EXPECT_TRUE(faults().empty()) << faults().front();
     const std::string line = game::autoplaySummary(world);
     EXPECT_EQ(line.rfind("autoplay: game time ", 0), 0u) << line;
-    EXPECT_NE(line.find("kills " + std::to_string(game::fallingEnemyTally().kills) + ","), std::string::npos) << line;
+    EXPECT_NE(line.find("kills " + std::to_string(game::fallingEnemyTally().kills) + ","),
+              std::string::npos)
+        << line;
 }
 
 TEST_F(AutoplayTest, GameOverStopsItOrStartsTheLevelAgain) {

@@ -9,7 +9,17 @@ using namespace enemies_test;
 
 namespace {
 
-enum class Carrier { Ordinary, Tiny, Fireball, Item, Coin100, Heart, ExtraHeart, Ammo, CoinAndHeart };
+enum class Carrier {
+    Ordinary,
+    Tiny,
+    Fireball,
+    Item,
+    Coin100,
+    Heart,
+    ExtraHeart,
+    Ammo,
+    CoinAndHeart
+};
 enum class Other { Player, PlayerBothColliders, Player2, Floor, Shot, Enemy, Wall };
 
 struct Start {
@@ -98,15 +108,33 @@ protected:
             item.s = world.find("Pickup Sound")->getComponent<engine::AudioSource>();
         };
         switch (c.carrier) {
-            case Carrier::Ordinary: o.addComponent<game::destroyObTimed>(); break;
-            case Carrier::Tiny: o.addComponent<game::TinyBubble>(); break;
-            case Carrier::Fireball: o.addComponent<game::destroyFireball>(); break;
-            case Carrier::Item: o.addComponent<game::ItemFall>(); break;
-            case Carrier::Coin100: pickup(true, false, false, false); break;
-            case Carrier::Heart: pickup(false, true, false, false); break;
-            case Carrier::ExtraHeart: pickup(false, false, true, false); break;
-            case Carrier::Ammo: pickup(false, false, false, true); break;
-            case Carrier::CoinAndHeart: pickup(true, true, false, false); break;
+            case Carrier::Ordinary:
+                o.addComponent<game::destroyObTimed>();
+                break;
+            case Carrier::Tiny:
+                o.addComponent<game::TinyBubble>();
+                break;
+            case Carrier::Fireball:
+                o.addComponent<game::destroyFireball>();
+                break;
+            case Carrier::Item:
+                o.addComponent<game::ItemFall>();
+                break;
+            case Carrier::Coin100:
+                pickup(true, false, false, false);
+                break;
+            case Carrier::Heart:
+                pickup(false, true, false, false);
+                break;
+            case Carrier::ExtraHeart:
+                pickup(false, false, true, false);
+                break;
+            case Carrier::Ammo:
+                pickup(false, false, false, true);
+                break;
+            case Carrier::CoinAndHeart:
+                pickup(true, true, false, false);
+                break;
         }
         return o;
     }
@@ -119,12 +147,18 @@ protected:
             return out;
         };
         switch (other) {
-            case Other::Player: return {colliders(*world.find("Player")).front()};
-            case Other::PlayerBothColliders: return colliders(*world.find("Player"));
-            case Other::Player2: return {colliders(*world.find("Player 2")).front()};
-            case Other::Floor: return colliders(*world.find("Floor"));
-            case Other::Wall: return colliders(*world.find("Backdrop"));
-            case Other::Shot: return colliders(shot({30.0f, 0.0f, 0.0f}));
+            case Other::Player:
+                return {colliders(*world.find("Player")).front()};
+            case Other::PlayerBothColliders:
+                return colliders(*world.find("Player"));
+            case Other::Player2:
+                return {colliders(*world.find("Player 2")).front()};
+            case Other::Floor:
+                return colliders(*world.find("Floor"));
+            case Other::Wall:
+                return colliders(*world.find("Backdrop"));
+            case Other::Shot:
+                return colliders(shot({30.0f, 0.0f, 0.0f}));
             case Other::Enemy: {
                 engine::GameObject& e = world.createObject("Other Enemy");
                 e.tag = "Enemy";

@@ -55,7 +55,8 @@ struct LevelTest : ::testing::Test {
     }
 
     /// A template with a body (no gravity), a trigger box unless told otherwise, and a tag.
-    engine::GameObject& bodyTemplate(const std::string& name, const std::string& tag = "Enemy", bool trigger = true) {
+    engine::GameObject& bodyTemplate(const std::string& name, const std::string& tag = "Enemy",
+                                     bool trigger = true) {
         engine::GameObject& t = world.createTemplate(name);
         t.tag = tag;
         auto& body = t.addComponent<engine::RigidBody>();
