@@ -58,6 +58,13 @@ private:
     void markerRules(const engine::Collider& other, const char* rightMarkerTag);
 };
 
+/// Keeps its object upright in the side view whatever its parent turns to: the
+/// wandering enemy turns to face player one, its skin and label do not.
+class Upright : public engine::Behaviour {
+    VARNHOLT_COMPONENT(Upright, engine::Behaviour)
+    void lateUpdate() override { transform().setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f)); }
+};
+
 class Shooting : public engine::Behaviour {
     VARNHOLT_COMPONENT(Shooting, engine::Behaviour)
     int speed = 300;  ///< force given to each laser

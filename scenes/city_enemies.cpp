@@ -68,48 +68,15 @@ struct CityEnemyValues {
 
     // Pickups live 3 s: at 4 units/s they reach a player's head after 1.9 s.
     float pickupFall = -4.0f;
+    // clang-format off
     std::array<PickupKind, 4> pickups{{
-        {"Coin",
-         true,
-         false,
-         false,
-         false,
-         100,
-         3.0f,
-         6.0f,
-         {1.0f, 0.84f, 0.1f, 1.0f},
-         {0.5f, 0.5f}},
-        {"Heart",
-         false,
-         true,
-         false,
-         false,
-         0,
-         18.0f,
-         30.0f,
-         {0.95f, 0.2f, 0.3f, 1.0f},
-         {0.55f, 0.5f}},
-        {"Extra Heart",
-         false,
-         false,
-         true,
-         false,
-         0,
-         60.0f,
-         90.0f,
-         {1.0f, 0.55f, 0.8f, 1.0f},
-         {0.65f, 0.6f}},
-        {"Ammo",
-         false,
-         false,
-         false,
-         true,
-         0,
-         12.0f,
-         20.0f,
-         {0.3f, 0.85f, 0.35f, 1.0f},
-         {0.6f, 0.45f}},
+        // name         coin   heart  max    ammo   score  interval      colour                       size
+        {"Coin",        true,  false, false, false, 100,   3.0f,  6.0f,  {1.0f, 0.84f, 0.1f, 1.0f},   {0.5f, 0.5f}},
+        {"Heart",       false, true,  false, false, 0,     18.0f, 30.0f, {1.0f, 0.45f, 0.65f, 1.0f},  {0.55f, 0.5f}},
+        {"Extra Heart", false, false, true,  false, 0,     60.0f, 90.0f, {1.0f, 0.8f, 0.95f, 1.0f},   {0.65f, 0.6f}},
+        {"Ammo",        false, false, false, true,  0,     12.0f, 20.0f, {0.2f, 0.9f, 0.95f, 1.0f},   {0.6f, 0.45f}},
     }};
+    // clang-format on
 
     // Wandering enemies: two, in the band between the upper and lower markers.
     std::array<glm::vec3, 2> drifterStarts{{{-4.0f, 3.2f, 0.0f}, {4.0f, 2.0f, 0.0f}}};
@@ -203,13 +170,17 @@ engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::G
     e.require<engine::SphereCollider>().isTrigger = true;
     auto& body = e.addComponent<engine::RigidBody>();
     body.useGravity = false;
-    look(e, {2 * v.drifterRadius, 2 * v.drifterRadius},
-         skin("T2", "Drifter", {0.6f, 0.35f, 0.9f, 1.0f}));
+    // The body turns to face player one; its skin and label stay upright.
+    engine::GameObject& skinObject = w.createObject("Drim Skin", &e);
+    skinObject.addComponent<Upright>();
+    look(skinObject, {2 * v.drifterRadius, 2 * v.drifterRadius},
+         skin("M1", "Drifter", {0.3f, 0.75f, 0.35f, 1.0f}));
 
     engine::GameObject& label = w.createObject("Drim HP", &e);
     label.transform().localPosition = {0.0f, 0.75f, 0.0f};
+    label.addComponent<Upright>();
     auto& text = label.addComponent<engine::TextMesh>();
-    text.characterSize = 0.3f;
+    text.characterSize = 0.45f;
     engine::GameObject& muzzle = w.createObject("Drim Muzzle", &e);
     muzzle.transform().localPosition = {0.0f, 0.0f, v.drifterRadius + 0.2f};
 
@@ -259,7 +230,7 @@ void addCityEnemies(engine::World& w) {
         w, "Bubble", "Enemy", v.ordinarySize, skin("T1", "Bubble", {0.85f, 0.25f, 0.2f, 1.0f}));
     engine::GameObject& tiny =
         fallingTemplate(w, "Tiny Bubble", "Enemy", v.tinySize,
-                        skin("M1", "Tiny Bubble", {1.0f, 0.5f, 0.15f, 1.0f}));
+                        skin("T4", "Tiny Bubble", {1.0f, 0.5f, 0.15f, 1.0f}));
     engine::GameObject& big = fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
                                               skin("B1", "Big Bubble", {0.55f, 0.1f, 0.15f, 1.0f}));
     auto& hazard = big.addComponent<Hp>();
