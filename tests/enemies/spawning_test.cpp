@@ -122,6 +122,17 @@ TEST_F(SpawnTest, EnemySpawnerMakesEachKindOnItsOwnIntervalAndAttachesItsBehavio
     EXPECT_TRUE(faults().empty()) << faults().front();
 }
 
+TEST_F(SpawnTest, AnIntervalChangeAppliesFromTheNextWait) {
+    std::vector<double> ordinary;
+    ItemGenerator& g = enemySpawner(3, 1e6f, 1e6f, &ordinary);
+    until(1.0);
+    g.difficulty = 10;  // the wait under way keeps its 3 s
+    until(20.0);
+    ASSERT_EQ(ordinary.size(), 2u);
+    EXPECT_NEAR(ordinary[0], 3.0 + dt, dt + 1e-6);
+    EXPECT_NEAR(ordinary[1] - ordinary[0], 10.0, dt + 1e-6);
+}
+
 TEST_F(SpawnTest, SpawnPointVisitsTheEightPositionsEvenlyAndCopiesAppearWhereItStood) {
     dt = 0.1;
     ItemGenerator& g = enemySpawner(1e6f, 1e6f, 1e6f);
