@@ -160,7 +160,8 @@ void Shooting::update() {
 
 void Shooting::spawnBullet() {
     engine::Transform& muzzle = chamber->transform();
-    engine::GameObject& laser = world().instantiate(*Bullet, muzzle.position(), glm::quat(1, 0, 0, 0));
+    engine::GameObject& laser =
+        world().instantiate(*Bullet, muzzle.position(), glm::quat(1, 0, 0, 0));
     engine::RigidBody& body = laser.require<engine::RigidBody>();
     Rigid = &body;
     body.isKinematic = false;
@@ -170,6 +171,8 @@ void Shooting::spawnBullet() {
     laser.addComponent<destroyOb>();
 }
 
-void Shooting::timeRandomizer() { randomTime = world().random().range(difficultyMin, difficultyMax); }
+void Shooting::timeRandomizer() {
+    randomTime = world().random().range(difficultyMin, difficultyMax);
+}
 
 }  // namespace game

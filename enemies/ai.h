@@ -15,8 +15,8 @@ class Ai : public engine::Behaviour {
     VARNHOLT_COMPONENT(Ai, engine::Behaviour)
     engine::Weak<engine::RigidBody> _rigid;
     engine::Weak<engine::GameObject> HP;  ///< carries the "HP: n" label
-    float speedDown = 0.0f;  ///< upper bound of the vertical interval, seconds
-    float speedUp = 0.0f;    ///< lower bound of the vertical interval
+    float speedDown = 0.0f;               ///< upper bound of the vertical interval, seconds
+    float speedUp = 0.0f;                 ///< lower bound of the vertical interval
     float speedY = 0.0f;
     float timeY = 0.0f;
     float moveNumberY = 0.0f;
@@ -56,6 +56,13 @@ class Ai : public engine::Behaviour {
 
 private:
     void markerRules(const engine::Collider& other, const char* rightMarkerTag);
+};
+
+/// Keeps its object upright in the side view whatever its parent turns to: the
+/// wandering enemy turns to face player one, its skin and label do not.
+class Upright : public engine::Behaviour {
+    VARNHOLT_COMPONENT(Upright, engine::Behaviour)
+    void lateUpdate() override { transform().setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f)); }
 };
 
 class Shooting : public engine::Behaviour {

@@ -42,7 +42,9 @@ private:
 class utimateDifficulty : public engine::Behaviour {
     VARNHOLT_COMPONENT(utimateDifficulty, engine::Behaviour)
     engine::Weak<DifficultyAmp> d;
-    static void describe(engine::Describer<utimateDifficulty>& desc) { desc.field("d", &utimateDifficulty::d); }
+    static void describe(engine::Describer<utimateDifficulty>& desc) {
+        desc.field("d", &utimateDifficulty::d);
+    }
     void start() override;
 };
 

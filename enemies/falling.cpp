@@ -71,7 +71,8 @@ void FallingEnemy::onTriggerEnter(engine::Collider& other) {
         ++tally.kills;
         componentOn<PlayerMovement>("Player").score += 300.0f;
     }
-    const bool isShot = kind().shotByTag ? gameObject().tag == "Bullet" : gameObject().name() == "Bullet";
+    const bool isShot =
+        kind().shotByTag ? gameObject().tag == "Bullet" : gameObject().name() == "Bullet";
     if (isShot && other.compareTag("Enemy")) w.destroy(gameObject());
 }
 

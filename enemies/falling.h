@@ -38,8 +38,8 @@ struct FallingEnemyKind {
 
 class FallingEnemy : public engine::Behaviour {
     VARNHOLT_ABSTRACT_COMPONENT(FallingEnemy, engine::Behaviour)
-    int speed = 0;      ///< vertical velocity, drawn at start
-    float time = 10.0f; ///< lifetime, seconds
+    int speed = 0;       ///< vertical velocity, drawn at start
+    float time = 10.0f;  ///< lifetime, seconds
 
     void start() override;
     void update() override;
@@ -76,7 +76,9 @@ class TinyBubble : public FallingEnemy {
 class destroyFireball : public engine::Behaviour {
     VARNHOLT_COMPONENT(destroyFireball, engine::Behaviour)
     float time = 4.0f;
-    static void describe(engine::Describer<destroyFireball>& d) { d.field("time", &destroyFireball::time); }
+    static void describe(engine::Describer<destroyFireball>& d) {
+        d.field("time", &destroyFireball::time);
+    }
 
     void start() override;
     void onTriggerEnter(engine::Collider& other) override;

@@ -20,8 +20,9 @@ void Spawner::describeSpawnPoints(engine::Describer<D>& d) {
 }
 
 void Spawner::update() {
-    engine::Weak<engine::GameObject>* fixed[] = {&spawnPoint1, &spawnPoint2, &spawnPoint3, &spawnPoint4,
-                                                 &spawnPoint5, &spawnPoint6, &spawnPoint7, &spawnPoint8};
+    engine::Weak<engine::GameObject>* fixed[] = {&spawnPoint1, &spawnPoint2, &spawnPoint3,
+                                                 &spawnPoint4, &spawnPoint5, &spawnPoint6,
+                                                 &spawnPoint7, &spawnPoint8};
     if (spawnData < 0 || spawnData > 7) return;
     spawnPoint->transform().setPosition((*fixed[spawnData])->transform().position());
 }

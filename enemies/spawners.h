@@ -15,8 +15,8 @@ class Spawner : public engine::Behaviour {
     VARNHOLT_ABSTRACT_COMPONENT(Spawner, engine::Behaviour)
     engine::Weak<engine::GameObject> spawnPoint;
     int spawnData = 0;
-    engine::Weak<engine::GameObject> spawnPoint1, spawnPoint2, spawnPoint3, spawnPoint4, spawnPoint5,
-        spawnPoint6, spawnPoint7, spawnPoint8;
+    engine::Weak<engine::GameObject> spawnPoint1, spawnPoint2, spawnPoint3, spawnPoint4,
+        spawnPoint5, spawnPoint6, spawnPoint7, spawnPoint8;
 
     /// Moves `spawnPoint` onto the fixed position that `spawnData` selects.
     void update() override;

@@ -25,7 +25,8 @@ void active::describe(engine::Describer<active>& d) {
 
 void active::update() {
     if (hP && nivium->activeInHierarchy()) gameObject().setActive(false);
-    if (setColor && nivium->activeInHierarchy()) gameObject().require<engine::Image>().color = newColor1->color;
+    if (setColor && nivium->activeInHierarchy())
+        gameObject().require<engine::Image>().color = newColor1->color;
     if (button && extrasUnlocked(world())) {
         nivium->setActive(true);
         nivium2->setActive(true);

@@ -3,6 +3,7 @@
 // enemies with their guns, the boundary markers, and the pickups.
 #include "scenes/city_enemies.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -48,9 +49,9 @@ struct CityEnemyValues {
 
     // The enemy spawner: ordinary, tiny and big enemies. Ordinary ones fall at 2
     // to 8 units/s (1.2 to 4.8 s to the floor), tiny ones at 5 to 12.
-    float ordinaryInterval = 2.2f;
-    float tinyInterval = 4.5f;
-    float bigInterval = 13.0f;
+    float ordinaryInterval = 2.6f;
+    float tinyInterval = 5.0f;
+    float bigInterval = 15.0f;
     glm::vec2 ordinarySize{0.9f, 0.9f};
     glm::vec2 tinySize{0.5f, 0.5f};
     glm::vec2 bigSize{1.5f, 1.5f};
@@ -60,19 +61,22 @@ struct CityEnemyValues {
 
     // Fireballs: no fall of their own, so the template carries a steady velocity
     // (2 s from the spawn points to a player's head); they live 4 s.
-    float fireballMin = 4.5f;
-    float fireballMax = 8.5f;
+    float fireballMin = 5.5f;
+    float fireballMax = 9.5f;
     glm::vec3 fireballVelocity{0.0f, -4.0f, 0.0f};
     float fireballRadius = 0.35f;
 
     // Pickups live 3 s: at 4 units/s they reach a player's head after 1.9 s.
     float pickupFall = -4.0f;
+    // clang-format off
     std::array<PickupKind, 4> pickups{{
-        {"Coin", true, false, false, false, 100, 3.0f, 6.0f, {1.0f, 0.84f, 0.1f, 1.0f}, {0.5f, 0.5f}},
-        {"Heart", false, true, false, false, 0, 18.0f, 30.0f, {0.95f, 0.2f, 0.3f, 1.0f}, {0.55f, 0.5f}},
-        {"Extra Heart", false, false, true, false, 0, 60.0f, 90.0f, {1.0f, 0.55f, 0.8f, 1.0f}, {0.65f, 0.6f}},
-        {"Ammo", false, false, false, true, 0, 12.0f, 20.0f, {0.3f, 0.85f, 0.35f, 1.0f}, {0.6f, 0.45f}},
+        // name         coin   heart  max    ammo   score  interval      colour                       size
+        {"Coin",        true,  false, false, false, 100,   3.0f,  6.0f,  {1.0f, 0.84f, 0.1f, 1.0f},   {0.5f, 0.5f}},
+        {"Heart",       false, true,  false, false, 0,     18.0f, 30.0f, {1.0f, 0.45f, 0.65f, 1.0f},  {0.55f, 0.5f}},
+        {"Extra Heart", false, false, true,  false, 0,     60.0f, 90.0f, {1.0f, 0.8f, 0.95f, 1.0f},   {0.65f, 0.6f}},
+        {"Ammo",        false, false, false, true,  0,     12.0f, 20.0f, {0.2f, 0.9f, 0.95f, 1.0f},   {0.6f, 0.45f}},
     }};
+    // clang-format on
 
     // Wandering enemies: two, in the band between the upper and lower markers.
     std::array<glm::vec3, 2> drifterStarts{{{-4.0f, 3.2f, 0.0f}, {4.0f, 2.0f, 0.0f}}};
@@ -82,7 +86,8 @@ struct CityEnemyValues {
     float drifterIntervalMax = 3.5f;
     float drifterIntervalMinY = 1.0f;  // vertical after 1 to 2.5 s
     float drifterIntervalMaxY = 2.5f;
-    float drifterFirstInterval = 1.5f;  // before the first draw: long enough to reach the drawing window
+    float drifterFirstInterval =
+        1.5f;                      // before the first draw: long enough to reach the drawing window
     float drifterPhaseMin = 2.0f;  // moving and hovering phases of 2 to 6 s
     float drifterPhaseMax = 6.0f;
     int drifterHealth = 40;
@@ -119,15 +124,17 @@ void look(engine::GameObject& o, glm::vec2 size, std::shared_ptr<engine::Materia
     r.sharedMaterial = std::move(material);
 }
 
-/// A template that the spawners copy: a trigger box and a body that physics moves
-/// once the spawner has switched kinematic off.
-engine::GameObject& fallingTemplate(engine::World& w, const std::string& name, const std::string& tag,
-                                    glm::vec2 size, std::shared_ptr<engine::Material> material) {
+/// A template that the spawners copy: a trigger ball and a body that physics moves
+/// once the spawner has switched kinematic off. Balls, because the copies pile up
+/// in eight columns and every overlapping pair is a contact to work out.
+engine::GameObject& fallingTemplate(engine::World& w, const std::string& name,
+                                    const std::string& tag, glm::vec2 size,
+                                    std::shared_ptr<engine::Material> material) {
     engine::GameObject& t = w.createTemplate(name);
     t.tag = tag;
-    auto& box = t.addComponent<engine::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {size.x, size.y, 1.0f};
+    auto& ball = t.addComponent<engine::SphereCollider>();
+    ball.isTrigger = true;
+    ball.radius = 0.5f * std::max(size.x, size.y);
     auto& body = t.addComponent<engine::RigidBody>();
     body.isKinematic = true;
     body.useGravity = false;
@@ -136,11 +143,12 @@ engine::GameObject& fallingTemplate(engine::World& w, const std::string& name, c
 }
 
 template <class S>
-void placeSpawnPoints(S& spawner, engine::GameObject& moving, const std::array<engine::GameObject*, 8>& fixed) {
+void placeSpawnPoints(S& spawner, engine::GameObject& moving,
+                      const std::array<engine::GameObject*, 8>& fixed) {
     spawner.spawnPoint = &moving;
-    engine::Weak<engine::GameObject>* points[] = {&spawner.spawnPoint1, &spawner.spawnPoint2, &spawner.spawnPoint3,
-                                                  &spawner.spawnPoint4, &spawner.spawnPoint5, &spawner.spawnPoint6,
-                                                  &spawner.spawnPoint7, &spawner.spawnPoint8};
+    engine::Weak<engine::GameObject>* points[] = {
+        &spawner.spawnPoint1, &spawner.spawnPoint2, &spawner.spawnPoint3, &spawner.spawnPoint4,
+        &spawner.spawnPoint5, &spawner.spawnPoint6, &spawner.spawnPoint7, &spawner.spawnPoint8};
     for (std::size_t i = 0; i < 8; ++i) *points[i] = fixed[i];
 }
 
@@ -162,12 +170,17 @@ engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::G
     e.require<engine::SphereCollider>().isTrigger = true;
     auto& body = e.addComponent<engine::RigidBody>();
     body.useGravity = false;
-    look(e, {2 * v.drifterRadius, 2 * v.drifterRadius}, skin("T2", "Drifter", {0.6f, 0.35f, 0.9f, 1.0f}));
+    // The body turns to face player one; its skin and label stay upright.
+    engine::GameObject& skinObject = w.createObject("Drim Skin", &e);
+    skinObject.addComponent<Upright>();
+    look(skinObject, {2 * v.drifterRadius, 2 * v.drifterRadius},
+         skin("M1", "Drifter", {0.3f, 0.75f, 0.35f, 1.0f}));
 
     engine::GameObject& label = w.createObject("Drim HP", &e);
     label.transform().localPosition = {0.0f, 0.75f, 0.0f};
+    label.addComponent<Upright>();
     auto& text = label.addComponent<engine::TextMesh>();
-    text.characterSize = 0.3f;
+    text.characterSize = 0.45f;
     engine::GameObject& muzzle = w.createObject("Drim Muzzle", &e);
     muzzle.transform().localPosition = {0.0f, 0.0f, v.drifterRadius + 0.2f};
 
@@ -206,18 +219,20 @@ void addCityEnemies(engine::World& w) {
     std::array<engine::GameObject*, 8> fixed{};
     for (std::size_t i = 0; i < 8; ++i) {
         fixed[i] = &w.createObject("Spawn Point " + std::to_string(i + 1));
-        fixed[i]->transform().setPosition({v.spawnLeftmost + v.spawnSpacing * float(i), v.spawnHeight, 0.0f});
+        fixed[i]->transform().setPosition(
+            {v.spawnLeftmost + v.spawnSpacing * float(i), v.spawnHeight, 0.0f});
     }
     engine::GameObject& moving = w.createObject("Spawn Point");
     moving.transform().setPosition(fixed[0]->transform().position());
 
     // The enemy spawner and its three templates.
-    engine::GameObject& ordinary =
-        fallingTemplate(w, "Bubble", "Enemy", v.ordinarySize, skin("T1", "Bubble", {0.85f, 0.25f, 0.2f, 1.0f}));
+    engine::GameObject& ordinary = fallingTemplate(
+        w, "Bubble", "Enemy", v.ordinarySize, skin("T1", "Bubble", {0.85f, 0.25f, 0.2f, 1.0f}));
     engine::GameObject& tiny =
-        fallingTemplate(w, "Tiny Bubble", "Enemy", v.tinySize, skin("M1", "Tiny Bubble", {1.0f, 0.5f, 0.15f, 1.0f}));
-    engine::GameObject& big =
-        fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize, skin("B1", "Big Bubble", {0.55f, 0.1f, 0.15f, 1.0f}));
+        fallingTemplate(w, "Tiny Bubble", "Enemy", v.tinySize,
+                        skin("T4", "Tiny Bubble", {1.0f, 0.5f, 0.15f, 1.0f}));
+    engine::GameObject& big = fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
+                                              skin("B1", "Big Bubble", {0.55f, 0.1f, 0.15f, 1.0f}));
     auto& hazard = big.addComponent<Hp>();
     hazard.hp = v.bigHitPoints;
     hazard.speed = v.bigSpeed;
@@ -260,13 +275,15 @@ void addCityEnemies(engine::World& w) {
     auto& voice = pickupVoice.addComponent<engine::AudioSource>();
     voice.clip = engine::AudioClip::tone("Pickup", 0.18, 880.0);
     if (engine::GameObject* remover = w.find("SceneRemover")) {
-        if (!remover->getComponent<engine::AudioSource>()) remover->addComponent<engine::AudioSource>();
+        if (!remover->getComponent<engine::AudioSource>())
+            remover->addComponent<engine::AudioSource>();
         if (auto* controller = remover->getComponent<SceneRemover>())
             controller->clip = engine::AudioClip::tone("Coin", 0.12, 1320.0);
     }
     for (const PickupKind& kind : v.pickups) {
-        engine::GameObject& t = fallingTemplate(w, kind.name, "Pickup", kind.size,
-                                                std::make_shared<engine::Material>(kind.name, kind.color));
+        engine::GameObject& t =
+            fallingTemplate(w, kind.name, "Pickup", kind.size,
+                            std::make_shared<engine::Material>(kind.name, kind.color));
         auto& item = t.addComponent<ItemFall1>();
         item.coin = kind.coin;
         item.heart = kind.heart;
@@ -275,7 +292,8 @@ void addCityEnemies(engine::World& w) {
         item.score = kind.score;
         item.difficulty = v.pickupFall;
         item.s = &voice;
-        auto& spawner = w.createObject(std::string(kind.name) + " Spawner").addComponent<ItemGenerator1>();
+        auto& spawner =
+            w.createObject(std::string(kind.name) + " Spawner").addComponent<ItemGenerator1>();
         spawner.difficulty = kind.intervalMin;
         spawner.difficulty2 = kind.intervalMax;
         spawner.bubble = &t;
@@ -314,8 +332,10 @@ void addCityEnemies(engine::World& w) {
     laserBody.mass = v.laserMass;
     laserBody.isKinematic = true;
     laserBody.useGravity = false;
-    look(laser, {0.35f, 0.12f}, std::make_shared<engine::Material>("Laser", glm::vec4(1.0f, 0.1f, 0.4f, 1.0f)));
-    for (std::size_t i = 0; i < v.drifterStarts.size(); ++i) drifter(w, int(i), v.drifterStarts[i], laser);
+    look(laser, {0.35f, 0.12f},
+         std::make_shared<engine::Material>("Laser", glm::vec4(1.0f, 0.1f, 0.4f, 1.0f)));
+    for (std::size_t i = 0; i < v.drifterStarts.size(); ++i)
+        drifter(w, int(i), v.drifterStarts[i], laser);
 
     // The band they drift in.
     const float t = v.markerThickness;

@@ -17,7 +17,8 @@ class SceneRemover : public engine::Behaviour {
     std::shared_ptr<engine::AudioClip> clip;  ///< the coin sound
 
     static void describe(engine::Describer<SceneRemover>& d) {
-        d.field("currentName", &SceneRemover::currentName).method("CoinGet", &SceneRemover::CoinGet);
+        d.field("currentName", &SceneRemover::currentName)
+            .method("CoinGet", &SceneRemover::CoinGet);
     }
     /// Plays the coin sound once, over whatever plays, at the sound-effect volume.
     void CoinGet();

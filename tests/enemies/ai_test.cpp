@@ -1,11 +1,12 @@
 // The wandering enemy on the real physics world: phases, interval draws,
 // reversals, boundary markers and shots.
+#include "enemies/ai.h"
+
 #include <algorithm>
 
-#include "enemies/ai.h"
-#include "player/guns.h"
 #include "level_fixture.h"
 #include "platform/render.h"
+#include "player/guns.h"
 
 using namespace enemies_test;
 using game::Ai;
@@ -73,7 +74,8 @@ TEST_F(AiTest, ShotsCostThreeToNineOnEnteringOnlyAndTheLabelShowsAnyValue) {
 
     // A shot that sits inside the enemy for many physics steps costs health once.
     engine::GameObject& shot = bodyTemplate("Bullet", "Bullet");
-    engine::GameObject& first = world.instantiate(shot, ai.transform().position(), glm::quat(1, 0, 0, 0));
+    engine::GameObject& first =
+        world.instantiate(shot, ai.transform().position(), glm::quat(1, 0, 0, 0));
     first.require<engine::RigidBody>().isKinematic = false;
     frames(1);
     int afterOne = ai.health;
@@ -246,7 +248,7 @@ TEST_F(AiTest, LeftMarkerTurnsTheEnemyAtOnceAndHoldsItWhileItOverlaps) {
     Ai& ai = enemy({0, 5, 0}, 3.0f, 0.0f);
     ai.speedLeft = ai.speedRight = ai.moveNumber = 2.0f;
     marker("Move PointLeft", {-1.5f, 5, 0}, {1, 4, 2});  // right edge at x = -1
-    body(ai).velocity.x = -3.0f;  // already on its way left
+    body(ai).velocity.x = -3.0f;                         // already on its way left
     frames(1);
     ASSERT_TRUE(ai.direction);
     int framesToTurn = 0;
@@ -278,7 +280,8 @@ struct ShootingTest : LevelTest {
         engine::GameObject& enemy = node("Gunner", {0, 3, 0});
         engine::GameObject& muzzle = world.createObject("Muzzle", &enemy);
         muzzle.transform().localPosition = {0.5f, 0.0f, 0.0f};
-        muzzle.transform().setRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));  // forward = +x
+        muzzle.transform().setRotation(
+            glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));  // forward = +x
         auto& g = enemy.addComponent<game::Shooting>();
         g.Bullet = &laser;
         g.chamber = &muzzle;

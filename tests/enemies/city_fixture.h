@@ -21,8 +21,9 @@ struct CityTest : LevelTest {
         game::registerCityScene(world);
         world.switchSceneNow("City");
         unsetenv("VARNHOLT_TWO_PLAYERS");
-        for (const char* quiet : {"Enemy Spawner", "Fireball Spawner", "Coin Spawner", "Heart Spawner",
-                                  "Extra Heart Spawner", "Ammo Spawner", "Drim 1", "Drim 2"}) {
+        for (const char* quiet :
+             {"Enemy Spawner", "Fireball Spawner", "Coin Spawner", "Heart Spawner",
+              "Extra Heart Spawner", "Ammo Spawner", "Drim 1", "Drim 2"}) {
             engine::GameObject* o = world.find(quiet);
             ASSERT_NE(o, nullptr) << quiet;
             o->setActive(false);
@@ -31,8 +32,12 @@ struct CityTest : LevelTest {
     }
 
     game::PlayerMovement& one() { return world.find("Player")->require<game::PlayerMovement>(); }
-    game::Player2Movement& two() { return world.find("Player 2")->require<game::Player2Movement>(); }
-    game::ReticleController& reticle() { return world.find("Reticle")->require<game::ReticleController>(); }
+    game::Player2Movement& two() {
+        return world.find("Player 2")->require<game::Player2Movement>();
+    }
+    game::ReticleController& reticle() {
+        return world.find("Reticle")->require<game::ReticleController>();
+    }
 
     /// A player's shot as the gun makes it.
     engine::GameObject& shot(glm::vec3 at) {

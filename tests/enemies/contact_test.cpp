@@ -9,7 +9,17 @@ using namespace enemies_test;
 
 namespace {
 
-enum class Carrier { Ordinary, Tiny, Fireball, Item, Coin100, Heart, ExtraHeart, Ammo, CoinAndHeart };
+enum class Carrier {
+    Ordinary,
+    Tiny,
+    Fireball,
+    Item,
+    Coin100,
+    Heart,
+    ExtraHeart,
+    Ammo,
+    CoinAndHeart
+};
 enum class Other { Player, PlayerBothColliders, Player2, Floor, Shot, Enemy, Wall };
 
 struct Start {
@@ -98,15 +108,33 @@ protected:
             item.s = world.find("Pickup Sound")->getComponent<engine::AudioSource>();
         };
         switch (c.carrier) {
-            case Carrier::Ordinary: o.addComponent<game::destroyObTimed>(); break;
-            case Carrier::Tiny: o.addComponent<game::TinyBubble>(); break;
-            case Carrier::Fireball: o.addComponent<game::destroyFireball>(); break;
-            case Carrier::Item: o.addComponent<game::ItemFall>(); break;
-            case Carrier::Coin100: pickup(true, false, false, false); break;
-            case Carrier::Heart: pickup(false, true, false, false); break;
-            case Carrier::ExtraHeart: pickup(false, false, true, false); break;
-            case Carrier::Ammo: pickup(false, false, false, true); break;
-            case Carrier::CoinAndHeart: pickup(true, true, false, false); break;
+            case Carrier::Ordinary:
+                o.addComponent<game::destroyObTimed>();
+                break;
+            case Carrier::Tiny:
+                o.addComponent<game::TinyBubble>();
+                break;
+            case Carrier::Fireball:
+                o.addComponent<game::destroyFireball>();
+                break;
+            case Carrier::Item:
+                o.addComponent<game::ItemFall>();
+                break;
+            case Carrier::Coin100:
+                pickup(true, false, false, false);
+                break;
+            case Carrier::Heart:
+                pickup(false, true, false, false);
+                break;
+            case Carrier::ExtraHeart:
+                pickup(false, false, true, false);
+                break;
+            case Carrier::Ammo:
+                pickup(false, false, false, true);
+                break;
+            case Carrier::CoinAndHeart:
+                pickup(true, true, false, false);
+                break;
         }
         return o;
     }
@@ -119,12 +147,18 @@ protected:
             return out;
         };
         switch (other) {
-            case Other::Player: return {colliders(*world.find("Player")).front()};
-            case Other::PlayerBothColliders: return colliders(*world.find("Player"));
-            case Other::Player2: return {colliders(*world.find("Player 2")).front()};
-            case Other::Floor: return colliders(*world.find("Floor"));
-            case Other::Wall: return colliders(*world.find("Backdrop"));
-            case Other::Shot: return colliders(shot({30.0f, 0.0f, 0.0f}));
+            case Other::Player:
+                return {colliders(*world.find("Player")).front()};
+            case Other::PlayerBothColliders:
+                return colliders(*world.find("Player"));
+            case Other::Player2:
+                return {colliders(*world.find("Player 2")).front()};
+            case Other::Floor:
+                return colliders(*world.find("Floor"));
+            case Other::Wall:
+                return colliders(*world.find("Backdrop"));
+            case Other::Shot:
+                return colliders(shot({30.0f, 0.0f, 0.0f}));
             case Other::Enemy: {
                 engine::GameObject& e = world.createObject("Other Enemy");
                 e.tag = "Enemy";
@@ -151,14 +185,20 @@ TEST_P(ContactTable, EffectsOfOneContact) {
     reticle().clipSize = c.start.clip;
     reticle().bulletsToUse = c.start.bullets;
 
+    world.find("SceneHandler")->require<game::SceneHandler>().soundEffect = 0.35f;
     engine::GameObject& self = carrier(c);
     frames(1);  // it starts
+    if (auto* item = self.getComponent<game::ItemFall1>()) {
+        EXPECT_FLOAT_EQ(item->s->volume, 0.35f) << "the sound-effect volume, set at start";
+    }
     engine::Collider& selfCollider = self.require<engine::BoxCollider>();
     std::vector<engine::Collider*> touching = others(c.other);
     ASSERT_FALSE(touching.empty());
     engine::Weak<engine::GameObject> selfRef = &self, otherRef = &touching.front()->gameObject();
     auto& coinVoice = world.find("SceneRemover")->require<engine::AudioSource>();
     const std::size_t coinVoices = coinVoice.voices().size();
+    auto& pickupVoice = world.find("Pickup Sound")->require<engine::AudioSource>();
+    const std::size_t pickupVoices = pickupVoice.voices().size();
 
     const int hp1 = p1.HP, hp2 = p2 ? p2->HP : 0;
     const float score1 = p1.score, score2 = p2 ? p2->score : 0.0f;
@@ -173,6 +213,12 @@ TEST_P(ContactTable, EffectsOfOneContact) {
         EXPECT_FLOAT_EQ(p2->score - score2, c.score2);
     }
     EXPECT_EQ(coinVoice.voices().size() > coinVoices, c.coinSound);
+    if (c.coinSound) {
+        EXPECT_FLOAT_EQ(coinVoice.volume, 0.35f);
+    }
+    const bool healsOrArms = c.carrier == Carrier::Heart || c.carrier == Carrier::ExtraHeart ||
+                             c.carrier == Carrier::Ammo || c.carrier == Carrier::CoinAndHeart;
+    EXPECT_EQ(pickupVoice.voices().size() > pickupVoices, healsOrArms && c.carrierRemoved);
     if (c.clipAfter) {
         EXPECT_EQ(reticle().clipSize, c.clipAfter);
         EXPECT_EQ(reticle().bulletsToUse, c.bulletsAfter);

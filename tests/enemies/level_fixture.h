@@ -9,6 +9,7 @@
 
 #include "platform/physics.h"
 #include "platform/world.h"
+#include "state/save_file.h"
 #include "state/scene_handler.h"
 #include "support/temp_dir.h"
 
@@ -54,7 +55,8 @@ struct LevelTest : ::testing::Test {
     }
 
     /// A template with a body (no gravity), a trigger box unless told otherwise, and a tag.
-    engine::GameObject& bodyTemplate(const std::string& name, const std::string& tag = "Enemy", bool trigger = true) {
+    engine::GameObject& bodyTemplate(const std::string& name, const std::string& tag = "Enemy",
+                                     bool trigger = true) {
         engine::GameObject& t = world.createTemplate(name);
         t.tag = tag;
         auto& body = t.addComponent<engine::RigidBody>();
@@ -64,11 +66,13 @@ struct LevelTest : ::testing::Test {
         return t;
     }
 
-    /// The persistent state record, without a save file to read.
+    /// The persistent state record, with a signed-in save to read.
     game::SceneHandler& sceneHandler() {
-        auto& record = world.createObject("SceneHandler").addComponent<game::SceneHandler>();
-        record.mini = true;  // no sign-in detour without a save file
-        return record;
+        game::Data saved;
+        saved.accountID = "7";
+        saved.accountName = "Tester";
+        world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(saved));
+        return world.createObject("SceneHandler").addComponent<game::SceneHandler>();
     }
 
     std::size_t liveNamed(const std::string& name) const {

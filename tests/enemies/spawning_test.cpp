@@ -21,15 +21,17 @@ struct SpawnTest : LevelTest {
     engine::GameObject* moving = nullptr;
 
     SpawnTest() {
-        for (int i = 0; i < 8; ++i) fixed[i] = &node("Spawn " + std::to_string(i + 1), {-7.0f + 2.0f * i, 12.0f, 0.0f});
+        for (int i = 0; i < 8; ++i)
+            fixed[i] = &node("Spawn " + std::to_string(i + 1), {-7.0f + 2.0f * i, 12.0f, 0.0f});
         moving = &node("SpawnPoint", {0, 12, 0});
     }
 
     template <class S>
     void wirePoints(S& s) {
         s.spawnPoint = moving;
-        engine::Weak<engine::GameObject>* points[] = {&s.spawnPoint1, &s.spawnPoint2, &s.spawnPoint3, &s.spawnPoint4,
-                                                      &s.spawnPoint5, &s.spawnPoint6, &s.spawnPoint7, &s.spawnPoint8};
+        engine::Weak<engine::GameObject>* points[] = {
+            &s.spawnPoint1, &s.spawnPoint2, &s.spawnPoint3, &s.spawnPoint4,
+            &s.spawnPoint5, &s.spawnPoint6, &s.spawnPoint7, &s.spawnPoint8};
         for (int i = 0; i < 8; ++i) *points[i] = fixed[i];
     }
 
@@ -44,7 +46,8 @@ struct SpawnTest : LevelTest {
     }
 
     ItemGenerator& enemySpawner(float a, float b, float c, std::vector<double>* ordinary = nullptr,
-                                std::vector<double>* tiny = nullptr, std::vector<double>* big = nullptr) {
+                                std::vector<double>* tiny = nullptr,
+                                std::vector<double>* big = nullptr) {
         auto& g = world.createObject("BubbleGen").addComponent<ItemGenerator>();
         g.difficulty = a;
         g.difficulty2 = b;
@@ -70,7 +73,8 @@ struct SpawnTest : LevelTest {
 
 /// Checks that copies came one interval (plus at most one frame) apart, the first
 /// one interval after the level began.
-void expectCadence(const std::vector<double>& times, double interval, double frame, const char* what) {
+void expectCadence(const std::vector<double>& times, double interval, double frame,
+                   const char* what) {
     ASSERT_GE(times.size(), 3u) << what;
     double previous = frame;  // the spawner started on the first frame
     for (double t : times) {
@@ -99,7 +103,8 @@ TEST_F(SpawnTest, EnemySpawnerMakesEachKindOnItsOwnIntervalAndAttachesItsBehavio
     ASSERT_TRUE(g.newBubble && g.newTBubble && g.newBBubble);
     EXPECT_NE(g.newBubble->getComponent<game::destroyObTimed>(), nullptr);
     EXPECT_NE(g.newTBubble->getComponent<game::TinyBubble>(), nullptr);
-    EXPECT_EQ(g.newBBubble->getComponent<game::FallingEnemy>(), nullptr) << "the big one brings its own";
+    EXPECT_EQ(g.newBBubble->getComponent<game::FallingEnemy>(), nullptr)
+        << "the big one brings its own";
     for (auto* copy : {g.newBubble.get(), g.newTBubble.get(), g.newBBubble.get()}) {
         EXPECT_FALSE(copy->require<engine::RigidBody>().isKinematic);
         EXPECT_EQ(copy->transform().rotation(), glm::quat(1, 0, 0, 0));
@@ -117,6 +122,17 @@ TEST_F(SpawnTest, EnemySpawnerMakesEachKindOnItsOwnIntervalAndAttachesItsBehavio
     EXPECT_TRUE(faults().empty()) << faults().front();
 }
 
+TEST_F(SpawnTest, AnIntervalChangeAppliesFromTheNextWait) {
+    std::vector<double> ordinary;
+    ItemGenerator& g = enemySpawner(3, 1e6f, 1e6f, &ordinary);
+    until(1.0);
+    g.difficulty = 10;  // the wait under way keeps its 3 s
+    until(20.0);
+    ASSERT_EQ(ordinary.size(), 2u);
+    EXPECT_NEAR(ordinary[0], 3.0 + dt, dt + 1e-6);
+    EXPECT_NEAR(ordinary[1] - ordinary[0], 10.0, dt + 1e-6);
+}
+
 TEST_F(SpawnTest, SpawnPointVisitsTheEightPositionsEvenlyAndCopiesAppearWhereItStood) {
     dt = 0.1;
     ItemGenerator& g = enemySpawner(1e6f, 1e6f, 1e6f);
@@ -125,8 +141,10 @@ TEST_F(SpawnTest, SpawnPointVisitsTheEightPositionsEvenlyAndCopiesAppearWhereItS
     int previous = g.spawnData;
     for (int i = 0; i < 20000; ++i) {
         frames(1);
-        // The per-frame step runs before the routines, so it follows the value drawn the frame before.
-        EXPECT_EQ(moving->transform().position(), fixed[std::size_t(previous)]->transform().position());
+        // The per-frame step runs before the routines, so it follows the value drawn the frame
+        // before.
+        EXPECT_EQ(moving->transform().position(),
+                  fixed[std::size_t(previous)]->transform().position());
         if (i % 2 == 0) ++visits[moving->transform().position().x];
         previous = g.spawnData;
         if (HasFailure()) break;
@@ -164,7 +182,8 @@ TEST_P(SingleSpawnerBounds, EachWaitIsAFreshDrawBetweenTheBounds) {
     EXPECT_EQ(g.newBubble->getComponent<game::DestroyObject>(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(EitherOrder, SingleSpawnerBounds, ::testing::Values(Bounds{2, 4}, Bounds{4, 2}));
+INSTANTIATE_TEST_SUITE_P(EitherOrder, SingleSpawnerBounds,
+                         ::testing::Values(Bounds{2, 4}, Bounds{4, 2}));
 
 TEST_F(SpawnTest, CoinSpawnerCopiesArePickupsRemovedThreeSecondsAfterTheyWereMade) {
     ItemGenerator1& g = singleSpawner(1, 1);
@@ -276,7 +295,8 @@ TEST_F(SpawnTest, IntervalDrivenBelowZeroSpawnsACopyEveryFrame) {
     // The loop that was waiting its last positive interval may end one frame late.
     EXPECT_GE(ordinary.size(), 29u);
     EXPECT_LE(ordinary.size(), 30u);
-    for (std::size_t i = 1; i < ordinary.size(); ++i) EXPECT_NEAR(ordinary[i] - ordinary[i - 1], dt, 1e-9);
+    for (std::size_t i = 1; i < ordinary.size(); ++i)
+        EXPECT_NEAR(ordinary[i] - ordinary[i - 1], dt, 1e-9);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The hidden-extras switch and the sprite-driven switch.
 #include "enemies/switches.h"
+
 #include "level_fixture.h"
 #include "platform/render.h"
 
@@ -37,7 +38,8 @@ TEST_F(SwitchTest, UnlockShowsTheExtrasForGoodAndHidesWatchersThatAskForIt) {
 
     frames(5);
     EXPECT_FALSE(nivium->activeSelf());
-    EXPECT_TRUE(hider.gameObject().activeSelf()) << "nothing to react to while the extras are locked";
+    EXPECT_TRUE(hider.gameObject().activeSelf())
+        << "nothing to react to while the extras are locked";
     EXPECT_TRUE(unlockHider.gameObject().activeSelf());
 
     record->ultimateActivate = true;
