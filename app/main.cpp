@@ -2,12 +2,14 @@
 // scripts, tests and bots; also reads and writes save files.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <random>
 #include <sstream>
 
 #include "app/script.h"
+#include "content/server_index.h"
 #include "app/window_run.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/world.h"
@@ -25,6 +27,8 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::string dataDir;
     long frames = -1;
+    bool twoPlayers = false;
+    game::ServerIndexFlags servers;
 };
 
 std::optional<std::string> readFile(const std::string& path, std::size_t limit, std::string* error) {
@@ -77,6 +81,16 @@ void runHeadless(engine::World& world, long frames) {
     for (long i = 0; (frames < 0 || i < frames) && !world.quitRequested(); ++i) world.runFrame(app::kHeadlessFrameTime);
 }
 
+void runHeadlessUntilSettled(engine::World& world) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto settled = [&] {
+        const std::string& scene = world.activeSceneName();
+        return scene == "Menu" || scene == "NoConnection" || scene == "CreateSaveData";
+    };
+    while (!world.quitRequested() && !settled() && std::chrono::steady_clock::now() < deadline)
+        world.runFrame(app::kHeadlessFrameTime);
+}
+
 int runGame(const Options& o) {
     // A script is read whole before anything starts, so a malformed line costs nothing.
     std::optional<std::vector<app::ScriptCommand>> script;
@@ -89,6 +103,13 @@ int runGame(const Options& o) {
             return 2;
         }
     }
+
+    if (std::string error = game::configureServerIndex(o.servers); !error.empty()) {
+        std::cerr << "varnholt: " << error << "\n";
+        return 2;
+    }
+    // The level reads the two-player choice where the scene is built.
+    if (o.twoPlayers) setenv("VARNHOLT_TWO_PLAYERS", "1", 1);
 
     engine::World world;
     world.files().setFolder(o.dataDir.empty() ? engine::defaultDataFolder() : std::filesystem::path(o.dataDir));
@@ -120,6 +141,13 @@ int runGame(const Options& o) {
         std::string error;
         if (app::runWindowed(world, window, &error)) return 0;
         std::cerr << "varnholt: no window (" << error << "); running headless\n";
+        if (o.frames < 0) {
+            // Without a person at a window, run the road to the first scene that
+            // waits for one, and stop there.
+            auto offscreen = engine::sdl::installOffscreen(world);
+            runHeadlessUntilSettled(world);
+            return 0;
+        }
     }
     // Headless frames are drawn only when a screenshot asks for one.
     auto offscreen = engine::sdl::installOffscreen(world);
@@ -145,6 +173,13 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", o.dataDir, "Folder of the save file and the log (default: VARNHOLT_DATA_DIR, "
                                              "else $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt)");
     cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_flag("--two-players", o.twoPlayers, "Two players share the device (also VARNHOLT_TWO_PLAYERS=1)");
+    cli.add_option("--https-base", o.servers.httpsBase,
+                   "Base address of every HTTPS server role (also VARNHOLT_HTTPS_BASE; default https://127.0.0.1:8443)");
+    cli.add_option("--http-base", o.servers.httpBase,
+                   "Base address of every HTTP server role (also VARNHOLT_HTTP_BASE; default http://127.0.0.1:8080)");
+    cli.add_option("--ca-file", o.servers.caFile,
+                   "Certificate file to trust besides the system's (also VARNHOLT_CA_FILE), e.g. a local server's");
 
     auto* save = cli.add_subcommand("save", "Read or write a save file")->require_subcommand(1);
     std::string file;

@@ -1,9 +1,11 @@
 #include "app/script.h"
 
+#include <chrono>
 #include <cmath>
 #include <ostream>
 #include <set>
 
+#include "platform/http.h"
 #include "platform/ui.h"
 #include "platform/value.h"
 
@@ -51,7 +53,7 @@ bool readWord(std::string_view line, std::size_t& pos, std::string& word, bool& 
 }
 
 const std::set<std::string> kPathVerbs = {"click", "type", "select", "slide", "set", "call", "expect", "print"};
-const std::set<std::string> kKnownVerbs = {"frames", "seconds", "until", "scene", "click", "type", "select",
+const std::set<std::string> kKnownVerbs = {"frames", "seconds", "until", "settle", "scene", "click", "type", "select",
                                            "slide", "axis", "button", "key", "touch", "set", "call", "expect",
                                            "expect-scene", "expect-log", "print", "screenshot", "quit"};
 
@@ -154,6 +156,9 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
             } else if (c.verb == "until") {
                 if (count < 1 || count > 2 || (count == 2 && (!parseNumber(c.args[1], n) || n <= 0)))
                     return bad("until needs a scene name and an optional timeout in seconds");
+            } else if (c.verb == "settle") {
+                if (count > 1 || (count == 1 && (!parseNumber(c.args[0], n) || n <= 0)))
+                    return bad("settle takes an optional timeout in seconds");
             } else if (c.verb == "scene" || c.verb == "expect-scene" || c.verb == "screenshot") {
                 if (count != 1) return bad(c.verb + " needs one name");
             } else if (c.verb == "expect-log") {
@@ -229,11 +234,33 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
     if (v == "until") {
         double timeout = 30.0;
         if (c.args.size() == 2) parseNumber(c.args[1], timeout);
+        // The timeout holds in game time and in real time: headless frames run faster
+        // than the clock, while a server answers in real time.
         long limit = long(std::ceil(timeout / kHeadlessFrameTime));
-        for (long i = 0; i < limit && world_.activeSceneName() != c.args[0] && !world_.quitRequested(); ++i) frame();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+        for (long i = 0; (i < limit || std::chrono::steady_clock::now() < deadline) &&
+                         world_.activeSceneName() != c.args[0] && !world_.quitRequested();
+             ++i)
+            frame();
         if (world_.activeSceneName() == c.args[0]) return true;
         return fail(c, "until: expected scene " + engine::quote(c.args[0]) + " within " + c.args.back() +
                            " s, found " + engine::quote(world_.activeSceneName()));
+    }
+    if (v == "settle") {
+        // Requests finish in real time; run frames until none is in flight, then a
+        // few more, so the routines that waited for them have gone on.
+        double timeout = 30.0;
+        if (!c.args.empty()) parseNumber(c.args[0], timeout);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+        engine::Http* http = engine::Http::instance();
+        frame();
+        while (http && http->inFlight() > 0 && !world_.quitRequested()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return fail(c, "settle: requests still in flight after " + std::to_string(int(timeout)) + " s");
+            frame();
+        }
+        for (int i = 0; i < 3 && !world_.quitRequested(); ++i) frame();
+        return true;
     }
     if (v == "scene") {
         if (!world_.hasScene(c.args[0])) return fail(c, "no scene named " + engine::quote(c.args[0]));

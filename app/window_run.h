@@ -10,6 +10,8 @@ namespace app {
 
 struct WindowOptions {
     bool windowed = false;  ///< a window instead of full screen
+    /// An SDL game controller mappings file to read (else VARNHOLT_CONTROLLER_MAPPINGS).
+    std::string controllerMappings;
     std::function<void(engine::World&)> afterFrame;  ///< the script driver, when there is one
 };
 

@@ -1,6 +1,7 @@
 // The engine's per-frame costs: per-frame calls, routine resumption, lookups by
 // name and copies of templates.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include "platform/world.h"
 
@@ -32,7 +33,7 @@ void BM_FramePerBehaviourCall(benchmark::State& state) {
     World world;
     quietWorld(world);
     const int n = int(state.range(0));
-    for (int i = 0; i < n; ++i) world.createObject("T" + std::to_string(i)).addComponent<Ticker>();
+    for (int i = 0; i < n; ++i) world.createObject(fmt::format("T{}", i)).addComponent<Ticker>();
     world.runFrame(1.0 / 30.0);
     for (auto _ : state) world.runFrame(1.0 / 30.0);
     state.SetItemsProcessed(state.iterations() * n);
@@ -47,7 +48,7 @@ void BM_ResumeWaitingRoutines(benchmark::State& state) {
     const int n = int(state.range(0));
     auto& object = world.createObject("Owner");
     for (int i = 0; i < n; ++i) {
-        auto& t = world.createObject("R" + std::to_string(i), &object).addComponent<Passive>();
+        auto& t = world.createObject(fmt::format("R{}", i), &object).addComponent<Passive>();
         (void)t;
     }
     auto& ticker = object.addComponent<Ticker>();
@@ -62,7 +63,7 @@ BENCHMARK(BM_ResumeWaitingRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);
 void BM_FindByName(benchmark::State& state) {
     World world;
     quietWorld(world);
-    for (int i = 0; i < 10000; ++i) world.createObject("Object " + std::to_string(i));
+    for (int i = 0; i < 10000; ++i) world.createObject(fmt::format("Object {}", i));
     world.createObject("Player");
     for (auto _ : state) benchmark::DoNotOptimize(world.find("Player"));
 }

@@ -21,6 +21,7 @@ class ContactCounter : public Behaviour {
 void BM_FixedStep(benchmark::State& state) {
     const int bodies = int(state.range(0));
     const int triggers = int(state.range(1));
+    const bool solid = state.range(2) != 0;  // else they fly like bullets: a trigger each
     World world;
     world.log().setEcho(false);
     Random& random = world.random();
@@ -29,7 +30,9 @@ void BM_FixedStep(benchmark::State& state) {
     for (int i = 0; i < bodies; ++i) {
         GameObject& o = world.createObject("Body");
         o.transform().setPosition({random.range(-100.0f, 100.0f), random.range(-50.0f, 50.0f), 0});
-        o.addComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+        auto& shape = o.addComponent<BoxCollider>();
+        shape.size = {0.5f, 0.5f, 0.5f};
+        shape.isTrigger = !solid;
         auto& rb = o.addComponent<RigidBody>();
         rb.useGravity = false;
         rb.velocity = {random.range(-2.0f, 2.0f), random.range(-2.0f, 2.0f), 0};
@@ -46,7 +49,7 @@ void BM_FixedStep(benchmark::State& state) {
     for (auto _ : state) world.runFrame(Time::kFixedDeltaTime);  // one fixed step per frame
     state.counters["contacts/step"] = benchmark::Counter(double(contacts) / double(state.iterations() + 1));
 }
-BENCHMARK(BM_FixedStep)->Args({2000, 500})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedStep)->Args({2000, 500, 1})->Args({2000, 500, 0})->Unit(benchmark::kMicrosecond);
 
 void BM_CameraRay(benchmark::State& state) {
     const int colliders = int(state.range(0));

@@ -96,6 +96,11 @@ class ServerCommand : public engine::Behaviour {
     void startRoutine();
     /// The server-list routine, unstarted.
     engine::Routine Shootout();
+
+    /// The leaderboard gates: fetch the leaderboard lists again while they are
+    /// short, and hand the last game's score on; neither while a server failed.
+    void Download();
+    void Upload();
     /// Copies the list positions into the addresses and starts the download pass.
     void Distribute();
     /// The download pass, unstarted.

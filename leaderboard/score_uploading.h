@@ -1,6 +1,9 @@
 #pragma once
 /// The leaderboard component on the persistent object: the five scores and the
-/// names that go with them, and the routines that fetch and post them.
+/// names that go with them, the last game's score and names left by the
+/// game-over hand-over, and the routines that fetch and post them.
+
+#include <string>
 
 #include "platform/world.h"
 
@@ -8,8 +11,16 @@ namespace game {
 
 class ScoreUploading : public engine::Behaviour {
     VARNHOLT_COMPONENT(ScoreUploading, engine::Behaviour)
+    int score = 0;
+    std::string characterName;
+    std::string playerName;
+
     static void describe(engine::Describer<ScoreUploading>& d) {
-        d.method("downloadNames", &ScoreUploading::downloadNames).method("downloadScore", &ScoreUploading::downloadScore);
+        d.field("score", &ScoreUploading::score)
+            .field("characterName", &ScoreUploading::characterName)
+            .field("playerName", &ScoreUploading::playerName)
+            .method("downloadNames", &ScoreUploading::downloadNames)
+            .method("downloadScore", &ScoreUploading::downloadScore);
     }
 
     /// Starts the name-list download.

@@ -79,16 +79,20 @@ std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::s
 
 namespace {
 double now() { return World::exists() ? World::current().time().unscaledTime : 0.0; }
+std::uint64_t nextVoiceId() {
+    static std::uint64_t next = 0;
+    return ++next;
+}
 }  // namespace
 
 void AudioSource::play() {
     std::erase_if(voices_, [](const Voice& v) { return v.looping || v.volumeScale < 0; });
-    if (clip) voices_.push_back({clip, now(), -1.0f, loop});
+    if (clip) voices_.push_back({clip, now(), -1.0f, loop, nextVoiceId()});
 }
 
 void AudioSource::playOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
     if (!oneShot) return;
-    voices_.push_back({std::move(oneShot), now(), volumeScale, false});
+    voices_.push_back({std::move(oneShot), now(), volumeScale, false, nextVoiceId()});
 }
 
 void AudioSource::stop() { voices_.clear(); }

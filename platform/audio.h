@@ -53,6 +53,7 @@ class AudioSource : public Component {
         double startedAt;  ///< unscaled time
         float volumeScale;
         bool looping;
+        std::uint64_t id = 0;  ///< tells apart two plays of one clip begun at the same moment
     };
     /// What plays now (finished voices are dropped as time goes on).
     const std::vector<Voice>& voices() const;

@@ -112,6 +112,8 @@ public:
     void removeBody(RigidBody& b);
 
     void fixedStep(double dt) override;
+    /// Whether one more Bullet object fits the broadphase; logs when it does not.
+    bool roomForOneMore(const Component& c);
     /// Brings newly added and changed bodies and colliders into Bullet.
     void flush();
     bool raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit);
@@ -143,7 +145,7 @@ private:
     void placeTriggers(BodyProxy& b, const btTransform& bodyPose);
     BodyProxy* nearestBody(const GameObject& o) const;
     void syncIn();
-    void syncOut();
+    void syncOut(double dt);
     void collectContacts(std::vector<Pair>& now, std::unordered_set<PairKey, PairHash>& seen);
     void dispatchContacts();
     void deliver(int phase, const Pair& pair);
@@ -156,11 +158,10 @@ private:
     btCollisionDispatcher dispatcher_{&config_};
     // Sweep and prune: the playfield is small and most things move a little each
     // step, which is what it is best at (it also keeps a tree for ray casts).
-    bt32BitAxisSweep3 broadphase_{btVector3(-5000, -5000, -5000), btVector3(5000, 5000, 5000), 32768};
+    static constexpr unsigned kMaxObjects = 32768;
+    bt32BitAxisSweep3 broadphase_{btVector3(-5000, -5000, -5000), btVector3(5000, 5000, 5000), kMaxObjects};
     btSequentialImpulseConstraintSolver solver_;
     SideViewDynamicsWorld dynamics_{&dispatcher_, &broadphase_, &solver_, &config_};
-    // A body with no solid collider still needs a shape to move; it pairs with nothing.
-    std::shared_ptr<btCollisionShape> pointShape_ = std::make_shared<btSphereShape>(0.01f);
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
 
     std::vector<BodyProxy*> bodies_;
@@ -234,7 +235,15 @@ void PhysicsWorld::setGravity(glm::vec3 g) {
 
 // ---- registration ------------------------------------------------------------------
 
+bool PhysicsWorld::roomForOneMore(const Component& c) {
+    if (registered_.size() + bodies_.size() + pendingBodies_.size() + 1 < kMaxObjects) return true;
+    world_.log().guardFailure(c.type().name + ".onEnable",
+                              "the physics world is full; \"" + c.gameObject().name() + "\" stays out of it");
+    return false;
+}
+
 void PhysicsWorld::addCollider(Collider& c) {
+    if (!roomForOneMore(c)) return;
     auto* p = new ColliderProxy;
     p->collider = &c;
     c.proxy_ = p;
@@ -256,6 +265,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
 }
 
 void PhysicsWorld::addBody(RigidBody& b) {
+    if (!roomForOneMore(b)) return;
     auto* p = new BodyProxy;
     p->body = &b;
     b.proxy_ = p;
@@ -365,12 +375,22 @@ void PhysicsWorld::rebuildBody(BodyProxy& b) {
     RigidBody& body = *b.body;
     GameObject& o = body.gameObject();
     btTransform pose = poseOf(o);
+    b.kinematic = body.isKinematic;
+    b.mass = effectiveMass(body);
+    b.gravity = body.useGravity;
+    b.freezeRotation = body.freezeRotation;
+    b.freezeZ = body.freezePositionZ;
+    b.friction = body.friction;
+    b.lastPosition = o.transform().position();
+    b.lastRotation = o.transform().rotation();
+    b.dirty = false;
+    placeTriggers(b, pose);
+    // A body with triggers only (a bullet, a falling pickup) meets nothing solid,
+    // so it moves without a Bullet body: only its triggers are in Bullet's world.
+    if (b.solids.empty()) return;
+
     btCollisionShape* shape = nullptr;
-    bool pairsWithNothing = b.solids.empty();
-    if (pairsWithNothing) {
-        shape = pointShape_.get();
-        b.shapesInUse.push_back(pointShape_);
-    } else if (b.solids.size() == 1 && &b.solids[0]->collider->gameObject() == &o &&
+    if (b.solids.size() == 1 && &b.solids[0]->collider->gameObject() == &o &&
                b.solids[0]->collider->center == glm::vec3(0.0f)) {
         shape = b.solids[0]->shape.get();
         b.shapesInUse.push_back(b.solids[0]->shape);
@@ -382,13 +402,6 @@ void PhysicsWorld::rebuildBody(BodyProxy& b) {
         }
         shape = b.compound.get();
     }
-
-    b.kinematic = body.isKinematic;
-    b.mass = effectiveMass(body);
-    b.gravity = body.useGravity;
-    b.freezeRotation = body.freezeRotation;
-    b.freezeZ = body.freezePositionZ;
-    b.friction = body.friction;
 
     btScalar mass = b.kinematic ? 0.0f : b.mass;
     btVector3 inertia(0, 0, 0);
@@ -407,19 +420,14 @@ void PhysicsWorld::rebuildBody(BodyProxy& b) {
     rb.setFlags(bodyFlags);
     int flags = rb.getCollisionFlags();
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    if (pairsWithNothing) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     rb.setCollisionFlags(flags);
     if (!b.kinematic) {
         rb.setLinearFactor(btVector3(1, 1, b.freezeZ ? 0 : 1));
         rb.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
     }
     int group = b.kinematic ? kGroupKinematic : kGroupDynamic;
-    dynamics_.addRigidBody(&rb, group, pairsWithNothing ? 0 : kMaskAll);
+    dynamics_.addRigidBody(&rb, group, kMaskAll);
     rb.setGravity(b.gravity && !b.kinematic ? toBt(gravity_) : btVector3(0, 0, 0));
-    b.lastPosition = o.transform().position();
-    b.lastRotation = o.transform().rotation();
-    placeTriggers(b, pose);
-    b.dirty = false;
 }
 
 void PhysicsWorld::placeTriggers(BodyProxy& b, const btTransform& bodyPose) {
@@ -465,22 +473,29 @@ void PhysicsWorld::syncIn() {
             body.freezeRotation != b->freezeRotation || body.freezePositionZ != b->freezeZ ||
             body.friction != b->friction)
             rebuildBody(*b);
-        btRigidBody& rb = *b->rb;
         const Transform& t = body.transform();
         glm::vec3 position = t.position();
         glm::quat rotation = t.rotation();
-        if (position != b->lastPosition || rotation != b->lastRotation) {
-            // Moved by the game: a kinematic body sweeps there, a dynamic one jumps.
-            btTransform pose(toBt(rotation), toBt(position));
-            rb.setWorldTransform(pose);
-            if (!b->kinematic) rb.setInterpolationWorldTransform(pose);
-            placeTriggers(*b, pose);
+        const bool moved = position != b->lastPosition || rotation != b->lastRotation;
+        if (moved) {
             b->lastPosition = position;
             b->lastRotation = rotation;
         }
         if (body.useGravity != b->gravity) {
             b->gravity = body.useGravity;
-            rb.setGravity(b->gravity && !b->kinematic ? toBt(gravity_) : btVector3(0, 0, 0));
+            if (b->rb) b->rb->setGravity(b->gravity && !b->kinematic ? toBt(gravity_) : btVector3(0, 0, 0));
+        }
+        if (!b->rb) {
+            if (moved) placeTriggers(*b, btTransform(toBt(rotation), toBt(position)));
+            continue;
+        }
+        btRigidBody& rb = *b->rb;
+        if (moved) {
+            // Moved by the game: a kinematic body sweeps there, a dynamic one jumps.
+            btTransform pose(toBt(rotation), toBt(position));
+            rb.setWorldTransform(pose);
+            if (!b->kinematic) rb.setInterpolationWorldTransform(pose);
+            placeTriggers(*b, pose);
         }
         if (b->kinematic) continue;
         glm::vec3 v = body.velocity;
@@ -500,14 +515,29 @@ void PhysicsWorld::syncIn() {
     }
 }
 
-void PhysicsWorld::syncOut() {
+void PhysicsWorld::syncOut(double dt) {
     for (BodyProxy* b : bodies_) {
         RigidBody& body = *b->body;
+        Transform& t = body.transform();
+        if (!b->rb) {
+            if (!b->kinematic) {
+                // The same semi-implicit step as Bullet's: velocity first, then position.
+                glm::vec3 a = body.pendingForce_ / b->mass + (b->gravity ? gravity_ : glm::vec3(0.0f));
+                glm::vec3 v = body.velocity + a * float(dt);
+                if (b->freezeZ) v.z = 0.0f;
+                body.velocity = v;
+                t.setPosition(t.position() + v * float(dt));
+                b->lastPosition = t.position();
+                b->lastRotation = t.rotation();
+            }
+            body.pendingForce_ = glm::vec3(0.0f);
+            placeTriggers(*b, btTransform(toBt(t.rotation()), toBt(t.position())));
+            continue;
+        }
         btRigidBody& rb = *b->rb;
         body.pendingForce_ = glm::vec3(0.0f);
         const btTransform& pose = rb.getWorldTransform();
         if (!b->kinematic) {
-            Transform& t = body.transform();
             t.setPosition(toGlm(pose.getOrigin()));
             if (!b->freezeRotation) t.setRotation(toGlm(pose.getRotation()));
             b->lastPosition = t.position();
@@ -524,7 +554,7 @@ void PhysicsWorld::fixedStep(double dt) {
     flush();
     syncIn();
     dynamics_.stepSimulation(btScalar(dt), 0, btScalar(dt));
-    syncOut();
+    syncOut(dt);
     dispatchContacts();
 }
 

@@ -3,13 +3,16 @@
 namespace game {
 
 void registerScenes(engine::World& world) {
-    // Scenes whose content comes with later work are registered empty, so that
-    // routing to them works from the start; their own files replace them.
-    for (const char* name : {"CreateSaveData", "Sign Up", "ForgotPass", "Menu", "City",
-                             "Character Selection", "HowToPlay", "Information"})
-        world.registerScene(name, [](engine::World&) {});
     registerStartScenes(world);
     registerContentScenes(world);
+    registerCityScene(world);
+    registerAccountScenes(world);
+    // Every scene of the scene map exists, so routing to it works; those whose
+    // content comes later start empty.
+    for (const char* name : {"StartingApplication", "CreateSaveData", "Sign Up", "ForgotPass", "LoadingAssets",
+                             "NoConnection", "Menu", "Loading", "City", "Character Selection", "HowToPlay",
+                             "Information"})
+        if (!world.hasScene(name)) world.registerScene(name, [](engine::World&) {});
 }
 
 }  // namespace game

@@ -13,6 +13,12 @@ void registerScenes(engine::World& world);
 
 // One function per scene file.
 void registerStartScenes(engine::World& world);  // "StartingApplication", "Loading", "LoadingAssets"
+void registerCityScene(engine::World& world);    // "City"
 void registerContentScenes(engine::World& world);  // "NoConnection"; also starts the HTTP client
+void registerAccountScenes(engine::World& world);  // "CreateSaveData", "Sign Up", "ForgotPass"
+
+/// The deleted-account check with its dialog, and the push messages, for the
+/// scene that carries them ("Menu").
+void addAccountChecks(engine::World& world);
 
 }  // namespace game

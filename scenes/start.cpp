@@ -1,4 +1,7 @@
 // "StartingApplication", "Loading" and "LoadingAssets": the start-up road.
+#include "content/character_slot_data.h"
+#include "content/content_scenes.h"
+#include "leaderboard/score_uploading.h"
 #include "content/server_command.h"
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -47,6 +50,8 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     record.Music = kMusicVolume;
     record.musicType = kDefaultMusicType;
     persistent.addComponent<ServerCommand>();
+    persistent.addComponent<ScoreUploading>();
+    persistent.addComponent<CharacterSlotData>();
     persistent.addComponent<engine::AudioSource>();
     return persistent;
 }
@@ -71,6 +76,7 @@ void buildLoadingAssets(engine::World& world) {
     camera(world);
     auto& progress = label(world, "LoadingText", "", {400.0f, 240.0f}, 24);
     progress.gameObject().addComponent<LoadingScreenData>();
+    addLoadingAssetsVisuals(world);
 }
 
 }  // namespace

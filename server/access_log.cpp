@@ -1,6 +1,5 @@
 #include "server/access_log.h"
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <ctime>
@@ -26,9 +25,15 @@ AccessLog::~AccessLog() {
 
 void AccessLog::record(std::string_view client, std::string_view method, std::string_view path,
                        unsigned status, std::size_t bytes, std::chrono::microseconds elapsed) {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    // The time text changes once a second; each thread keeps the one it made last.
+    thread_local std::time_t cachedSecond = -1;
+    thread_local char stamp[32];
+    if (const std::time_t now = std::time(nullptr); now != cachedSecond) {
+        std::tm utc{};
+        gmtime_r(&now, &utc);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        cachedSecond = now;
+    }
     // Paths are printed escaped so that a crafted request cannot forge a log line.
     std::string safePath;
     for (char c : path) {
@@ -39,8 +44,8 @@ void AccessLog::record(std::string_view client, std::string_view method, std::st
             safePath.push_back(c);
         }
     }
-    auto line = fmt::format("{:%Y-%m-%dT%H:%M:%SZ} {} {} \"{}\" {} {} {:.3f}ms\n", utc, client,
-                            method, safePath, status, bytes, elapsed.count() / 1000.0);
+    auto line = fmt::format("{} {} {} \"{}\" {} {} {:.3f}ms\n", stamp, client, method, safePath,
+                            status, bytes, elapsed.count() / 1000.0);
     std::lock_guard lock(mutex_);
     pending_ += line;
 }

@@ -213,10 +213,13 @@ private:
         if (!allow.empty()) response_.set(http::field::allow, allow);
         if (r.status == 429) response_.set(http::field::retry_after, "60");
         response_.keep_alive(keepAlive_ && !impl_->stopping);
-        response_.body() = r.file ? r.file->body : std::move(r.body);
+        // Files of the pack are sent from where they lie in memory, without a copy.
+        body_ = r.file ? std::string() : std::move(r.body);
+        const std::string& source = r.file ? r.file->body : body_;
+        response_.body() = {source.data(), source.size()};
         response_.prepare_payload();
-        bytes_ = response_.body().size();
-        if (head_) response_.body().clear();  // the length stays that of the GET answer
+        bytes_ = source.size();
+        if (head_) response_.body() = {};  // the length stays that of the GET answer
         status_ = r.status;
         // A music track is a megabyte; a phone on a poor network needs longer than a request.
         lowest().expires_after(std::max(impl_->limits.readTimeout, std::chrono::seconds(60)));
@@ -256,7 +259,8 @@ private:
     Stream stream_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    http::response<http::string_body> response_;
+    http::response<http::span_body<const char>> response_;
+    std::string body_;
     std::uint64_t id_ = 0;
     std::string client_, method_ = "-", path_ = "-";
     bool busy_ = false, keepAlive_ = false, head_ = false;

@@ -74,7 +74,7 @@ public:
     bool string(std::string& s) {
         std::uint32_t length = 0;
         for (int shift = 0;; shift += 7) {
-            std::uint8_t b;
+            std::uint8_t b = 0;
             if (!byte(b)) return false;
             if (shift == 28 && (b & 0xf8)) return fail("string length out of range");
             length |= std::uint32_t(b & 0x7f) << shift;
@@ -159,8 +159,8 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
         r.fail("file too large for a save");
         return failed();
     }
-    std::uint8_t type;
-    std::int32_t rootId, headerId, value;
+    std::uint8_t type = 0;
+    std::int32_t rootId = 0, headerId = 0, value = 0;
     if (!r.byte(type)) return failed();
     if (type != kSerializedStreamHeader) {
         r.fail("not a serialization header");
@@ -175,7 +175,7 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
     for (;;) {
         if (!r.byte(type)) return failed();
         if (type != kBinaryLibrary) break;
-        std::int32_t libraryId;
+        std::int32_t libraryId = 0;
         std::string name;
         if (!r.int32(libraryId) || !r.string(name)) return failed();
         libraries[libraryId] = std::move(name);
@@ -184,7 +184,7 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
         r.fail("expected the class record of Data");
         return failed();
     }
-    std::int32_t objectId, memberCount;
+    std::int32_t objectId = 0, memberCount = 0;
     std::string className;
     if (!r.int32(objectId) || !r.string(className)) return failed();
     if (className != "Data") {
@@ -222,7 +222,7 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
             return failed();
         }
     }
-    std::int32_t libraryId;
+    std::int32_t libraryId = 0;
     if (!r.int32(libraryId)) return failed();
     if (!libraries.contains(libraryId)) {
         r.fail("the class names a library the stream does not declare");
@@ -248,7 +248,7 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (!r.byte(type)) return failed();
         if (type == kBinaryObjectString) {
-            std::int32_t id;
+            std::int32_t id = 0;
             if (!readStringObject(id)) return failed();
             *targets[i] = strings[id];
         } else if (type == kMemberReference) {
@@ -269,7 +269,7 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
             r.fail("unexpected record after the members of Data");
             return failed();
         }
-        std::int32_t id;
+        std::int32_t id = 0;
         if (!readStringObject(id)) return failed();
     }
     if (!r.atEnd()) {

@@ -2,13 +2,13 @@
 /// @file Draws a frame's draw list with SDL's software renderer into an 800 x 480
 /// (or other) surface: the same pixels in the window and in headless screenshots.
 
+#include <SDL2/SDL.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <SDL2/SDL.h>
 
 #include "platform/draw_list.h"
 #include "platform/render.h"
@@ -66,9 +66,11 @@ private:
     };
 
     SDL_Texture* textureFor(const std::shared_ptr<Texture>& texture);
+    SDL_Texture* scaledFor(const std::shared_ptr<Texture>& texture, int width, int height,
+                           bool linear);
     SDL_Texture* upload(const Texture& texture, SDL_Texture* reuse);
     TTF_Font* font(int pixelSize);
-    LabelEntry* label(const std::string& text, int pixelSize, int wrapWidth);
+    LabelEntry* label(const std::string& text, int pixelSize, int wrapWidth, Text::Align align);
     void drawCommand(const DrawCommand& command, bool linear);
     void drawQuad(const DrawQuad& quad, bool linear);
     void drawText(const DrawText& text);
@@ -87,6 +89,15 @@ private:
     std::uint64_t frame_ = 0;
     std::unordered_map<const Texture*, TextureEntry> textures_;
     std::unordered_map<std::string, LabelEntry> labels_;
+    /// Copies of textures already scaled to the size they are drawn at: SDL's
+    /// unscaled blend is several times faster than its scaling one.
+    struct ScaledEntry {
+        std::weak_ptr<Texture> source;
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsed = 0;
+    };
+    std::unordered_map<std::string, ScaledEntry> scaled_;
+    float scale_ = 1.0f;  ///< the renderer's current coordinate scale
     std::unordered_map<int, TTF_Font*> fonts_;
     bool fontMissing_ = false;
     std::vector<std::uint8_t> scratch_;

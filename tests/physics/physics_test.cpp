@@ -85,18 +85,27 @@ TEST_F(PhysicsTest, BodyLandsOnTheFloorStaysFlooredAndLandsAgainAfterAJump) {
 }
 
 TEST_F(PhysicsTest, AForcePushesForOneStepAndDepthAndRotationStayPut) {
-    GameObject& o = box("Shot", {0, 0, 3}, {0.2f, 0.2f, 0.2f});
-    RigidBody& rb = body(o, false);
-    rb.mass = 2.0f;
-    step();
-    rb.addForce({100, 0, 0});
-    rb.velocity.z = 5.0f;  // the side view keeps the depth plane whatever the game asks
-    step();
-    EXPECT_FLOAT_EQ(rb.velocity.x, 100 * 0.02f / 2.0f);
-    step(10);
-    EXPECT_FLOAT_EQ(rb.velocity.x, 1.0f) << "a one-off push";
-    EXPECT_FLOAT_EQ(o.transform().position().z, 3.0f);
-    EXPECT_NEAR(o.transform().position().x, 11 * 0.02f, 1e-4f);
+    // A body of triggers only moves as a solid one does.
+    for (bool trigger : {false, true}) {
+        SCOPED_TRACE(trigger ? "trigger-only body" : "solid body");
+        GameObject& o = box(trigger ? "Shot" : "Crate", {0, 0, 3}, {0.2f, 0.2f, 0.2f}, trigger);
+        RigidBody& rb = body(o, false);
+        rb.mass = 2.0f;
+        step();
+        rb.addForce({100, 0, 0});
+        rb.velocity.z = 5.0f;  // the side view keeps the depth plane whatever the game asks
+        step();
+        EXPECT_FLOAT_EQ(rb.velocity.x, 100 * 0.02f / 2.0f);
+        step(10);
+        EXPECT_FLOAT_EQ(rb.velocity.x, 1.0f) << "a one-off push";
+        EXPECT_FLOAT_EQ(o.transform().position().z, 3.0f);
+        EXPECT_NEAR(o.transform().position().x, 11 * 0.02f, 1e-4f);
+        rb.useGravity = true;
+        step(50);
+        EXPECT_NEAR(rb.velocity.y, -9.81f * 50 * 0.02f, 1e-3f);
+        world.destroy(o);
+        step();
+    }
 
     // A box dropped half over a ledge would tip over; contacts never turn a body.
     box("Ledge", {0, -0.5f, 3}, {2, 1, 1});

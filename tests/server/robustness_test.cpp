@@ -94,7 +94,7 @@ TEST(BadInput, IsRefusedWith4xxAndChangesNothing) {
     EXPECT_EQ(c.https("/games/Varnholt/login.php?name=Before*secret1*Varnholt").status, 200);
 }
 
-TEST(Limits, SlowIdleAndSurplusConnectionsAreClosed) {
+TEST(Limits, SlowAndIdleConnectionsAreClosed) {
     LiveServer server(testsupport::withArgs(
         {"--read-timeout", "1", "--idle-timeout", "1", "--max-connections", "3"}));
     // A client that starts a request and never finishes it.
@@ -110,6 +110,13 @@ TEST(Limits, SlowIdleAndSurplusConnectionsAreClosed) {
     EXPECT_EQ(statusOf(idle.receive(4000)), 200);
     EXPECT_TRUE(idle.closedByPeer());
 
+}
+
+TEST(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
+    // Long timeouts here: on a loaded machine a short idle timeout would free a
+    // held slot before the surplus connection arrives.
+    LiveServer server(testsupport::withArgs(
+        {"--read-timeout", "30", "--idle-timeout", "30", "--max-connections", "3"}));
     // Over the cap, new connections are closed at once; the ones held keep working.
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(server.httpPort()));
@@ -147,15 +154,17 @@ TEST(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
 
 TEST(Shutdown, AnswersTheRequestInFlightThenExits) {
     // Costly hashing keeps a sign-in in flight long enough to send the stop signal meanwhile.
-    LiveServer server(testsupport::withArgs({"--argon-ops", "3", "--argon-memory", "268435456"}));
+    LiveServer server(testsupport::withArgs({"--argon-ops", "10", "--argon-memory", "268435456"}));
     Client c(server);
     ASSERT_EQ(c.https("/register.php?name=s@e.com*Stopper*secret1*Male*13-27*1*Varnholt").body,
               "ok");
     servertest::Reply reply;
     std::thread signIn(
         [&] { reply = c.https("/games/Varnholt/login.php?name=Stopper*secret1*Varnholt"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ::kill(server.pid(), SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_THROW(RawConnection(server.httpPort()), std::runtime_error) << "still accepting";
     signIn.join();
     EXPECT_EQ(reply.status, 200) << reply.error;
     EXPECT_NE(reply.body.find("*Stopper*1"), std::string::npos);

@@ -1,0 +1,151 @@
+#include "accounts/account_forms.h"
+
+#include <fmt/format.h>
+
+#include "platform/http.h"
+
+namespace game {
+
+std::size_t utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        bool wellFormed = length > 0 && i + length <= utf8.size();
+        for (std::size_t k = 1; wellFormed && k < length; ++k)
+            wellFormed = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+        if (!wellFormed) {
+            ++units;
+            ++i;
+            continue;
+        }
+        units += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return units;
+}
+
+bool hasDigit(std::string_view text) { return text.find_first_of("0123456789") != std::string_view::npos; }
+
+FormCheck checkSignUp(const SignUpForm& f) {
+    FormCheck c;
+    c.numberInPass = hasDigit(f.password);
+    const std::size_t nameLength = utf16Length(f.name);
+    const std::size_t passwordLength = utf16Length(f.password);
+    if (f.email.empty() || f.name.empty() || f.password.empty())
+        c.message = "No fields can be left empty";
+    else if (f.name.find_first_of("@^|()") != std::string::npos)
+        c.message = "Username must not contain @ ^ | ( )";
+    else if (f.name == f.email)
+        c.message = "Username must not be the same as email.";
+    else if (nameLength < 4)
+        c.message = "Username must contain at least 4 characters";
+    else if (nameLength > 10)
+        c.message = "Username must contain at most 10 characters";
+    else if (passwordLength < 6)
+        c.message = "Password must contain at least 6 characters";
+    else if (passwordLength > 16)
+        c.message = "Password must contain at most 16 characters";
+    else if (f.email.find('@') == std::string::npos || f.email.find(".com") == std::string::npos)
+        c.message = "Email must be in format";
+    else if (f.confirmEmail != f.email)
+        c.message = "Email confirmation does not match";
+    else if (f.confirmPass != f.password)
+        c.message = "Password confirmation does not match";
+    else if (!c.numberInPass)
+        c.message = "Password must contain at least 1 number";
+    return c;
+}
+
+FormCheck checkNewPassword(const NewPasswordForm& f) {
+    FormCheck c;
+    c.numberInPass = hasDigit(f.password);
+    const std::size_t length = utf16Length(f.password);
+    if (f.password != f.passwordConfirm)
+        c.message = "Password confirmation does not match.";
+    else if (f.password.empty() || f.passwordConfirm.empty() || f.code.empty())
+        c.message = "No fields can be left empty.";
+    else if (!c.numberInPass)
+        c.message = "Password must have at least 1 number.";
+    else if (length > 16)
+        c.message = "Password must contain at most 16 characters";
+    else if (length < 6)
+        c.message = "Password must contain at least 6 characters";
+    return c;
+}
+
+std::string signInQuery(std::string_view email, std::string_view password) {
+    return fmt::format("name={}*{}*Varnholt", engine::percentEncode(email), engine::percentEncode(password));
+}
+
+std::string registrationQuery(std::string_view email, std::string_view name, std::string_view password,
+                              std::string_view gender, std::string_view age, int musicNum) {
+    return fmt::format("name={}*{}*{}*{}*{}*{}*Varnholt", engine::percentEncode(email), engine::percentEncode(name),
+                       engine::percentEncode(password), engine::percentEncode(gender), engine::percentEncode(age),
+                       musicNum);
+}
+
+std::string resetRequestQuery(std::string_view email) { return "name=" + engine::percentEncode(email); }
+
+std::string newPasswordQuery(std::string_view password, std::string_view code) {
+    return fmt::format("name={}*{}", engine::percentEncode(password), engine::percentEncode(code));
+}
+
+std::string accountCheckQuery(std::string_view id) { return "name=" + engine::percentEncode(id); }
+
+SignInReply readSignInReply(bool failed, std::string_view reply, bool fieldLeftEmpty) {
+    if (failed) return SignInReply::Failed;
+    if (fieldLeftEmpty) return SignInReply::EmptyField;
+    if (reply == "no") return SignInReply::Refused;
+    if (reply.find('*') != std::string_view::npos) return SignInReply::Accepted;
+    return SignInReply::Ignored;
+}
+
+std::string signInMessage(SignInReply reply) {
+    switch (reply) {
+        case SignInReply::Failed: return "An error has occurred. Please try again later.";
+        case SignInReply::EmptyField: return "No fields can be left empty.";
+        case SignInReply::Refused: return "Username or password is incorrect.";
+        case SignInReply::Accepted: return "Signing in...";
+        case SignInReply::Ignored: break;
+    }
+    return {};
+}
+
+RegistrationReply readRegistrationReply(bool failed, std::string_view reply) {
+    if (reply == "um") return RegistrationReply::NameTaken;
+    if (reply == "em") return RegistrationReply::EmailTaken;
+    if (failed) return RegistrationReply::Failed;
+    return RegistrationReply::Created;
+}
+
+std::string registrationMessage(RegistrationReply reply) {
+    switch (reply) {
+        case RegistrationReply::NameTaken: return "This username is already taken";
+        case RegistrationReply::EmailTaken: return "This email is already in use.";
+        case RegistrationReply::Failed: return "An error has occured. Please try again later.";
+        case RegistrationReply::Created: break;
+    }
+    return {};
+}
+
+ResetReply readResetReply(bool failed, std::string_view reply) {
+    if (failed) return ResetReply::Failed;
+    if (reply == "no") return ResetReply::Refused;
+    return ResetReply::Accepted;
+}
+
+bool accountDeleted(std::string_view id, bool failed, std::string_view reply) {
+    return !id.empty() && !failed && reply == "no";
+}
+
+std::string deletedAccountMessage(std::string_view name, std::string_view error) {
+    return fmt::format(
+        "It seems {}'s account has been deleted. This check occurs even if you are in offline mode. You may continue "
+        "to play offline but if you wish to continue playing online, you will need to create a new account. Pressing "
+        "Ok will remove this account from Varnholt and the application will close.   Error : {}",
+        name, error);
+}
+
+}  // namespace game

@@ -1,0 +1,21 @@
+#include "accounts/account_server.h"
+
+#include "content/server_index.h"
+
+namespace game {
+
+std::string accountServer() { return serverBase(ServerRole::account); }
+
+std::string accountUrl(std::string_view path, std::string_view query) {
+    std::string url = accountServer();
+    url += path;
+    url += '?';
+    url += query;
+    return url;
+}
+
+std::shared_ptr<engine::HttpRequest> accountRequest(std::string_view path, std::string_view query) {
+    return engine::httpGet(accountUrl(path, query));
+}
+
+}  // namespace game

@@ -1,0 +1,65 @@
+#include "accounts/sign_in.h"
+
+#include "accounts/account_forms.h"
+#include "accounts/account_server.h"
+#include "content/server_command.h"  // the content store and the server text reading
+#include "state/scene_handler.h"
+#include "state/start_up.h"
+
+namespace game {
+
+void SignIn::describe(engine::Describer<SignIn>& d) {
+    d.field("sceneHandler", &SignIn::sceneHandler)
+        .field("dataBlock", &SignIn::dataBlock)
+        .field("data", &SignIn::data)
+        .field("email", &SignIn::email)
+        .field("password", &SignIn::password)
+        .field("error", &SignIn::error)
+        .method("Begin", &SignIn::Begin);
+}
+
+void SignIn::start() {
+    // The server lists must not be fetched behind the sign-in screen's back.
+    persistentObject().require<ServerCommand>().setEnabled(false);
+}
+
+void SignIn::update() {
+    if (sceneHandler || leaving_) return;
+    // The short-lived record destroys itself once it has saved the account.
+    leaving_ = true;
+    ServerCommand& content = persistentObject().require<ServerCommand>();
+    content.setEnabled(true);
+    startRoutine(content.Shootout());
+    world().loadScene("StartingApplication");
+}
+
+void SignIn::Begin() { startRoutine(signingIn()); }
+
+engine::Routine SignIn::signingIn() {
+    // Read when the button is pressed: the player may type on while it runs.
+    const std::string typedEmail = email->text;
+    const std::string typedPassword = password->text;
+    auto request = accountRequest(kSignInPath, signInQuery(typedEmail, typedPassword));
+    co_await request;
+
+    const SignInReply reply =
+        readSignInReply(request->failed(), request->text(), typedEmail.empty() || typedPassword.empty());
+    if (reply == SignInReply::Ignored) co_return;
+    error->text = signInMessage(reply);
+    if (reply != SignInReply::Accepted) co_return;
+
+    data = request->text();
+    for (std::string& field : splitServerText(data)) dataBlock.push_back(std::move(field));
+    // A second success in the same scene finds the record already gone.
+    engine::GameObject* recordObject = sceneHandler.get();
+    if (!recordObject) co_return;
+    SceneHandler& record = recordObject->require<SceneHandler>();
+    record.ID = dataBlock[0];
+    record.name = dataBlock[1];
+    // A reply with only two fields carries no music preference: nothing is saved.
+    if (dataBlock.size() < 3) co_return;
+    record.musicType = dataBlock[2];
+    record.Save();
+}
+
+}  // namespace game

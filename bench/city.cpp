@@ -1,0 +1,185 @@
+// The level's costs. As a benchmark: one City frame (simulation, physics and
+// routines; there is no drawing headless) with 1,500 live falling enemies. With
+// --soak FRAMES: a headless autoplay run that starts the level again at each game
+// over, reporting wall time and resident memory (see scripts/soak).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "enemies/autoplay.h"
+#include "enemies/difficulty.h"
+#include "enemies/falling.h"
+#include "platform/physics.h"
+#include "player/player_movement.h"
+#include "scenes/scenes.h"
+#include "state/save_file.h"
+#include "state/scene_handler.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 30.0;
+
+/// A data folder of its own for one run, removed afterwards.
+struct Scratch {
+    std::filesystem::path path;
+    Scratch() {
+        path = std::filesystem::temp_directory_path() /
+               ("varnholt-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+/// The world as the game binary makes it for a start in "City".
+void startCity(engine::World& world, const Scratch& scratch, std::uint64_t seed) {
+    world.log().setEcho(false);
+    world.files().setFolder(scratch.path);
+    world.random().seed(seed);
+    game::registerScenes(world);
+    if (!world.files().exists(game::kSaveFileName))
+        world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(game::Data{}));
+    game::createPersistentObject(world);
+    world.switchSceneNow("City");
+}
+
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * std::size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// ---- the frame benchmark ----------------------------------------------------------------
+
+engine::GameObject* templateNamed(engine::World& world, const std::string& name) {
+    engine::GameObject* found = nullptr;
+    world.forEachObject([&](engine::GameObject& o) {
+        if (o.isTemplate() && o.name() == name) found = &o;
+    });
+    return found;
+}
+
+void BM_CityFrameWithFallingEnemies(benchmark::State& state) {
+    const int wanted = int(state.range(0));
+    Scratch scratch;
+    engine::World world;
+    startCity(world, scratch, 5);
+    // The enemies come from here, not from the spawners. Health is refilled between
+    // frames and a game over undone, so that game time keeps running.
+    for (const char* quiet : {"Enemy Spawner", "Fireball Spawner"})
+        world.find(quiet)->setActive(false);
+    auto& player = world.find("Player")->require<game::PlayerMovement>();
+    int gameOvers = 0;
+    engine::GameObject& bubble = *templateNamed(world, "Bubble");
+    std::vector<engine::Weak<engine::GameObject>> live;
+    auto topUp = [&] {
+        std::erase_if(live, [](auto& w) { return !w; });
+        while (int(live.size()) < wanted) {
+            // In the spawners' eight columns, spread over the height they fall through.
+            float x = -7.0f + 2.0f * float(world.random().rangeInt(0, 7));
+            float y = world.random().range(0.0f, 60.0f);
+            engine::GameObject& copy =
+                world.instantiate(bubble, {x, y, 0.0f}, glm::quat(1, 0, 0, 0));
+            copy.require<engine::RigidBody>().isKinematic = false;
+            copy.addComponent<game::destroyObTimed>();
+            live.push_back(&copy);
+        }
+    };
+    topUp();
+    world.runFrame(kFrame);
+    for (auto _ : state) {
+        state.PauseTiming();
+        topUp();
+        player.HP = player.maxHP = 6;
+        if (world.timeScale() == 0.0f) {
+            ++gameOvers;
+            world.setTimeScale(1.0f);
+        }
+        state.ResumeTiming();
+        world.runFrame(kFrame);
+    }
+    state.counters["objects"] = double(world.objectCount());
+    state.counters["bodies"] = double(engine::Physics::bodyCount());
+    state.counters["gameOvers"] = gameOvers;
+    state.counters["gameTime"] = world.time().time;
+}
+BENCHMARK(BM_CityFrameWithFallingEnemies)->Arg(1500)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// ---- the soak run ------------------------------------------------------------------------
+
+int soak(long frames, int ultimate, std::uint64_t seed) {
+    Scratch scratch;
+    engine::World world;
+    world.onSceneLoaded = [&](const std::string& name) {
+        if (name != "City") return;
+        for (int i = 0; i < ultimate; ++i)
+            world.find("Difficulty")->require<game::DifficultyAmp>().UltimateMode();
+    };
+    startCity(world, scratch, seed);
+    world.onSceneLoaded("City");
+    game::Autoplay& bot = game::enableAutoplay(world, {.restartAtGameOver = true});
+    engine::Weak<game::Autoplay> botRef = &bot;
+
+    std::set<std::string> faults;
+    auto collectFaults = [&] {
+        for (const auto& line : world.log().lines())
+            if (line.rfind("Error in ", 0) == 0) faults.insert(line);
+    };
+    std::size_t rssEarly = 0;
+    std::size_t peakObjects = 0;
+    const auto began = std::chrono::steady_clock::now();
+    for (long i = 1; i <= frames; ++i) {
+        world.runFrame(kFrame);
+        peakObjects = std::max(peakObjects, world.objectCount());
+        if (i % 1800 == 0) collectFaults();
+        if (i == 1800) rssEarly = residentBytes();
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    collectFaults();
+    const std::size_t rssEnd = residentBytes();
+    const double growth =
+        rssEarly ? 100.0 * (double(rssEnd) - double(rssEarly)) / double(rssEarly) : 0.0;
+    std::printf(
+        "soak: frames %ld, ultimate x%d, wall %.1f s, rss@1800 %.1f MB, rss@end %.1f MB (%+.1f%%), "
+        "games %d, "
+        "kills %lld, shots %lld, peak objects %zu, objects at end %zu, faults %zu\n",
+        frames, ultimate, wall, double(rssEarly) / 1048576.0, double(rssEnd) / 1048576.0, growth,
+        botRef ? botRef->games : -1, game::fallingEnemyTally().kills,
+        static_cast<long long>(botRef ? botRef->shots : -1), peakObjects, world.objectCount(),
+        faults.size());
+    for (const auto& f : faults) std::printf("fault: %s\n", f.c_str());
+    return faults.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long frames = 0;
+    int ultimate = 0;
+    std::uint64_t seed = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--soak") && i + 1 < argc)
+            frames = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--ultimate") && i + 1 < argc)
+            ultimate = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
+            seed = std::strtoull(argv[++i], nullptr, 10);
+    }
+    if (frames > 0) return soak(frames, ultimate, seed);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+/// @file The sound card: an SDL audio device that plays the mixer's stream.
+
+#include <SDL2/SDL.h>
+
+#include <string>
+
+#include "platform/mixer.h"
+#include "platform/world.h"
+
+namespace engine::sdl {
+
+/// @brief Opens the default audio device and keeps the mixer in step with the
+/// world once a frame. Without a device the game runs the same, silently.
+class AudioDevice : public Subsystem {
+public:
+    explicit AudioDevice(World& world);
+    ~AudioDevice() override;
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    bool open() const { return device_ != 0; }
+    /// Why there is no sound, empty when there is.
+    const std::string& error() const { return error_; }
+    Mixer& mixer() { return mixer_; }
+    void draw() override { mixer_.update(world_); }
+
+private:
+    static void callback(void* self, Uint8* stream, int bytes);
+    World& world_;
+    Mixer mixer_;
+    SDL_AudioDeviceID device_ = 0;
+    std::string error_;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,137 @@
+#include "platform/sdl/window.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+#include "platform/animation.h"
+
+namespace engine::sdl {
+
+Window::Window(World& world)
+    : world_(world),
+      frame_(world.graphics().width, world.graphics().height),
+      canvas_(world),
+      router_(world, &canvas_) {
+    router_.onToggleOverlay = [this] { overlay = !overlay; };
+    router_.onToggleFullscreen = [this] { setFullscreen(!fullscreen()); };
+}
+
+Window::~Window() {
+    if (window_) {
+        world_.removeSubsystem(this);
+        world_.screenshot = nullptr;
+        if (textInput_) SDL_StopTextInput();
+        audio_.reset();
+        SDL_DestroyWindow(window_);
+    }
+}
+
+std::string Window::open(const WindowSettings& settings) {
+    if (!frame_.ready()) return frame_.error();
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    // Without a display SDL would quietly fall back to drawing into memory, which
+    // looks like a window that nobody can see; only a driver asked for by name is taken.
+    bool asked = set("SDL_VIDEODRIVER");
+    if (!asked && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+        return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (std::string e = startSdl(SDL_INIT_VIDEO); !e.empty()) return "no display: " + e;
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        !asked && driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy"))
+        return "no display: SDL found none to open a window on";
+    const GraphicsSettings& g = world_.graphics();
+    // A window a whole multiple of the screen that fits the desktop, so pixels stay square.
+    int scale = 1;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+        while ((scale + 1) * g.width <= desktop.w - 80 && (scale + 1) * g.height <= desktop.h - 120)
+            ++scale;
+    // No high-DPI surface: the window surface and the mouse then share one coordinate system.
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    keepWindowed_ = !settings.fullscreen;
+    askedFullscreen_ = g.fullscreen;
+    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, g.width * scale, g.height * scale, flags);
+    if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
+    SDL_SetWindowMinimumSize(window_, g.width / 2, g.height / 2);
+    if (!SDL_GetWindowSurface(window_)) {
+        std::string e = std::string("the window has no surface to draw on: ") + SDL_GetError();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        return e;
+    }
+    world_.addSubsystem(this);
+    world_.screenshot = [this](const std::string& path) { return frame_.savePng(path); };
+    audio_ = std::make_unique<AudioDevice>(world_);
+    if (startSdl(SDL_INIT_GAMECONTROLLER).empty()) {
+        if (!settings.controllerMappings.empty()) {
+            std::string e = router_.loadMappings(settings.controllerMappings);
+            if (!e.empty()) world_.log().error(e);
+        }
+        router_.openControllers();
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    router_.setOutput(w, h);
+    return {};
+}
+
+bool Window::pollEvents() {
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            world_.quit();
+            open = false;
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            router_.setOutput(e.window.data1, e.window.data2);
+        router_.handle(e);
+    }
+    if (canvas_.wantsText() != textInput_) {
+        textInput_ = canvas_.wantsText();
+        textInput_ ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
+    return open;
+}
+
+void Window::draw() {
+    advanceAnimators(world_);
+    // The game may ask for full screen or a window at run time; only a change is
+    // followed, so F11 is not undone by every scene that states its wish again.
+    if (bool asked = world_.graphics().fullscreen; asked != askedFullscreen_) {
+        askedFullscreen_ = asked;
+        if (!keepWindowed_) setFullscreen(asked);
+    }
+    std::vector<std::string> lines;
+    if (overlay) {
+        const QualityPreset& q = world_.graphics().currentPreset();
+        lines = {fmt::format("frame {:.1f} ms ({:.0f} fps), busy {:.1f} ms", frameTime_ * 1000.0,
+                             frameTime_ > 0 ? 1.0 / frameTime_ : 0.0, workTime_ * 1000.0),
+                 fmt::format("objects {}", world_.objectCount()),
+                 fmt::format("scene {}", world_.activeSceneName()),
+                 fmt::format("quality {} {}", world_.graphics().qualityLevel(), q.name)};
+        if (audio_ && !audio_->open()) lines.push_back("no sound device");
+    }
+    frame_.draw(buildDrawList(world_, &canvas_), lines);
+    if (!window_) return;
+    if (SDL_Surface* out = SDL_GetWindowSurface(window_)) {
+        frame_.presentTo(out);
+        SDL_UpdateWindowSurface(window_);
+    }
+}
+
+void Window::setFullscreen(bool full) {
+    if (window_) SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool Window::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+}  // namespace engine::sdl

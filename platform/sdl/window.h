@@ -1,0 +1,67 @@
+#pragma once
+/// @file The desktop window: drawing, sound, keyboard, mouse, touch and
+/// controllers for one world, and the debug overlay.
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/canvas.h"
+#include "platform/sdl/audio_device.h"
+#include "platform/sdl/frame_renderer.h"
+#include "platform/sdl/input_router.h"
+#include "platform/world.h"
+
+namespace engine::sdl {
+
+struct WindowSettings {
+    bool fullscreen = true;
+    std::string title = "Varnholt";
+    std::string controllerMappings;  ///< an SDL game controller mappings file, optional
+};
+
+/// @brief The window front end of a world. Draws in frame phase 8 (it is a
+/// subsystem) and presents the frame letterboxed in the window.
+class Window : public Subsystem {
+public:
+    explicit Window(World& world);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// @brief Opens the window, the sound device and the controllers. Returns an
+    /// error text (no display, no window) and leaves the world untouched then.
+    std::string open(const WindowSettings& settings);
+    /// @brief Takes the events that arrived since the last call. Returns false
+    /// once the player closed the window (the world is told to quit).
+    bool pollEvents();
+    void draw() override;
+    void setFullscreen(bool fullscreen);
+    bool fullscreen() const;
+    bool overlay = false;  ///< the F3 debug overlay
+    /// For the overlay: the time from one frame to the next, and the part of it
+    /// spent working rather than waiting for the next frame's turn.
+    void setFrameTime(double seconds, double working) {
+        frameTime_ = seconds;
+        workTime_ = working;
+    }
+    Canvas& canvas() { return canvas_; }
+    InputRouter& input() { return router_; }
+    AudioDevice* audio() { return audio_.get(); }
+
+private:
+    World& world_;
+    SDL_Window* window_ = nullptr;
+    FrameRenderer frame_;
+    Canvas canvas_;
+    InputRouter router_;
+    std::unique_ptr<AudioDevice> audio_;
+    bool textInput_ = false;
+    bool keepWindowed_ = false;    ///< --windowed: the game's full-screen wish is not followed
+    bool askedFullscreen_ = true;  ///< the settings' full-screen switch as last seen
+    double frameTime_ = 0.0;
+    double workTime_ = 0.0;
+};
+
+}  // namespace engine::sdl

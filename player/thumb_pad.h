@@ -1,0 +1,30 @@
+#pragma once
+/// The on-screen movement pad: a finger that lands on the pad drags its thumb
+/// image sideways, and the thumb springs back to rest when the finger lifts.
+/// The player controller reads only where the thumb is.
+
+#include "platform/input.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace game {
+
+class ThumbPad : public engine::Behaviour {
+    VARNHOLT_COMPONENT(ThumbPad, engine::Behaviour)
+    /// The thumb image that moves.
+    engine::Weak<engine::Image> thumb;
+    /// How far the thumb can leave its rest position, in screen pixels.
+    float reach = 50.0f;
+
+    static void describe(engine::Describer<ThumbPad>& d) {
+        d.field("thumb", &ThumbPad::thumb).field("reach", &ThumbPad::reach);
+    }
+    void start() override;
+    void update() override;
+
+private:
+    float restX_ = 0.0f;
+    int finger_ = -1;  ///< the finger holding the pad, -1 for none
+};
+
+}  // namespace game

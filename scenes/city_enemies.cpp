@@ -1,0 +1,350 @@
+// The City level's enemy side: the spawners with their spawn points and
+// templates, the difficulty ramp and its hidden-extras speed-up, the wandering
+// enemies with their guns, the boundary markers, and the pickups.
+#include "scenes/city_enemies.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "content/server_command.h"
+#include "enemies/ai.h"
+#include "enemies/difficulty.h"
+#include "enemies/pickups.h"
+#include "enemies/spawners.h"
+#include "enemies/switches.h"
+#include "platform/audio.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "player/player_movement.h"
+#include "ui/scene_remover.h"
+
+namespace game {
+
+namespace {
+
+// ---- scene values -------------------------------------------------------------------------
+// The camera shows x from -8.3 to 8.3 and y from -5 to 5; the floor's top is at
+// y = -3.5 and a standing player reaches up to y = -1.7. Every falling enemy that
+// is not shot costs a health point when it reaches the floor or a player, so the
+// pace is how many enemies a second must be shot: about 0.6 at the start, about
+// 1.1 once the ramp has run (11.5 minutes), with fireballs to dodge and lasers
+// from below the middle of the screen.
+struct PickupKind {
+    const char* name;
+    bool coin, heart, maxHeart, ammo;
+    int score;
+    float intervalMin, intervalMax;  ///< its own spawner's bounds
+    glm::vec4 color;
+    glm::vec2 size;
+};
+
+struct CityEnemyValues {
+    // Eight spawn points just above the top of the screen, 2 units apart.
+    float spawnHeight = 6.0f;
+    float spawnLeftmost = -7.0f;
+    float spawnSpacing = 2.0f;
+
+    // The enemy spawner: ordinary, tiny and big enemies. Ordinary ones fall at 2
+    // to 8 units/s (1.2 to 4.8 s to the floor), tiny ones at 5 to 12.
+    float ordinaryInterval = 2.6f;
+    float tinyInterval = 5.0f;
+    float bigInterval = 15.0f;
+    glm::vec2 ordinarySize{0.9f, 0.9f};
+    glm::vec2 tinySize{0.5f, 0.5f};
+    glm::vec2 bigSize{1.5f, 1.5f};
+    // The big one wears down under five shots and falls slowly (8 s to the floor).
+    int bigHitPoints = 5;
+    float bigSpeed = -1.2f;
+
+    // Fireballs: no fall of their own, so the template carries a steady velocity
+    // (2 s from the spawn points to a player's head); they live 4 s.
+    float fireballMin = 5.5f;
+    float fireballMax = 9.5f;
+    glm::vec3 fireballVelocity{0.0f, -4.0f, 0.0f};
+    float fireballRadius = 0.35f;
+
+    // Pickups live 3 s: at 4 units/s they reach a player's head after 1.9 s.
+    float pickupFall = -4.0f;
+    // clang-format off
+    std::array<PickupKind, 4> pickups{{
+        // name         coin   heart  max    ammo   score  interval      colour                       size
+        {"Coin",        true,  false, false, false, 100,   3.0f,  6.0f,  {1.0f, 0.84f, 0.1f, 1.0f},   {0.5f, 0.5f}},
+        {"Heart",       false, true,  false, false, 0,     18.0f, 30.0f, {1.0f, 0.45f, 0.65f, 1.0f},  {0.55f, 0.5f}},
+        {"Extra Heart", false, false, true,  false, 0,     60.0f, 90.0f, {1.0f, 0.8f, 0.95f, 1.0f},   {0.65f, 0.6f}},
+        {"Ammo",        false, false, false, true,  0,     12.0f, 20.0f, {0.2f, 0.9f, 0.95f, 1.0f},   {0.6f, 0.45f}},
+    }};
+    // clang-format on
+
+    // Wandering enemies: two, in the band between the upper and lower markers.
+    std::array<glm::vec3, 2> drifterStarts{{{-4.0f, 3.2f, 0.0f}, {4.0f, 2.0f, 0.0f}}};
+    float drifterSpeed = 2.5f;
+    float drifterSpeedY = 1.2f;
+    float drifterIntervalMin = 1.5f;  // horizontal reversal after 1.5 to 3.5 s
+    float drifterIntervalMax = 3.5f;
+    float drifterIntervalMinY = 1.0f;  // vertical after 1 to 2.5 s
+    float drifterIntervalMaxY = 2.5f;
+    float drifterFirstInterval =
+        1.5f;                      // before the first draw: long enough to reach the drawing window
+    float drifterPhaseMin = 2.0f;  // moving and hovering phases of 2 to 6 s
+    float drifterPhaseMax = 6.0f;
+    int drifterHealth = 40;
+    float drifterRadius = 0.45f;
+    // Their guns: a laser every 4 to 8 s, pushed to 4 units/s (the players run at
+    // 5), so with a 1.3 s life it reaches 5.2 units: only from below the middle.
+    int laserForce = 200;
+    float laserMass = 1.0f;
+    float laserRadius = 0.15f;
+    float shotIntervalMin = 4.0f;
+    float shotIntervalMax = 8.0f;
+
+    // Boundary markers: thick trigger slabs (an enemy is pushed back for as long as
+    // it overlaps one). The band is x from -7.5 to 7.5, y from 0.5 to 4.5.
+    float bandLeft = -7.5f, bandRight = 7.5f, bandTop = 4.5f, bandBottom = 0.5f;
+    float markerThickness = 2.0f;
+};
+const CityEnemyValues kEnemyValues;
+
+/// The right-hand marker carries the spelling of the staying rule, so that like
+/// the other three it keeps pushing for as long as an enemy overlaps it.
+constexpr const char* kRightMarkerTag = Ai::kRightMarkerStaying;
+
+/// An enemy skin: the content store's shared material once it holds a downloaded
+/// image, else a built-in colour.
+std::shared_ptr<engine::Material> skin(const char* shared, const char* name, glm::vec4 color) {
+    if (auto m = sharedContentMaterial(shared); m && m->mainTexture) return m;
+    return std::make_shared<engine::Material>(name, color);
+}
+
+void look(engine::GameObject& o, glm::vec2 size, std::shared_ptr<engine::Material> material) {
+    auto& r = o.addComponent<engine::Renderer>();
+    r.size = size;
+    r.sharedMaterial = std::move(material);
+}
+
+/// A template that the spawners copy: a trigger ball and a body that physics moves
+/// once the spawner has switched kinematic off. Balls, because the copies pile up
+/// in eight columns and every overlapping pair is a contact to work out.
+engine::GameObject& fallingTemplate(engine::World& w, const std::string& name,
+                                    const std::string& tag, glm::vec2 size,
+                                    std::shared_ptr<engine::Material> material) {
+    engine::GameObject& t = w.createTemplate(name);
+    t.tag = tag;
+    auto& ball = t.addComponent<engine::SphereCollider>();
+    ball.isTrigger = true;
+    ball.radius = 0.5f * std::max(size.x, size.y);
+    auto& body = t.addComponent<engine::RigidBody>();
+    body.isKinematic = true;
+    body.useGravity = false;
+    look(t, size, std::move(material));
+    return t;
+}
+
+template <class S>
+void placeSpawnPoints(S& spawner, engine::GameObject& moving,
+                      const std::array<engine::GameObject*, 8>& fixed) {
+    spawner.spawnPoint = &moving;
+    engine::Weak<engine::GameObject>* points[] = {
+        &spawner.spawnPoint1, &spawner.spawnPoint2, &spawner.spawnPoint3, &spawner.spawnPoint4,
+        &spawner.spawnPoint5, &spawner.spawnPoint6, &spawner.spawnPoint7, &spawner.spawnPoint8};
+    for (std::size_t i = 0; i < 8; ++i) *points[i] = fixed[i];
+}
+
+void marker(engine::World& w, const char* tag, glm::vec3 at, glm::vec3 size) {
+    engine::GameObject& m = w.createObject(tag);
+    m.tag = tag;
+    m.transform().setPosition(at);
+    auto& box = m.addComponent<engine::BoxCollider>();
+    box.isTrigger = true;
+    box.size = size;
+}
+
+engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::GameObject& laser) {
+    const CityEnemyValues& v = kEnemyValues;
+    engine::GameObject& e = w.createObject("Drim " + std::to_string(index + 1));
+    e.tag = "Enemy";
+    e.transform().setPosition(at);
+    e.addComponent<engine::SphereCollider>().radius = v.drifterRadius;
+    e.require<engine::SphereCollider>().isTrigger = true;
+    auto& body = e.addComponent<engine::RigidBody>();
+    body.useGravity = false;
+    // The body turns to face player one; its skin and label stay upright.
+    engine::GameObject& skinObject = w.createObject("Drim Skin", &e);
+    skinObject.addComponent<Upright>();
+    look(skinObject, {2 * v.drifterRadius, 2 * v.drifterRadius},
+         skin("M1", "Drifter", {0.3f, 0.75f, 0.35f, 1.0f}));
+
+    engine::GameObject& label = w.createObject("Drim HP", &e);
+    label.transform().localPosition = {0.0f, 0.75f, 0.0f};
+    label.addComponent<Upright>();
+    auto& text = label.addComponent<engine::TextMesh>();
+    text.characterSize = 0.45f;
+    engine::GameObject& muzzle = w.createObject("Drim Muzzle", &e);
+    muzzle.transform().localPosition = {0.0f, 0.0f, v.drifterRadius + 0.2f};
+
+    auto& ai = e.addComponent<Ai>();
+    ai.HP = &label;
+    ai.speed = v.drifterSpeed;
+    ai.speedY = v.drifterSpeedY;
+    ai.speedLeft = v.drifterIntervalMin;
+    ai.speedRight = v.drifterIntervalMax;
+    ai.speedUp = v.drifterIntervalMinY;
+    ai.speedDown = v.drifterIntervalMaxY;
+    ai.moveNumber = ai.moveNumberY = v.drifterFirstInterval;
+    ai.beginMoving = true;
+    ai.beginMovingY = index % 2 == 0;
+    ai.health = v.drifterHealth;
+    ai.movementMin = v.drifterPhaseMin;
+    ai.movementMax = v.drifterPhaseMax;
+
+    auto& gun = e.addComponent<Shooting>();
+    gun.speed = v.laserForce;
+    gun.Bullet = &laser;
+    gun.chamber = &muzzle;
+    gun.difficultyMin = v.shotIntervalMin;
+    gun.difficultyMax = v.shotIntervalMax;
+    // The first laser would otherwise leave on the first frame, before anyone can react.
+    gun.randomTime = v.shotIntervalMin;
+    return e;
+}
+
+}  // namespace
+
+void addCityEnemies(engine::World& w) {
+    const CityEnemyValues& v = kEnemyValues;
+
+    // The spawn points.
+    std::array<engine::GameObject*, 8> fixed{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        fixed[i] = &w.createObject("Spawn Point " + std::to_string(i + 1));
+        fixed[i]->transform().setPosition(
+            {v.spawnLeftmost + v.spawnSpacing * float(i), v.spawnHeight, 0.0f});
+    }
+    engine::GameObject& moving = w.createObject("Spawn Point");
+    moving.transform().setPosition(fixed[0]->transform().position());
+
+    // The enemy spawner and its three templates.
+    engine::GameObject& ordinary = fallingTemplate(
+        w, "Bubble", "Enemy", v.ordinarySize, skin("T1", "Bubble", {0.85f, 0.25f, 0.2f, 1.0f}));
+    engine::GameObject& tiny =
+        fallingTemplate(w, "Tiny Bubble", "Enemy", v.tinySize,
+                        skin("T4", "Tiny Bubble", {1.0f, 0.5f, 0.15f, 1.0f}));
+    engine::GameObject& big = fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
+                                              skin("B1", "Big Bubble", {0.55f, 0.1f, 0.15f, 1.0f}));
+    auto& hazard = big.addComponent<Hp>();
+    hazard.hp = v.bigHitPoints;
+    hazard.speed = v.bigSpeed;
+
+    engine::GameObject& enemyGen = w.createObject("Enemy Spawner");
+    auto& enemies = enemyGen.addComponent<ItemGenerator>();
+    enemies.difficulty = v.ordinaryInterval;
+    enemies.difficulty2 = v.tinyInterval;
+    enemies.difficulty3 = v.bigInterval;
+    enemies.bubble = &ordinary;
+    enemies.tBubble = &tiny;
+    enemies.bBubble = &big;
+    placeSpawnPoints(enemies, moving, fixed);
+
+    // Fireballs.
+    engine::GameObject& fireball = w.createTemplate("Fireball");
+    fireball.tag = "Fireball";
+    auto& ball = fireball.addComponent<engine::SphereCollider>();
+    ball.isTrigger = true;
+    ball.radius = v.fireballRadius;
+    auto& ballBody = fireball.addComponent<engine::RigidBody>();
+    ballBody.isKinematic = true;
+    ballBody.useGravity = false;
+    ballBody.velocity = v.fireballVelocity;
+    look(fireball, {2 * v.fireballRadius, 2 * v.fireballRadius},
+         std::make_shared<engine::Material>("Fireball", glm::vec4(1.0f, 0.45f, 0.0f, 1.0f)));
+    fireball.addComponent<engine::Light>().color = {1.0f, 0.5f, 0.1f, 1.0f};
+
+    engine::GameObject& fireGen = w.createObject("Fireball Spawner");
+    auto& fireballs = fireGen.addComponent<ItemGenerator1>();
+    fireballs.difficulty = v.fireballMin;
+    fireballs.difficulty2 = v.fireballMax;
+    fireballs.bubble = &fireball;
+    fireballs.Coin = false;
+    placeSpawnPoints(fireballs, moving, fixed);
+
+    // Pickups, each kind from its own spawner. Their sounds play on objects that
+    // outlive the pickup, so a sound is not cut when its pickup is removed.
+    engine::GameObject& pickupVoice = w.createObject("Pickup Sound");
+    auto& voice = pickupVoice.addComponent<engine::AudioSource>();
+    voice.clip = engine::AudioClip::tone("Pickup", 0.18, 880.0);
+    if (engine::GameObject* remover = w.find("SceneRemover")) {
+        if (!remover->getComponent<engine::AudioSource>())
+            remover->addComponent<engine::AudioSource>();
+        if (auto* controller = remover->getComponent<SceneRemover>())
+            controller->clip = engine::AudioClip::tone("Coin", 0.12, 1320.0);
+    }
+    for (const PickupKind& kind : v.pickups) {
+        engine::GameObject& t =
+            fallingTemplate(w, kind.name, "Pickup", kind.size,
+                            std::make_shared<engine::Material>(kind.name, kind.color));
+        auto& item = t.addComponent<ItemFall1>();
+        item.coin = kind.coin;
+        item.heart = kind.heart;
+        item.maxHeart = kind.maxHeart;
+        item.ammo = kind.ammo;
+        item.score = kind.score;
+        item.difficulty = v.pickupFall;
+        item.s = &voice;
+        auto& spawner =
+            w.createObject(std::string(kind.name) + " Spawner").addComponent<ItemGenerator1>();
+        spawner.difficulty = kind.intervalMin;
+        spawner.difficulty2 = kind.intervalMax;
+        spawner.bubble = &t;
+        spawner.Coin = true;
+        placeSpawnPoints(spawner, moving, fixed);
+    }
+
+    // The ramp, and the one-off speed-up that the hidden extras switch on.
+    engine::GameObject& rampObject = w.createObject("Difficulty");
+    auto& ramp = rampObject.addComponent<DifficultyAmp>();
+    ramp.BubbleGen = &enemyGen;
+    ramp.FireGen = &fireGen;
+    ramp.level = 0;
+    engine::GameObject& ultimate = w.createObject("Ultimate Difficulty");
+    ultimate.addComponent<utimateDifficulty>().d = &ramp;
+    ultimate.setActive(false);
+    auto& badge = w.createObject("Ultimate Badge").addComponent<engine::Text>();
+    badge.text = "ULTIMATE";
+    badge.fontSize = 16;
+    badge.color = {1.0f, 0.3f, 0.3f, 1.0f};
+    badge.setScreenPosition({400.0f, 425.0f});
+    badge.gameObject().setActive(false);
+    auto& extras = w.createObject("Extras Switch").addComponent<active>();
+    extras.button = true;
+    extras.nivium = &ultimate;
+    extras.nivium2 = &badge.gameObject();
+    ramp.nivium = &ultimate;
+
+    // The wandering enemies and their laser.
+    engine::GameObject& laser = w.createTemplate("Laser");
+    laser.tag = "Laser";
+    auto& beam = laser.addComponent<engine::SphereCollider>();
+    beam.isTrigger = true;
+    beam.radius = v.laserRadius;
+    auto& laserBody = laser.addComponent<engine::RigidBody>();
+    laserBody.mass = v.laserMass;
+    laserBody.isKinematic = true;
+    laserBody.useGravity = false;
+    look(laser, {0.35f, 0.12f},
+         std::make_shared<engine::Material>("Laser", glm::vec4(1.0f, 0.1f, 0.4f, 1.0f)));
+    for (std::size_t i = 0; i < v.drifterStarts.size(); ++i)
+        drifter(w, int(i), v.drifterStarts[i], laser);
+
+    // The band they drift in.
+    const float t = v.markerThickness;
+    const float midX = 0.5f * (v.bandLeft + v.bandRight), midY = 0.5f * (v.bandTop + v.bandBottom);
+    const float width = v.bandRight - v.bandLeft + 2 * t, height = v.bandTop - v.bandBottom + 2 * t;
+    marker(w, Ai::kLeftMarker, {v.bandLeft - t / 2, midY, 0.0f}, {t, height, 2.0f});
+    marker(w, kRightMarkerTag, {v.bandRight + t / 2, midY, 0.0f}, {t, height, 2.0f});
+    marker(w, Ai::kUpperMarker, {midX, v.bandTop + t / 2, 0.0f}, {width, t, 2.0f});
+    marker(w, Ai::kLowerMarker, {midX, v.bandBottom - t / 2, 0.0f}, {width, t, 2.0f});
+}
+
+}  // namespace game

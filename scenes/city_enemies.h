@@ -1,0 +1,12 @@
+#pragma once
+/// The enemies, spawners, hazards and pickups of the level "City".
+
+#include "platform/world.h"
+
+namespace game {
+
+/// Adds them to the City scene being built; the City builder calls it once its
+/// playfield, players and the object "SceneRemover" exist.
+void addCityEnemies(engine::World& world);
+
+}  // namespace game

@@ -1,0 +1,122 @@
+// The level through the real binary and its script driver.
+#include <gtest/gtest.h>
+
+#include "support/run_game.h"
+
+using namespace testing_support;
+
+namespace {
+
+struct CityGame : ::testing::Test {
+    TempDir dir;
+    RunResult play(const std::string& script, const std::vector<std::string>& env = {}) {
+        return runScript(dir, script, {"--scene", "City"}, env);
+    }
+};
+
+/// The x of an object from `print OBJECT` output, line by line.
+std::vector<float> xsOf(const std::string& out, const std::string& name) {
+    std::vector<float> xs;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(name + " (tag ", 0) != 0) continue;
+        std::size_t at = line.find(", at (");
+        if (at != std::string::npos) xs.push_back(std::stof(line.substr(at + 6)));
+    }
+    return xs;
+}
+
+TEST_F(CityGame, HeldFireEmptiesTheClipReloadsFromTheReserveAndStops) {
+    auto r = play(R"(
+        frames 15
+        expect Player.PlayerMovement.floored true
+        set SceneHandler.SceneHandler.joys true
+        set Reticle.ReticleController.bulletsToUse 3
+        set Reticle.ReticleController.ammuReserve 10
+        set Reticle.ReticleController.fireRate 0.1
+        set Reticle.ReticleController.reloadSpeed 0.5
+        button Fire1 down
+        frames 1
+        expect Reticle.ReticleController.bulletsToUse 2
+        frames 2
+        expect Bullet.RigidBody.isKinematic false
+        expect Bullet.RigidBody.useGravity false
+        print Bullet
+        frames 2
+        print Bullet
+        frames 200
+        expect Reticle.ReticleController.bulletsToUse 0
+        expect Reticle.ReticleController.ammuReserve 0
+        expect Reticle.ReticleController.reload false
+        button Fire1 up
+    )");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    auto xs = xsOf(r.out, "Bullet");
+    ASSERT_EQ(xs.size(), 2u) << r.out;
+    EXPECT_GT(xs[1], xs[0] + 0.5f) << "the bullet flies toward the reticle, right of the player";
+}
+
+TEST_F(CityGame, BulletsAreGoneOnceTheirTimeIsUp) {
+    auto r = play(R"(
+        frames 15
+        set SceneHandler.SceneHandler.joys true
+        button Fire1 down
+        frames 1
+        button Fire1 up
+        frames 3
+        expect Reticle.ReticleController.bulletsToUse 29
+        print Bullet
+        frames 45
+        print Bullet
+    )");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(xsOf(r.out, "Bullet").size(), 1u) << r.out;
+    EXPECT_NE(r.err.find("Bullet"), std::string::npos) << r.err;
+}
+
+TEST_F(CityGame, RunJumpAndPause) {
+    auto r = play(R"(
+        frames 15
+        set SceneHandler.SceneHandler.joys true
+        print Player
+        axis Horizontal 1
+        frames 15
+        axis Horizontal 0
+        frames 1
+        print Player
+        button Jump down
+        frames 3
+        button Jump up
+        expect Player.PlayerMovement.floored false
+        frames 40
+        expect Player.PlayerMovement.floored true
+        click "Pause Button"
+        frames 30
+        click "Pause Button"
+        expect-log ???
+        expect Player.PlayerMovement.HP 3
+    )");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    auto xs = xsOf(r.out, "Player");
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[1] - xs[0], 5.0f * 16 / 30.0f, 0.4f) << "5 units/s for half a second";
+}
+
+TEST_F(CityGame, TheSecondPlayerJoinsOnlyInATwoPlayerGame) {
+    auto one = play(R"(
+        frames 2
+        expect SceneHandler.SceneHandler.multiplayer false
+        print "Player 2"
+    )");
+    EXPECT_EQ(one.status, 1) << "player two is not in the game";
+    auto two = play(R"(
+        frames 2
+        expect SceneHandler.SceneHandler.multiplayer true
+        expect "Player 2".Player2Movement.HP 3
+        expect Reticle2.ReticleController2.bulletsToUse 30
+    )",
+                    {"VARNHOLT_TWO_PLAYERS=1"});
+    EXPECT_EQ(two.status, 0) << two.err;
+}
+
+}  // namespace

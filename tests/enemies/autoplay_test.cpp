@@ -1,0 +1,62 @@
+// The bot plays the real level through the touches and buttons a person uses.
+#include "enemies/autoplay.h"
+
+#include "city_fixture.h"
+#include "enemies/falling.h"
+
+using namespace enemies_test;
+
+namespace {
+
+struct AutoplayTest : CityTest {
+    void level() {
+        sceneHandler();
+        game::registerCityScene(world);
+        world.switchSceneNow("City");
+    }
+};
+
+TEST_F(AutoplayTest, ShootsFallingEnemiesAndKeepsTheLevelFaultFree) {
+    level();
+    game::Autoplay& bot = game::enableAutoplay(world);
+    const float startX = one().transform().position().x;
+    float furthest = 0.0f;
+    while (world.time().time < 45.0 && !bot.over) {
+        frames(1);
+        furthest = std::max(furthest, std::fabs(one().transform().position().x - startX));
+    }
+    EXPECT_GE(game::fallingEnemyTally().kills, 10) << game::autoplaySummary(world);
+    EXPECT_GE(bot.shots, game::fallingEnemyTally().kills / 3)
+        << "a bullet can take several stacked enemies";
+    EXPECT_GT(furthest, 2.0f) << "it runs by the movement pad";
+    EXPECT_TRUE(faults().empty()) << faults().front();
+    const std::string line = game::autoplaySummary(world);
+    EXPECT_EQ(line.rfind("autoplay: game time ", 0), 0u) << line;
+    EXPECT_NE(line.find("kills " + std::to_string(game::fallingEnemyTally().kills) + ","),
+              std::string::npos)
+        << line;
+}
+
+TEST_F(AutoplayTest, GameOverStopsItOrStartsTheLevelAgain) {
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restarting" : "stopping");
+        level();
+        game::Autoplay& bot = game::enableAutoplay(world, {.restartAtGameOver = restart});
+        frames(5);
+        one().score = 1234.0f;  // frozen from here: game time stands still
+        one().HP = 1;
+        one().GameOver();
+        ASSERT_EQ(world.timeScale(), 0.0f);
+        frames(2);
+        EXPECT_EQ(bot.games, 1);
+        EXPECT_EQ(bot.lastScore, 1234);
+        EXPECT_EQ(bot.over, !restart);
+        EXPECT_EQ(world.timeScale(), restart ? 1.0f : 0.0f);
+        EXPECT_EQ(one().HP, restart ? 3 : 0) << "a fresh level, or the finished one";
+        EXPECT_TRUE(faults().empty()) << faults().front();
+        world.destroy(bot.gameObject());
+        frames(1);
+    }
+}
+
+}  // namespace

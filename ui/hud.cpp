@@ -1,0 +1,51 @@
+#include "ui/hud.h"
+
+#include "player/lookup.h"
+#include "player/reticle_controller.h"
+#include "state/scene_handler.h"
+
+namespace game {
+
+void GUIEnabler::Pause() {
+    if (PAUSE->activeInHierarchy()) {
+        PauseRelease();
+        world().log().info("???");
+        return;
+    }
+    PAUSE->setActive(true);
+    world().setTimeScale(0.0f);
+}
+
+void GUIEnabler::PauseRelease() {
+    PAUSE->setActive(false);
+    world().setTimeScale(1.0f);
+}
+
+void GUIText::describe(engine::Describer<GUIText>& d) {
+    d.field("reticle", &GUIText::reticle).field("dataType", &GUIText::dataType);
+}
+
+void GUIText::update() {
+    reticle = &componentOn<ReticleController>("Reticle");
+    engine::Text& label = gameObject().require<engine::Text>();
+    switch (dataType) {
+        case 0: label.text = std::to_string(reticle->ammuReserve); break;
+        case 1: label.text = std::to_string(reticle->bulletsToUse); break;
+        case 3: label.text = "AK-47"; break;
+        default: break;  // keeps the text the scene gave it
+    }
+}
+
+void userName::start() {
+    gameObject().require<engine::InputField>().setText(componentOn<SceneHandler>("SceneHandler").name);
+}
+
+void userName::update() {
+    componentOn<SceneHandler>("SceneHandler").name = gameObject().require<engine::InputField>().text;
+}
+
+void LookAtCamera::update() { transform().lookAt(Gobject->transform().position()); }
+
+void Follow::update() { transform().setPosition(objectToFollow->transform().position()); }
+
+}  // namespace game

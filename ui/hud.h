@@ -1,0 +1,64 @@
+#pragma once
+/// The heads-up display and small presentation behaviours: the pause toggle, the
+/// ammunition and weapon labels, the editable player name, and two followers.
+
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace game {
+
+class ReticleController;
+
+/// The pause button's action: shows the pause panel and stops game time, or,
+/// pressed again, hides it and lets time run.
+class GUIEnabler : public engine::Behaviour {
+    VARNHOLT_COMPONENT(GUIEnabler, engine::Behaviour)
+    engine::Weak<engine::GameObject> PAUSE;
+    static void describe(engine::Describer<GUIEnabler>& d) {
+        d.field("PAUSE", &GUIEnabler::PAUSE)
+            .method("Pause", &GUIEnabler::Pause)
+            .method("PauseRelease", &GUIEnabler::PauseRelease);
+    }
+    void Pause();
+    void PauseRelease();
+};
+
+/// A label showing player one's reserve (0), clip (1) or weapon name (3).
+class GUIText : public engine::Behaviour {
+    VARNHOLT_COMPONENT(GUIText, engine::Behaviour)
+    engine::Weak<ReticleController> reticle;
+    int dataType = 0;
+    static void describe(engine::Describer<GUIText>& d);
+    void update() override;
+};
+
+/// Marks the score display; the player controller writes the score labels.
+class DisplayScore : public engine::Behaviour {
+    VARNHOLT_COMPONENT(DisplayScore, engine::Behaviour)
+};
+
+/// Binds its input field to the player's name: the field starts with the name,
+/// and whatever is typed becomes the name at once.
+class userName : public engine::Behaviour {
+    VARNHOLT_COMPONENT(userName, engine::Behaviour)
+    void start() override;
+    void update() override;
+};
+
+/// Keeps its node facing another object (the camera's).
+class LookAtCamera : public engine::Behaviour {
+    VARNHOLT_COMPONENT(LookAtCamera, engine::Behaviour)
+    engine::Weak<engine::GameObject> Gobject;
+    static void describe(engine::Describer<LookAtCamera>& d) { d.field("Gobject", &LookAtCamera::Gobject); }
+    void update() override;
+};
+
+/// Keeps its node where another node is, whatever its own rotation.
+class Follow : public engine::Behaviour {
+    VARNHOLT_COMPONENT(Follow, engine::Behaviour)
+    engine::Weak<engine::GameObject> objectToFollow;
+    static void describe(engine::Describer<Follow>& d) { d.field("objectToFollow", &Follow::objectToFollow); }
+    void update() override;
+};
+
+}  // namespace game
