@@ -14,7 +14,8 @@ bool runWindowed(engine::World& world, const WindowOptions& options, std::string
     settings.fullscreen = !options.windowed && world.graphics().fullscreen;
     settings.controllerMappings = options.controllerMappings;
     if (settings.controllerMappings.empty())
-        if (const char* env = std::getenv("VARNHOLT_CONTROLLER_MAPPINGS")) settings.controllerMappings = env;
+        if (const char* env = std::getenv("VARNHOLT_CONTROLLER_MAPPINGS"))
+            settings.controllerMappings = env;
     if (std::string e = window.open(settings); !e.empty()) {
         if (error) *error = e;
         return false;
@@ -28,14 +29,16 @@ bool runWindowed(engine::World& world, const WindowOptions& options, std::string
         // A stall (a dragged window, a debugger) counts as one long frame, not as many.
         double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
         last = now;
-        window.setFrameTime(dt);
         world.runFrame(dt);
         if (options.afterFrame) options.afterFrame(world);
+        // Shown on the next frame's overlay: this frame was drawn before its work was done.
+        window.setFrameTime(dt, std::chrono::duration<double>(Clock::now() - now).count());
         int rate = world.graphics().targetFrameRate;
         if (rate <= 0) continue;
         // Sleep to the next frame's start; deadlines advance by whole periods so
         // the rate holds on average, and a late frame does not make the next ones rush.
-        auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+        auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
         deadline += period;
         Clock::time_point after = Clock::now();
         if (deadline < after - period) deadline = after;

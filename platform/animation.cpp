@@ -45,8 +45,6 @@ Pose Animator::pose() const {
     }
     p.reloading = getBool("Reloading");
     if (p.reloading) p.reloadTurn = 35.0f + 25.0f * std::sin(clock * kTau * 2.0f);
-    p.upperWeight = layerWeight(1);
-    p.weapon = getInteger("WeaponNumber");
     return p;
 }
 

@@ -21,8 +21,6 @@ struct Pose {
     bool backward = false;
     bool reloading = false;
     float reloadTurn = 0.0f;  ///< angle of the magazine gesture in degrees
-    float upperWeight = 0.0f; ///< weight of layer 1, the upper-body layer
-    int weapon = 0;
 };
 
 class Animator : public Component {
@@ -41,7 +39,7 @@ class Animator : public Component {
     /// @brief Moves the pose clock on by `gameSeconds` at the playback speed.
     void advance(double gameSeconds) { clock += float(gameSeconds) * speed; }
     /// @brief The pose at the current clock, from "Running Forward",
-    /// "Running Backward", "Reloading", "WeaponNumber" and layer 1.
+    /// "Running Backward" and "Reloading".
     Pose pose() const;
 
     static void describe(Describer<Animator>& d) {

@@ -20,17 +20,46 @@ void Canvas::flush() {
     for (const Event& e : batch) std::visit([this](const auto& ev) { apply(ev); }, e);
 }
 
+void Canvas::followTouches(const std::vector<Touch>& touches) {
+    for (const Touch& t : touches) {
+        bool known = followed_.count(t.fingerId) > 0;
+        bool over = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        if (!known) pointerDown(t.fingerId, t.position);
+        if (over) {
+            pointerUp(t.fingerId, t.position);
+            followed_.erase(t.fingerId);
+            continue;
+        }
+        if (known && t.position != followed_[t.fingerId]) pointerMove(t.fingerId, t.position);
+        followed_[t.fingerId] = t.position;
+    }
+    // A touch that vanished without ending (the input was cleared) lets go too.
+    for (auto it = followed_.begin(); it != followed_.end();) {
+        bool present = std::any_of(touches.begin(), touches.end(),
+                                   [&](const Touch& t) { return t.fingerId == it->first; });
+        if (!present) {
+            pointerUp(it->first, it->second);
+            it = followed_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    flush();
+}
+
 std::vector<UiElement*> Canvas::elements(const World& world) {
     std::vector<const GameObject*> roots;
     world.forEachObject([&](const GameObject& o) {
-        if (!o.parent() && o.activeInHierarchy() && !o.isTemplate() && !o.pendingDestroy()) roots.push_back(&o);
+        if (!o.parent() && o.activeInHierarchy() && !o.isTemplate() && !o.pendingDestroy())
+            roots.push_back(&o);
     });
     std::sort(roots.begin(), roots.end(), [](auto* a, auto* b) { return a->seq() < b->seq(); });
     std::vector<UiElement*> out;
     auto visit = [&](auto& self, const GameObject& o) -> void {
         if (!o.activeInHierarchy() || o.pendingDestroy()) return;
         for (const auto& c : o.components())
-            if (c->isLive() && c->type().isA(UiElement::staticType())) out.push_back(static_cast<UiElement*>(c.get()));
+            if (c->isLive() && c->type().isA(UiElement::staticType()))
+                out.push_back(static_cast<UiElement*>(c.get()));
         for (const GameObject* child : o.children()) self(self, *child);
     };
     for (const GameObject* r : roots) visit(visit, *r);
@@ -52,8 +81,9 @@ Component* handlerFor(UiElement* hit) {
         for (const auto& c : o->components()) {
             if (!c->isLive()) continue;
             const TypeInfo& t = c->type();
-            if (t.isA(Button::staticType()) || t.isA(InputField::staticType()) || t.isA(Dropdown::staticType()) ||
-                t.isA(Slider::staticType()) || t.isA(Draggable::staticType()))
+            if (t.isA(Button::staticType()) || t.isA(InputField::staticType()) ||
+                t.isA(Dropdown::staticType()) || t.isA(Slider::staticType()) ||
+                t.isA(Draggable::staticType()))
                 return c.get();
         }
     }
@@ -121,7 +151,8 @@ void Canvas::apply(const Move& e) {
     if (auto* s = as<Slider>(handler); s && s->isLive()) s->setFromScreen(e.at);
     if (auto* drag = as<Draggable>(handler); drag && drag->isLive()) {
         if (auto* image = drag->getComponent<UiElement>()) {
-            glm::vec2 offset = glm::clamp(e.at - it->second.grab - drag->rest, -drag->range, drag->range);
+            glm::vec2 offset =
+                glm::clamp(e.at - it->second.grab - drag->rest, -drag->range, drag->range);
             image->setScreenPosition(drag->rest + offset);
         }
     }
@@ -155,14 +186,28 @@ void Canvas::apply(const Key& e) {
     InputField* f = focus_.get();
     if (!f || !f->isLive()) return;
     switch (e.key) {
-        case EditKey::Backspace: f->backspace(); break;
-        case EditKey::Delete: f->deleteForward(); break;
-        case EditKey::Left: f->moveLeft(); break;
-        case EditKey::Right: f->moveRight(); break;
-        case EditKey::Home: f->home(); break;
-        case EditKey::End: f->end(); break;
+        case EditKey::Backspace:
+            f->backspace();
+            break;
+        case EditKey::Delete:
+            f->deleteForward();
+            break;
+        case EditKey::Left:
+            f->moveLeft();
+            break;
+        case EditKey::Right:
+            f->moveRight();
+            break;
+        case EditKey::Home:
+            f->home();
+            break;
+        case EditKey::End:
+            f->end();
+            break;
         case EditKey::Enter:
-        case EditKey::Escape: setFocus(nullptr); break;
+        case EditKey::Escape:
+            setFocus(nullptr);
+            break;
     }
 }
 

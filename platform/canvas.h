@@ -6,13 +6,12 @@
 /// canvas applies them in frame phase 1, so buttons run their methods inside the
 /// frame like every other callback.
 
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
 #include <map>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <glm/common.hpp>
-#include <glm/vec2.hpp>
 
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -38,6 +37,11 @@ public:
     void editKey(EditKey key);
     /// Applies the events queued since the last call.
     void flush();
+    /// @brief Presses with the frame's touches instead of device events (headless
+    /// runs, where touches come from the script driver): a touch that began
+    /// presses, one that moved drags, one that ended releases, and one that began
+    /// and ended between two frames is a tap. Applied at once.
+    void followTouches(const std::vector<Touch>& touches);
     void beginFrame(double) override { flush(); }
 
     /// @brief Live UI elements from the bottom of the drawing to the top: roots
@@ -52,11 +56,24 @@ public:
     bool wantsText() const { return focus_.get() != nullptr; }
 
 private:
-    struct Down { int pointer; glm::vec2 at; };
-    struct Move { int pointer; glm::vec2 at; };
-    struct Up { int pointer; glm::vec2 at; };
-    struct Typed { std::string text; };
-    struct Key { EditKey key; };
+    struct Down {
+        int pointer;
+        glm::vec2 at;
+    };
+    struct Move {
+        int pointer;
+        glm::vec2 at;
+    };
+    struct Up {
+        int pointer;
+        glm::vec2 at;
+    };
+    struct Typed {
+        std::string text;
+    };
+    struct Key {
+        EditKey key;
+    };
     using Event = std::variant<Down, Move, Up, Typed, Key>;
 
     void apply(const Down& e);
@@ -75,6 +92,7 @@ private:
     std::vector<Event> queue_;
     std::map<int, Capture> captures_;
     Weak<InputField> focus_;
+    std::map<int, glm::vec2> followed_;  ///< touches followTouches has pressed with
 };
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 
@@ -19,7 +18,8 @@ const std::shared_ptr<Texture>& glowTexture() {
         auto t = std::make_shared<Texture>(n, n, "glow");
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
-                float dx = (float(x) + 0.5f) / n * 2.0f - 1.0f, dy = (float(y) + 0.5f) / n * 2.0f - 1.0f;
+                float dx = (float(x) + 0.5f) / n * 2.0f - 1.0f,
+                      dy = (float(y) + 0.5f) / n * 2.0f - 1.0f;
                 float r = std::sqrt(dx * dx + dy * dy);
                 float a = std::clamp(1.0f - r, 0.0f, 1.0f);
                 t->setPixel(x, y, {1.0f, 1.0f, 1.0f, a * a});
@@ -78,7 +78,8 @@ const Animator* poseSource(const Renderer& r) {
     // Characters carry the animator on their root, the skin further down.
     const Animator* a = r.gameObject().getComponentInParent<Animator>();
     if (!a || !a->isLive()) return nullptr;
-    if (&a->gameObject() == &r.gameObject() || r.type().isA(SkinnedMeshRenderer::staticType())) return a;
+    if (&a->gameObject() == &r.gameObject() || r.type().isA(SkinnedMeshRenderer::staticType()))
+        return a;
     return nullptr;
 }
 
@@ -90,7 +91,8 @@ public:
 
     DrawList build() {
         const GraphicsSettings& g = const_cast<World&>(world_).graphics();
-        list_.screen = {float(std::clamp(g.width, 16, 4096)), float(std::clamp(g.height, 16, 4096))};
+        list_.screen = {float(std::clamp(g.width, 16, 4096)),
+                        float(std::clamp(g.height, 16, 4096))};
         list_.quality = g.currentPreset();
         camera_ = mainCamera(world_);
         if (camera_) {
@@ -108,7 +110,9 @@ private:
         glm::vec2 size = camera_->screenSize();
         return {s.x / size.x * list_.screen.x, list_.screen.y - s.y / size.y * list_.screen.y};
     }
-    float pixelsPerUnit() const { return list_.screen.y / (2.0f * std::max(camera_->orthographicSize, 1e-4f)); }
+    float pixelsPerUnit() const {
+        return list_.screen.y / (2.0f * std::max(camera_->orthographicSize, 1e-4f));
+    }
 
     struct Placement {
         glm::vec2 centre;
@@ -128,7 +132,9 @@ private:
         p.scale = {glm::length(right), glm::length(up)};
         // The roll shows as a turn on screen; a turn about y (a character facing
         // left or right) shows as a mirror image instead of a squashed box.
-        p.angle = (std::fabs(up.x) + std::fabs(up.y) > 1e-6f) ? -glm::degrees(std::atan2(-up.x, up.y)) : 0.0f;
+        p.angle = (std::fabs(up.x) + std::fabs(up.y) > 1e-6f)
+                      ? -glm::degrees(std::atan2(-up.x, up.y))
+                      : 0.0f;
         float det = right.x * up.y - right.y * up.x;
         float full = p.scale.x * p.scale.y;
         if (std::fabs(det) > 0.25f * full)
@@ -139,7 +145,9 @@ private:
         return p;
     }
 
-    void add(float z, std::uint64_t seq, int sub, DrawCommand c) { sorted_.push_back({z, seq, sub, std::move(c)}); }
+    void add(float z, std::uint64_t seq, int sub, DrawCommand c) {
+        sorted_.push_back({z, seq, sub, std::move(c)});
+    }
 
     void buildWorld() {
         const float ppu = pixelsPerUnit();
@@ -210,7 +218,8 @@ private:
             l.size = {bodySize.x * 0.24f, bodySize.y * 0.42f};
             float swing = (leg == 0 ? pose.stride : -pose.stride) * side;
             float rad = glm::radians(swing);
-            glm::vec2 hip = body.centre + glm::vec2((leg == 0 ? -0.12f : 0.12f) * bodySize.x, 0.38f * bodySize.y);
+            glm::vec2 hip = body.centre +
+                            glm::vec2((leg == 0 ? -0.12f : 0.12f) * bodySize.x, 0.38f * bodySize.y);
             l.centre = hip + glm::vec2(-std::sin(rad), std::cos(rad)) * (l.size.y * 0.5f);
             l.angle = swing;
             l.color = darker(body.color, 0.55f);
@@ -237,7 +246,8 @@ private:
         glow.size = glm::vec2(light.range * 2.0f * ppu);
         glow.texture = glowTexture();
         float strength = std::clamp(light.intensity * list_.quality.glow, 0.0f, 4.0f);
-        glow.color = {light.color.x, light.color.y, light.color.z, std::min(1.0f, light.color.w * strength)};
+        glow.color = {light.color.x, light.color.y, light.color.z,
+                      std::min(1.0f, light.color.w * strength)};
         glow.blend = Blend::Add;
         // A glow lights what lies around it, so it goes just in front of its own object.
         add(p.z - 1e-3f, seq, 4, std::move(glow));
@@ -247,7 +257,8 @@ private:
         if (label.text.empty()) return;
         DrawText text;
         text.text = label.text;
-        text.pixelSize = std::clamp(int(std::lround(label.characterSize * p.scale.y * ppu)), 4, 200);
+        text.pixelSize =
+            std::clamp(int(std::lround(label.characterSize * p.scale.y * ppu)), 4, 200);
         text.centre = p.centre;
         text.color = label.color;
         add(p.z, seq, 5, std::move(text));
@@ -262,10 +273,34 @@ private:
 
     void frame(glm::vec2 centre, glm::vec2 size, glm::vec4 color, float width = 1.0f) {
         auto& ui = list_.ui;
-        ui.push_back(DrawQuad{centre - glm::vec2(0, size.y * 0.5f - width * 0.5f), {size.x, width}, 0, false, {}, color, Blend::Alpha});
-        ui.push_back(DrawQuad{centre + glm::vec2(0, size.y * 0.5f - width * 0.5f), {size.x, width}, 0, false, {}, color, Blend::Alpha});
-        ui.push_back(DrawQuad{centre - glm::vec2(size.x * 0.5f - width * 0.5f, 0), {width, size.y}, 0, false, {}, color, Blend::Alpha});
-        ui.push_back(DrawQuad{centre + glm::vec2(size.x * 0.5f - width * 0.5f, 0), {width, size.y}, 0, false, {}, color, Blend::Alpha});
+        ui.push_back(DrawQuad{centre - glm::vec2(0, size.y * 0.5f - width * 0.5f),
+                              {size.x, width},
+                              0,
+                              false,
+                              {},
+                              color,
+                              Blend::Alpha});
+        ui.push_back(DrawQuad{centre + glm::vec2(0, size.y * 0.5f - width * 0.5f),
+                              {size.x, width},
+                              0,
+                              false,
+                              {},
+                              color,
+                              Blend::Alpha});
+        ui.push_back(DrawQuad{centre - glm::vec2(size.x * 0.5f - width * 0.5f, 0),
+                              {width, size.y},
+                              0,
+                              false,
+                              {},
+                              color,
+                              Blend::Alpha});
+        ui.push_back(DrawQuad{centre + glm::vec2(size.x * 0.5f - width * 0.5f, 0),
+                              {width, size.y},
+                              0,
+                              false,
+                              {},
+                              color,
+                              Blend::Alpha});
     }
 
     void buildUi() {
@@ -279,11 +314,15 @@ private:
             if (t.isA(Text::staticType())) {
                 auto& label = static_cast<const Text&>(*e);
                 if (!label.text.empty())
-                    ui.push_back(DrawText{label.text, std::clamp(label.fontSize, 4, 200), c, e->size, label.align, e->color, -1});
+                    ui.push_back(DrawText{label.text, std::clamp(label.fontSize, 4, 200), c,
+                                          e->size, label.align, e->color, -1});
             } else if (t.isA(Image::staticType())) {
-                ui.push_back(DrawQuad{c, e->size, 0, false, static_cast<const Image&>(*e).sprite, e->color, Blend::Alpha});
+                ui.push_back(DrawQuad{c, e->size, 0, false, static_cast<const Image&>(*e).sprite,
+                                      e->color, Blend::Alpha});
             } else if (t.isA(RawImage::staticType())) {
-                ui.push_back(DrawQuad{c, e->size, 0, false, static_cast<const RawImage&>(*e).texture, e->color, Blend::Alpha});
+                ui.push_back(DrawQuad{c, e->size, 0, false,
+                                      static_cast<const RawImage&>(*e).texture, e->color,
+                                      Blend::Alpha});
             } else if (t.isA(Button::staticType())) {
                 auto& b = static_cast<const Button&>(*e);
                 glm::vec4 color = b.interactable ? (pressed ? darker(e->color, 0.75f) : e->color)
@@ -291,40 +330,83 @@ private:
                 ui.push_back(DrawQuad{c, e->size, 0, false, {}, color, Blend::Alpha});
                 frame(c, e->size, darker(color, 0.6f));
                 if (!b.label.empty())
-                    ui.push_back(DrawText{b.label, labelSize(e->size), c, e->size, Text::Align::Center, {0.1f, 0.1f, 0.12f, 1.0f}, -1});
+                    ui.push_back(DrawText{b.label,
+                                          labelSize(e->size),
+                                          c,
+                                          e->size,
+                                          Text::Align::Center,
+                                          {0.1f, 0.1f, 0.12f, 1.0f},
+                                          -1});
             } else if (t.isA(InputField::staticType())) {
                 auto& f = static_cast<const InputField&>(*e);
                 ui.push_back(DrawQuad{c, e->size, 0, false, {}, e->color, Blend::Alpha});
-                frame(c, e->size, f.focused ? glm::vec4(0.2f, 0.45f, 0.9f, 1.0f) : glm::vec4(0.45f, 0.45f, 0.5f, 1.0f),
+                frame(c, e->size,
+                      f.focused ? glm::vec4(0.2f, 0.45f, 0.9f, 1.0f)
+                                : glm::vec4(0.45f, 0.45f, 0.5f, 1.0f),
                       f.focused ? 2.0f : 1.0f);
                 bool showPlaceholder = f.text.empty() && !f.placeholder.empty();
                 bool caretOn = f.focused && std::fmod(now, 1.0) < 0.6;
-                DrawText text{showPlaceholder ? f.placeholder : f.displayText(), labelSize(e->size), c,
-                              e->size - glm::vec2(12.0f, 0.0f), Text::Align::Left,
-                              showPlaceholder ? glm::vec4(0.5f, 0.5f, 0.55f, 1.0f) : glm::vec4(0.08f, 0.08f, 0.1f, 1.0f),
-                              caretOn ? (showPlaceholder ? 0 : int(f.caretCharacters())) : -1, true};
+                DrawText text{showPlaceholder ? f.placeholder : f.displayText(),
+                              labelSize(e->size),
+                              c,
+                              e->size - glm::vec2(12.0f, 0.0f),
+                              Text::Align::Left,
+                              showPlaceholder ? glm::vec4(0.5f, 0.5f, 0.55f, 1.0f)
+                                              : glm::vec4(0.08f, 0.08f, 0.1f, 1.0f),
+                              caretOn ? (showPlaceholder ? 0 : int(f.caretCharacters())) : -1,
+                              true};
                 ui.push_back(std::move(text));
             } else if (t.isA(Dropdown::staticType())) {
                 auto& d = static_cast<const Dropdown&>(*e);
                 ui.push_back(DrawQuad{c, e->size, 0, false, {}, e->color, Blend::Alpha});
                 frame(c, e->size, {0.45f, 0.45f, 0.5f, 1.0f});
-                std::string current = d.value >= 0 && d.value < int(d.options.size()) ? d.options[std::size_t(d.value)] : "";
-                ui.push_back(DrawText{current, labelSize(e->size), c - glm::vec2(8.0f, 0.0f), e->size - glm::vec2(40.0f, 0.0f),
-                                      Text::Align::Left, {0.08f, 0.08f, 0.1f, 1.0f}, -1, true});
+                std::string current = d.value >= 0 && d.value < int(d.options.size())
+                                          ? d.options[std::size_t(d.value)]
+                                          : "";
+                ui.push_back(DrawText{current,
+                                      labelSize(e->size),
+                                      c - glm::vec2(8.0f, 0.0f),
+                                      e->size - glm::vec2(40.0f, 0.0f),
+                                      Text::Align::Left,
+                                      {0.08f, 0.08f, 0.1f, 1.0f},
+                                      -1,
+                                      true});
                 float arrow = std::min(e->size.y * 0.3f, 12.0f);
-                ui.push_back(DrawQuad{c + glm::vec2(e->size.x * 0.5f - 16.0f, -arrow * 0.2f), {arrow, arrow}, 45.0f, false, {},
-                                      {0.3f, 0.3f, 0.35f, 1.0f}, Blend::Alpha});
+                ui.push_back(DrawQuad{c + glm::vec2(e->size.x * 0.5f - 16.0f, -arrow * 0.2f),
+                                      {arrow, arrow},
+                                      45.0f,
+                                      false,
+                                      {},
+                                      {0.3f, 0.3f, 0.35f, 1.0f},
+                                      Blend::Alpha});
                 if (d.expanded) open = &d;
             } else if (t.isA(Slider::staticType())) {
                 auto& s = static_cast<const Slider&>(*e);
                 float trackH = std::max(4.0f, e->size.y * 0.25f);
                 float left = c.x - e->size.x * 0.5f;
-                ui.push_back(DrawQuad{c, {e->size.x, trackH}, 0, false, {}, {0.35f, 0.35f, 0.4f, 1.0f}, Blend::Alpha});
+                ui.push_back(DrawQuad{c,
+                                      {e->size.x, trackH},
+                                      0,
+                                      false,
+                                      {},
+                                      {0.35f, 0.35f, 0.4f, 1.0f},
+                                      Blend::Alpha});
                 float filled = e->size.x * std::clamp(s.value, 0.0f, 1.0f);
-                ui.push_back(DrawQuad{{left + filled * 0.5f, c.y}, {filled, trackH}, 0, false, {}, e->color, Blend::Alpha});
+                ui.push_back(DrawQuad{{left + filled * 0.5f, c.y},
+                                      {filled, trackH},
+                                      0,
+                                      false,
+                                      {},
+                                      e->color,
+                                      Blend::Alpha});
                 float knob = std::max(8.0f, e->size.y * 0.8f);
-                ui.push_back(DrawQuad{{left + filled, c.y}, {knob, knob}, 0, false, {},
-                                      pressed ? glm::vec4(0.8f, 0.8f, 0.85f, 1.0f) : glm::vec4(0.95f, 0.95f, 1.0f, 1.0f),
+                ui.push_back(DrawQuad{{left + filled, c.y},
+                                      {knob, knob},
+                                      0,
+                                      false,
+                                      {},
+                                      pressed ? glm::vec4(0.8f, 0.8f, 0.85f, 1.0f)
+                                              : glm::vec4(0.95f, 0.95f, 1.0f, 1.0f),
                                       Blend::Alpha});
             }
         }
@@ -333,11 +415,18 @@ private:
             for (int i = 0; i < int(open->options.size()); ++i) {
                 glm::vec2 oc = open->optionCentre(i);
                 oc.y = list_.screen.y - oc.y;
-                glm::vec4 bg = i == open->value ? glm::vec4(0.75f, 0.85f, 1.0f, 1.0f) : glm::vec4(0.97f, 0.97f, 0.98f, 1.0f);
+                glm::vec4 bg = i == open->value ? glm::vec4(0.75f, 0.85f, 1.0f, 1.0f)
+                                                : glm::vec4(0.97f, 0.97f, 0.98f, 1.0f);
                 ui.push_back(DrawQuad{oc, open->size, 0, false, {}, bg, Blend::Alpha});
                 frame(oc, open->size, {0.7f, 0.7f, 0.75f, 1.0f});
-                ui.push_back(DrawText{open->options[std::size_t(i)], labelSize(open->size), oc - glm::vec2(8.0f, 0.0f),
-                                      open->size - glm::vec2(24.0f, 0.0f), Text::Align::Left, {0.08f, 0.08f, 0.1f, 1.0f}, -1, true});
+                ui.push_back(DrawText{open->options[std::size_t(i)],
+                                      labelSize(open->size),
+                                      oc - glm::vec2(8.0f, 0.0f),
+                                      open->size - glm::vec2(24.0f, 0.0f),
+                                      Text::Align::Left,
+                                      {0.08f, 0.08f, 0.1f, 1.0f},
+                                      -1,
+                                      true});
             }
         }
     }
@@ -353,6 +442,8 @@ private:
 
 }  // namespace
 
-DrawList buildDrawList(const World& world, const Canvas* canvas) { return Builder(world, canvas).build(); }
+DrawList buildDrawList(const World& world, const Canvas* canvas) {
+    return Builder(world, canvas).build();
+}
 
 }  // namespace engine

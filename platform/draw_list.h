@@ -4,13 +4,12 @@
 /// Positions are pixels of the logical screen with the origin at the TOP left
 /// (the drawing's convention; the game's screen positions start at the bottom).
 
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
 
 #include "platform/graphics.h"
 #include "platform/ui.h"
@@ -42,7 +41,7 @@ struct DrawText {
     glm::vec2 box{0.0f};  ///< the box the text sits in; 0 wide: no wrapping
     Text::Align align = Text::Align::Center;
     glm::vec4 color{1.0f};
-    int caret = -1;  ///< draws a caret before this character, -1 none
+    int caret = -1;           ///< draws a caret before this character, -1 none
     bool singleLine = false;  ///< no wrapping; cut at the box's edge (fields, lists)
 };
 

@@ -85,7 +85,8 @@ void Mixer::mix(float* out, int frames) {
 
 std::size_t Mixer::voiceCount() const {
     std::lock_guard lock(mutex_);
-    return std::size_t(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.done; }));
+    return std::size_t(
+        std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.done; }));
 }
 
 void Mixer::setMasterVolume(float volume) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -84,6 +85,10 @@ public:
     std::size_t objectCount() const { return objects_.size(); }
     template <class F>
     void forEachObject(F&& f) const {
+        for (const auto& o : objects_) f(std::as_const(*o));
+    }
+    template <class F>
+    void forEachObject(F&& f) {
         for (const auto& o : objects_) f(*o);
     }
 

@@ -1,12 +1,11 @@
 // A crowded frame drawn by the software renderer at 800 x 480: 3,000 textured
 // boxes and 200 world labels, the way a busy level would be.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "platform/draw_list.h"
 #include "platform/render.h"
@@ -31,7 +30,9 @@ struct Scene {
             auto t = std::make_shared<Texture>(32, 32);
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 32; ++x)
-                    t->setPixel(x, y, {float((x + m * 5) % 32) / 31.0f, float(y) / 31.0f, float(m) / 7.0f, 1.0f});
+                    t->setPixel(
+                        x, y,
+                        {float((x + m * 5) % 32) / 31.0f, float(y) / 31.0f, float(m) / 7.0f, 1.0f});
             auto mat = std::make_shared<Material>(fmt::format("m{}", m));
             mat->mainTexture = t;
             materials.push_back(mat);
@@ -39,7 +40,8 @@ struct Scene {
         world.random().seed(42);
         for (int i = 0; i < 3000; ++i) {
             GameObject& o = world.createObject(fmt::format("Box {}", i));
-            o.transform().localPosition = {world.random().range(-8.0f, 8.0f), world.random().range(-4.8f, 4.8f),
+            o.transform().localPosition = {world.random().range(-8.0f, 8.0f),
+                                           world.random().range(-4.8f, 4.8f),
                                            world.random().range(0.0f, 10.0f)};
             auto& r = o.addComponent<Renderer>();
             r.size = {0.5f, 0.5f};
@@ -47,7 +49,8 @@ struct Scene {
         }
         for (int i = 0; i < 200; ++i) {
             GameObject& o = world.createObject(fmt::format("Enemy {}", i));
-            o.transform().localPosition = {world.random().range(-7.5f, 7.5f), world.random().range(-4.5f, 4.5f), -1.0f};
+            o.transform().localPosition = {world.random().range(-7.5f, 7.5f),
+                                           world.random().range(-4.5f, 4.5f), -1.0f};
             auto& label = o.addComponent<TextMesh>();
             label.text = fmt::format("HP: {}", i % 7);
             label.characterSize = 0.3f;
@@ -68,10 +71,13 @@ void run(benchmark::State& state, bool changingLabels) {
     for (auto _ : state) {
         if (changingLabels)
             for (std::size_t i = 0; i < scene.labels.size(); ++i)
-                scene.labels[i]->text = fmt::format("HP: {}", std::size_t(n) * scene.labels.size() + i);
+                scene.labels[i]->text =
+                    fmt::format("HP: {}", std::size_t(n) * scene.labels.size() + i);
         auto start = std::chrono::steady_clock::now();
         frame.draw(buildDrawList(scene.world));
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         ++n;
     }
     std::sort(ms.begin(), ms.end());
@@ -97,6 +103,14 @@ void BM_PresentFullHd(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PresentFullHd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrowdedFrame)->ArgName("quality")->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_CrowdedFrameChangingLabels)->ArgName("quality")->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_CrowdedFrame)
+    ->ArgName("quality")
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_CrowdedFrameChangingLabels)
+    ->ArgName("quality")
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK_MAIN();

@@ -1,10 +1,9 @@
 // Sixteen sources mixed for the sound card: the share of one core it takes.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <chrono>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "platform/audio.h"
 #include "platform/mixer.h"
@@ -17,7 +16,8 @@ namespace {
 void BM_MixSixteenSources(benchmark::State& state) {
     World world;
     // Music-like stereo at 44.1 kHz and effect-like mono at 22.05 kHz, both resampled.
-    auto music = std::make_shared<AudioClip>("music", 44100, 2, std::vector<std::int16_t>(44100 * 2 * 4, 1000));
+    auto music = std::make_shared<AudioClip>("music", 44100, 2,
+                                             std::vector<std::int16_t>(44100 * 2 * 4, 1000));
     auto effect = AudioClip::tone("effect", 4.0, 330, 22050);
     for (int i = 0; i < 16; ++i) {
         auto& s = world.createObject(fmt::format("Source {}", i)).addComponent<AudioSource>();
@@ -27,7 +27,8 @@ void BM_MixSixteenSources(benchmark::State& state) {
         s.play();
     }
     Mixer mixer(48000);
-    constexpr int kBlock = 400;  // 1,600 frames of 48 kHz sound per 1/30 s frame, in four device blocks
+    constexpr int kBlock =
+        400;  // 1,600 frames of 48 kHz sound per 1/30 s frame, in four device blocks
     std::vector<float> out(kBlock * 2);
     double cpu = 0.0, audio = 0.0;
     for (auto _ : state) {

@@ -40,7 +40,8 @@ AudioDevice::~AudioDevice() {
 }
 
 void AudioDevice::callback(void* self, Uint8* stream, int bytes) {
-    static_cast<AudioDevice*>(self)->mixer_.mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+    static_cast<AudioDevice*>(self)->mixer_.mix(reinterpret_cast<float*>(stream),
+                                                bytes / int(2 * sizeof(float)));
 }
 
 }  // namespace engine::sdl

@@ -1,9 +1,9 @@
 #pragma once
 /// @file The sound card: an SDL audio device that plays the mixer's stream.
 
-#include <string>
-
 #include <SDL2/SDL.h>
+
+#include <string>
 
 #include "platform/mixer.h"
 #include "platform/world.h"

@@ -1,13 +1,13 @@
 #include "platform/sdl/frame_renderer.h"
 
+#include <SDL2/SDL_ttf.h>
+#include <fmt/format.h>
+#include <stb/stb_image_write.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <utility>
-
-#include <SDL2/SDL_ttf.h>
-#include <fmt/format.h>
-#include <stb/stb_image_write.h>
 
 namespace engine::sdl {
 
@@ -23,7 +23,8 @@ std::string startSdl(std::uint32_t flags) {
         if (TTF_Init() != 0) return std::string("SDL_ttf did not start: ") + TTF_GetError();
         base = true;
     }
-    if (flags && SDL_WasInit(flags) != flags && SDL_InitSubSystem(flags) != 0) return SDL_GetError();
+    if (flags && SDL_WasInit(flags) != flags && SDL_InitSubSystem(flags) != 0)
+        return SDL_GetError();
     return {};
 }
 
@@ -37,7 +38,8 @@ SDL_FRect rectAround(glm::vec2 centre, glm::vec2 size) {
 constexpr std::uint64_t kKeepUnusedFrames = 120;
 }  // namespace
 
-FrameRenderer::FrameRenderer(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {
+FrameRenderer::FrameRenderer(int width, int height)
+    : width_(std::max(1, width)), height_(std::max(1, height)) {
     if (std::string e = startSdl(0); !e.empty()) {
         error_ = e;
         return;
@@ -79,12 +81,13 @@ SDL_Texture* FrameRenderer::upload(const Texture& texture, SDL_Texture* reuse) {
             t = nullptr;
         }
     }
-    if (!t) t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t)
+        t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
     // The frame is ARGB; converting once here keeps every blit on SDL's fast path.
     scratch_.resize(std::size_t(w) * std::size_t(h) * 4);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ABGR8888, texture.pixels().data(), w * 4, SDL_PIXELFORMAT_ARGB8888,
-                      scratch_.data(), w * 4);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ABGR8888, texture.pixels().data(), w * 4,
+                      SDL_PIXELFORMAT_ARGB8888, scratch_.data(), w * 4);
     SDL_UpdateTexture(t, nullptr, scratch_.data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
@@ -102,7 +105,8 @@ SDL_Texture* FrameRenderer::textureFor(const std::shared_ptr<Texture>& texture) 
     if (it == textures_.end()) {
         SDL_Texture* t = upload(*texture, nullptr);
         if (!t) return white_;
-        it = textures_.emplace(texture.get(), TextureEntry{texture, t, texture->version(), frame_}).first;
+        it = textures_.emplace(texture.get(), TextureEntry{texture, t, texture->version(), frame_})
+                 .first;
     } else if (it->second.version != texture->version()) {
         it->second.texture = upload(*texture, it->second.texture);
         it->second.version = texture->version();
@@ -115,9 +119,10 @@ SDL_Texture* FrameRenderer::textureFor(const std::shared_ptr<Texture>& texture) 
     return it->second.texture;
 }
 
-SDL_Texture* FrameRenderer::scaledFor(const std::shared_ptr<Texture>& texture, int w, int h, bool linear) {
-    std::string key = fmt::format("{}|{}|{}x{}|{}", static_cast<const void*>(texture.get()), texture->version(), w, h,
-                                  linear);
+SDL_Texture* FrameRenderer::scaledFor(const std::shared_ptr<Texture>& texture, int w, int h,
+                                      bool linear) {
+    std::string key = fmt::format("{}|{}|{}x{}|{}", static_cast<const void*>(texture.get()),
+                                  texture->version(), w, h, linear);
     auto it = scaled_.find(key);
     if (it != scaled_.end() && it->second.source.lock() != texture) {
         SDL_DestroyTexture(it->second.texture);
@@ -130,10 +135,14 @@ SDL_Texture* FrameRenderer::scaledFor(const std::shared_ptr<Texture>& texture, i
         SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Texture* t = nullptr;
         if (src && dst) {
-            SDL_ConvertPixels(sw, sh, SDL_PIXELFORMAT_ABGR8888, std::as_const(*texture).pixels().data(), sw * 4, SDL_PIXELFORMAT_ARGB8888,
-                              src->pixels, src->pitch);
-            int ok = linear ? SDL_SoftStretchLinear(src, nullptr, dst, nullptr) : SDL_SoftStretch(src, nullptr, dst, nullptr);
-            if (ok == 0) t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+            SDL_ConvertPixels(sw, sh, SDL_PIXELFORMAT_ABGR8888,
+                              std::as_const(*texture).pixels().data(), sw * 4,
+                              SDL_PIXELFORMAT_ARGB8888, src->pixels, src->pitch);
+            int ok = linear ? SDL_SoftStretchLinear(src, nullptr, dst, nullptr)
+                            : SDL_SoftStretch(src, nullptr, dst, nullptr);
+            if (ok == 0)
+                t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                      w, h);
             if (t) {
                 SDL_UpdateTexture(t, nullptr, dst->pixels, dst->pitch);
                 SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -156,7 +165,8 @@ TTF_Font* FrameRenderer::font(int pixelSize) {
     TTF_Font* f = TTF_OpenFont(VARNHOLT_FONT, pixelSize);
     if (!f) {
         fontMissing_ = true;
-        if (error_.empty()) error_ = std::string("cannot open the font " VARNHOLT_FONT ": ") + TTF_GetError();
+        if (error_.empty())
+            error_ = std::string("cannot open the font " VARNHOLT_FONT ": ") + TTF_GetError();
         return nullptr;
     }
     fonts_[pixelSize] = f;
@@ -166,12 +176,13 @@ TTF_Font* FrameRenderer::font(int pixelSize) {
 glm::ivec2 FrameRenderer::measure(const std::string& text, int pixelSize) {
     TTF_Font* f = font(pixelSize);
     int w = 0, h = 0;
-    if (!f || text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return {0, f ? TTF_FontHeight(f) : 0};
+    if (!f || text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0)
+        return {0, f ? TTF_FontHeight(f) : 0};
     return {w, h};
 }
 
-FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pixelSize, int wrapWidth,
-                                                Text::Align align) {
+FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pixelSize,
+                                                int wrapWidth, Text::Align align) {
     std::string key = fmt::format("{}|{}|{}|{}", pixelSize, wrapWidth, int(align), text);
     auto it = labels_.find(key);
     if (it == labels_.end()) {
@@ -182,7 +193,8 @@ FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pix
         TTF_SetFontWrappedAlign(f, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                    : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                  : TTF_WRAPPED_ALIGN_CENTER);
-        SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, Uint32(wrapWidth))
+        SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white,
+                                                                        Uint32(wrapWidth))
                                        : TTF_RenderUTF8_Blended(f, text.c_str(), white);
         if (!s) return nullptr;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
@@ -201,8 +213,10 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
     SDL_FRect dst = rectAround(q.centre, q.size);
     // Plain unturned rectangles are filled directly, which is cheapest.
     if (!q.texture && std::fabs(q.angle) < 0.01f) {
-        SDL_SetRenderDrawBlendMode(renderer_, q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, channel(q.color.x), channel(q.color.y), channel(q.color.z), channel(q.color.w));
+        SDL_SetRenderDrawBlendMode(renderer_,
+                                   q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, channel(q.color.x), channel(q.color.y),
+                               channel(q.color.z), channel(q.color.w));
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
@@ -210,12 +224,15 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
     if (straight && q.texture) {
         // Drawn at a size it already has a copy for: place it in whole pixels, unscaled.
         int x0 = int(std::lround(dst.x * scale_)), y0 = int(std::lround(dst.y * scale_));
-        int w = int(std::lround((dst.x + dst.w) * scale_)) - x0, h = int(std::lround((dst.y + dst.h) * scale_)) - y0;
-        bool worthIt = w > 0 && h > 0 && w <= 1024 && h <= 1024 && (w != q.texture->width() || h != q.texture->height());
+        int w = int(std::lround((dst.x + dst.w) * scale_)) - x0,
+            h = int(std::lround((dst.y + dst.h) * scale_)) - y0;
+        bool worthIt = w > 0 && h > 0 && w <= 1024 && h <= 1024 &&
+                       (w != q.texture->width() || h != q.texture->height());
         if (SDL_Texture* t = worthIt ? scaledFor(q.texture, w, h, linear) : nullptr) {
             SDL_SetTextureColorMod(t, channel(q.color.x), channel(q.color.y), channel(q.color.z));
             SDL_SetTextureAlphaMod(t, channel(q.color.w));
-            SDL_SetTextureBlendMode(t, q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureBlendMode(
+                t, q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
             SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
             SDL_Rect pixels{x0, y0, w, h};
             SDL_RenderCopy(renderer_, t, nullptr, &pixels);
@@ -231,7 +248,8 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
     if (straight)
         SDL_RenderCopyF(renderer_, t, nullptr, &dst);
     else
-        SDL_RenderCopyExF(renderer_, t, nullptr, &dst, double(q.angle), nullptr, q.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SDL_RenderCopyExF(renderer_, t, nullptr, &dst, double(q.angle), nullptr,
+                          q.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
 void FrameRenderer::drawText(const DrawText& text) {
@@ -239,14 +257,21 @@ void FrameRenderer::drawText(const DrawText& text) {
     TTF_Font* f = font(text.pixelSize);
     if (!f) return;
     int wrap = (!text.singleLine && text.box.x > 0.0f) ? int(text.box.x) : 0;
-    LabelEntry* l = text.text.empty() ? nullptr : label(text.text, text.pixelSize, wrap, text.align);
+    LabelEntry* l =
+        text.text.empty() ? nullptr : label(text.text, text.pixelSize, wrap, text.align);
     int w = l ? l->width : 0, h = l ? l->height : TTF_FontHeight(f);
     float left;
     float boxW = text.box.x > 0.0f ? text.box.x : float(w);
     switch (text.align) {
-        case Text::Align::Left: left = text.centre.x - boxW * 0.5f; break;
-        case Text::Align::Right: left = text.centre.x + boxW * 0.5f - float(w); break;
-        default: left = text.centre.x - float(w) * 0.5f; break;
+        case Text::Align::Left:
+            left = text.centre.x - boxW * 0.5f;
+            break;
+        case Text::Align::Right:
+            left = text.centre.x + boxW * 0.5f - float(w);
+            break;
+        default:
+            left = text.centre.x - float(w) * 0.5f;
+            break;
     }
     float top = text.centre.y - float(h) * 0.5f;
     bool clip = text.singleLine && text.box.x > 0.0f;
@@ -267,12 +292,13 @@ void FrameRenderer::drawText(const DrawText& text) {
         }
     }
     if (clip) {
-        SDL_Rect c{int(text.centre.x - text.box.x * 0.5f), int(text.centre.y - text.box.y * 0.5f), int(text.box.x),
-                   int(text.box.y)};
+        SDL_Rect c{int(text.centre.x - text.box.x * 0.5f), int(text.centre.y - text.box.y * 0.5f),
+                   int(text.box.x), int(text.box.y)};
         SDL_RenderSetClipRect(renderer_, &c);
     }
     if (l) {
-        SDL_SetTextureColorMod(l->texture, channel(text.color.x), channel(text.color.y), channel(text.color.z));
+        SDL_SetTextureColorMod(l->texture, channel(text.color.x), channel(text.color.y),
+                               channel(text.color.z));
         SDL_SetTextureAlphaMod(l->texture, channel(text.color.w));
         SDL_FRect dst{std::round(left), std::round(top), float(w), float(h)};
         SDL_RenderCopyF(renderer_, l->texture, nullptr, &dst);
@@ -280,7 +306,8 @@ void FrameRenderer::drawText(const DrawText& text) {
     if (text.caret >= 0) {
         float x = caretX;
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, channel(text.color.x), channel(text.color.y), channel(text.color.z), 255);
+        SDL_SetRenderDrawColor(renderer_, channel(text.color.x), channel(text.color.y),
+                               channel(text.color.z), 255);
         SDL_FRect caret{x, top + 2.0f, 2.0f, float(h) - 4.0f};
         SDL_RenderFillRectF(renderer_, &caret);
     }
@@ -323,8 +350,14 @@ void FrameRenderer::drawOverlay(const std::vector<std::string>& lines) {
     SDL_RenderFillRect(renderer_, &box);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         glm::ivec2 m = measure(lines[i], size);
-        DrawText t{lines[i], size, {10.0f + float(m.x) * 0.5f, 8.0f + float(lineH) * (float(i) + 0.5f)}, {0, 0},
-                   Text::Align::Center, {0.6f, 1.0f, 0.6f, 1.0f}, -1, false};
+        DrawText t{lines[i],
+                   size,
+                   {10.0f + float(m.x) * 0.5f, 8.0f + float(lineH) * (float(i) + 0.5f)},
+                   {0, 0},
+                   Text::Align::Center,
+                   {0.6f, 1.0f, 0.6f, 1.0f},
+                   -1,
+                   false};
         drawText(t);
     }
 }
@@ -343,10 +376,12 @@ void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& o
     SDL_RenderClear(renderer_);
     bool reduced = scale < 0.999f;
     if (reduced) {
-        int tw = std::max(1, int(std::lround(float(width_) * scale))), th = std::max(1, int(std::lround(float(height_) * scale)));
+        int tw = std::max(1, int(std::lround(float(width_) * scale))),
+            th = std::max(1, int(std::lround(float(height_) * scale)));
         if (!worldTarget_ || tw != worldTargetW_ || th != worldTargetH_) {
             if (worldTarget_) SDL_DestroyTexture(worldTarget_);
-            worldTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+            worldTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_TARGET, tw, th);
             worldTargetW_ = tw;
             worldTargetH_ = th;
         }
@@ -359,7 +394,8 @@ void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& o
         scale_ = fit;
         SDL_RenderSetScale(renderer_, fit, fit);
     }
-    SDL_SetRenderDrawColor(renderer_, channel(list.background.x), channel(list.background.y), channel(list.background.z), 255);
+    SDL_SetRenderDrawColor(renderer_, channel(list.background.x), channel(list.background.y),
+                           channel(list.background.z), 255);
     SDL_RenderClear(renderer_);
     for (const auto& c : list.world) drawCommand(c, q.linearFiltering);
     if (reduced) {

@@ -2,13 +2,13 @@
 /// @file Draws a frame's draw list with SDL's software renderer into an 800 x 480
 /// (or other) surface: the same pixels in the window and in headless screenshots.
 
+#include <SDL2/SDL.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <SDL2/SDL.h>
 
 #include "platform/draw_list.h"
 #include "platform/render.h"
@@ -66,7 +66,8 @@ private:
     };
 
     SDL_Texture* textureFor(const std::shared_ptr<Texture>& texture);
-    SDL_Texture* scaledFor(const std::shared_ptr<Texture>& texture, int width, int height, bool linear);
+    SDL_Texture* scaledFor(const std::shared_ptr<Texture>& texture, int width, int height,
+                           bool linear);
     SDL_Texture* upload(const Texture& texture, SDL_Texture* reuse);
     TTF_Font* font(int pixelSize);
     LabelEntry* label(const std::string& text, int pixelSize, int wrapWidth, Text::Align align);

@@ -49,8 +49,10 @@ const std::vector<KeyBinding>& defaultKeyBindings() {
 }
 
 const ControllerNames& controllerNames(int slot) {
-    static const ControllerNames one{"Horizontal", "HorizontalLook", "VerticalLook", "Fire1", "Reload", "Jump"};
-    static const ControllerNames two{"Horizontal 2", "HorizontalLook 2", "VerticalLook 2", "FireP2", "Reload3", "Jump"};
+    static const ControllerNames one{"Horizontal", "HorizontalLook", "VerticalLook",
+                                     "Fire1",      "Reload",         "Jump"};
+    static const ControllerNames two{"Horizontal 2", "HorizontalLook 2", "VerticalLook 2",
+                                     "FireP2",       "Reload3",          "Jump"};
     return slot == 0 ? one : two;
 }
 
@@ -111,8 +113,10 @@ void InputRouter::releaseController(SDL_JoystickID id) {
     const ControllerNames& n = controllerNames(slot);
     Input& in = world_.input();
     for (int source : {stickSource(slot), padSource(slot), triggerSource(slot)}) {
-        for (const std::string* axis : {&n.move, &n.lookX, &n.lookY}) in.setAxis(*axis, 0.0f, source);
-        for (const std::string* button : {&n.fire, &n.reload, &n.jump}) in.setButton(*button, false, source);
+        for (const std::string* axis : {&n.move, &n.lookX, &n.lookY})
+            in.setAxis(*axis, 0.0f, source);
+        for (const std::string* button : {&n.fire, &n.reload, &n.jump})
+            in.setButton(*button, false, source);
     }
     slots_.erase(id);
     if (auto it = open_.find(id); it != open_.end()) {
@@ -132,7 +136,8 @@ void InputRouter::openControllers() {
             continue;
         }
         open_[id] = c;
-        world_.log().info(std::string("Controller ") + std::to_string(controllerSlot(id) + 1) + ": " +
+        world_.log().info(std::string("Controller ") + std::to_string(controllerSlot(id) + 1) +
+                          ": " +
                           (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "unnamed"));
     }
 }
@@ -148,11 +153,13 @@ std::string InputRouter::loadMappings(const std::string& path) {
         auto first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         if (SDL_GameControllerAddMapping(line.c_str() + first) < 0) {
-            if (refused++ < 5) errors += "\n  line " + std::to_string(number) + ": " + SDL_GetError();
+            if (refused++ < 5)
+                errors += "\n  line " + std::to_string(number) + ": " + SDL_GetError();
         }
     }
     if (refused == 0) return {};
-    return "controller mappings file " + path + ": " + std::to_string(refused) + " line(s) refused" + errors;
+    return "controller mappings file " + path + ": " + std::to_string(refused) +
+           " line(s) refused" + errors;
 }
 
 void InputRouter::key(const SDL_KeyboardEvent& e) {
@@ -162,21 +169,38 @@ void InputRouter::key(const SDL_KeyboardEvent& e) {
     SDL_Scancode code = e.keysym.scancode;
     if (down && !e.repeat) {
         if (code == SDL_SCANCODE_F3 && onToggleOverlay) onToggleOverlay();
-        if ((code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && (mod & KMOD_ALT))) && onToggleFullscreen)
+        if ((code == SDL_SCANCODE_F11 || (code == SDL_SCANCODE_RETURN && (mod & KMOD_ALT))) &&
+            onToggleFullscreen)
             onToggleFullscreen();
     }
     bool typing = canvas_ && canvas_->wantsText();
     if (canvas_ && down && typing) {
         switch (code) {
-            case SDL_SCANCODE_BACKSPACE: canvas_->editKey(EditKey::Backspace); break;
-            case SDL_SCANCODE_DELETE: canvas_->editKey(EditKey::Delete); break;
-            case SDL_SCANCODE_LEFT: canvas_->editKey(EditKey::Left); break;
-            case SDL_SCANCODE_RIGHT: canvas_->editKey(EditKey::Right); break;
-            case SDL_SCANCODE_HOME: canvas_->editKey(EditKey::Home); break;
-            case SDL_SCANCODE_END: canvas_->editKey(EditKey::End); break;
+            case SDL_SCANCODE_BACKSPACE:
+                canvas_->editKey(EditKey::Backspace);
+                break;
+            case SDL_SCANCODE_DELETE:
+                canvas_->editKey(EditKey::Delete);
+                break;
+            case SDL_SCANCODE_LEFT:
+                canvas_->editKey(EditKey::Left);
+                break;
+            case SDL_SCANCODE_RIGHT:
+                canvas_->editKey(EditKey::Right);
+                break;
+            case SDL_SCANCODE_HOME:
+                canvas_->editKey(EditKey::Home);
+                break;
+            case SDL_SCANCODE_END:
+                canvas_->editKey(EditKey::End);
+                break;
             case SDL_SCANCODE_RETURN:
-            case SDL_SCANCODE_KP_ENTER: canvas_->editKey(EditKey::Enter); break;
-            case SDL_SCANCODE_ESCAPE: canvas_->editKey(EditKey::Escape); break;
+            case SDL_SCANCODE_KP_ENTER:
+                canvas_->editKey(EditKey::Enter);
+                break;
+            case SDL_SCANCODE_ESCAPE:
+                canvas_->editKey(EditKey::Escape);
+                break;
             case SDL_SCANCODE_V:
                 if (mod & KMOD_CTRL) {
                     if (char* clip = SDL_GetClipboardText()) {
@@ -185,7 +209,8 @@ void InputRouter::key(const SDL_KeyboardEvent& e) {
                     }
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (e.repeat) return;
@@ -193,7 +218,8 @@ void InputRouter::key(const SDL_KeyboardEvent& e) {
     // count, so nothing stays held when the focus moves mid-press.
     if (down && typing) return;
     // Keys are named as the layout labels them ("D"); without a layout, by position.
-    const char* name = e.keysym.sym != SDLK_UNKNOWN ? SDL_GetKeyName(e.keysym.sym) : SDL_GetScancodeName(code);
+    const char* name =
+        e.keysym.sym != SDLK_UNKNOWN ? SDL_GetKeyName(e.keysym.sym) : SDL_GetScancodeName(code);
     if (name && *name) world_.input().setKey(name, down);
     if (held_[e.keysym.scancode] == down) return;
     held_[e.keysym.scancode] = down;
@@ -224,11 +250,20 @@ void InputRouter::controllerAxis(const SDL_ControllerAxisEvent& e) {
     if (std::fabs(v) < kDeadZone) v = 0.0f;
     Input& in = world_.input();
     switch (e.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: in.setAxis(n.move, v, stickSource(slot)); break;
-        case SDL_CONTROLLER_AXIS_RIGHTX: in.setAxis(n.lookX, v, stickSource(slot)); break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: in.setAxis(n.lookY, v, stickSource(slot)); break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: in.setButton(n.fire, v > kTriggerPressed, triggerSource(slot)); break;
-        default: break;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            in.setAxis(n.move, v, stickSource(slot));
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            in.setAxis(n.lookX, v, stickSource(slot));
+            break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            in.setAxis(n.lookY, v, stickSource(slot));
+            break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            in.setButton(n.fire, v > kTriggerPressed, triggerSource(slot));
+            break;
+        default:
+            break;
     }
 }
 
@@ -239,20 +274,30 @@ void InputRouter::controllerButton(const SDL_ControllerButtonEvent& e) {
     bool down = e.state == SDL_PRESSED;
     Input& in = world_.input();
     switch (e.button) {
-        case SDL_CONTROLLER_BUTTON_A: in.setButton(n.jump, down, padSource(slot)); break;
-        case SDL_CONTROLLER_BUTTON_X: in.setButton(n.reload, down, padSource(slot)); break;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: in.setButton(n.fire, down, padSource(slot)); break;
+        case SDL_CONTROLLER_BUTTON_A:
+            in.setButton(n.jump, down, padSource(slot));
+            break;
+        case SDL_CONTROLLER_BUTTON_X:
+            in.setButton(n.reload, down, padSource(slot));
+            break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            in.setButton(n.fire, down, padSource(slot));
+            break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: {
             SDL_GameController* c = open_.count(e.which) ? open_.at(e.which) : nullptr;
-            bool left = e.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT ? down
-                        : c && SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-            bool right = e.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? down
-                         : c && SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+            bool left = e.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT
+                            ? down
+                            : c && SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+            bool right =
+                e.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT
+                    ? down
+                    : c && SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
             in.setAxis(n.move, float(right) - float(left), padSource(slot));
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -260,13 +305,16 @@ bool InputRouter::handle(const SDL_Event& e) {
     Input& in = world_.input();
     switch (e.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP: key(e.key); return true;
+        case SDL_KEYUP:
+            key(e.key);
+            return true;
         case SDL_TEXTINPUT:
             if (canvas_) canvas_->textInput(e.text.text);
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                return false;
             glm::vec2 p = toScreen(float(e.button.x), float(e.button.y));
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             mouseDown_ = down;
@@ -300,11 +348,19 @@ bool InputRouter::handle(const SDL_Event& e) {
             }
             return true;
         }
-        case SDL_CONTROLLERDEVICEADDED: openControllers(); return true;
-        case SDL_CONTROLLERDEVICEREMOVED: releaseController(e.cdevice.which); return true;
-        case SDL_CONTROLLERAXISMOTION: controllerAxis(e.caxis); return true;
+        case SDL_CONTROLLERDEVICEADDED:
+            openControllers();
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            releaseController(e.cdevice.which);
+            return true;
+        case SDL_CONTROLLERAXISMOTION:
+            controllerAxis(e.caxis);
+            return true;
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: controllerButton(e.cbutton); return true;
+        case SDL_CONTROLLERBUTTONUP:
+            controllerButton(e.cbutton);
+            return true;
         case SDL_WINDOWEVENT:
             // Keys held while the window loses the focus never send their release.
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -321,7 +377,8 @@ bool InputRouter::handle(const SDL_Event& e) {
                 }
             }
             return false;
-        default: return false;
+        default:
+            return false;
     }
 }
 

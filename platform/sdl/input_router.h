@@ -3,13 +3,13 @@
 /// first two game controllers, the mouse as touch 0, touch screens as touches,
 /// and everything that points or types to the canvas.
 
+#include <SDL2/SDL.h>
+
 #include <array>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <SDL2/SDL.h>
 
 #include "platform/canvas.h"
 #include "platform/draw_list.h"

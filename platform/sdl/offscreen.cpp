@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/animation.h"
+#include "platform/canvas.h"
 #include "platform/sdl/frame_renderer.h"
 
 namespace engine::sdl {
@@ -11,7 +12,7 @@ namespace {
 
 class Offscreen : public Subsystem {
 public:
-    explicit Offscreen(World& world) : world_(world) {
+    explicit Offscreen(World& world) : world_(world), canvas_(world) {
         world_.addSubsystem(this);
         world_.screenshot = [this](const std::string& path) { return shoot(path); };
     }
@@ -19,6 +20,8 @@ public:
         world_.removeSubsystem(this);
         world_.screenshot = nullptr;
     }
+
+    void beginFrame(double) override { canvas_.followTouches(world_.input().touches()); }
 
     void draw() override {
         // Only the pose clocks advance every frame; the picture itself is drawn
@@ -30,18 +33,22 @@ private:
     std::string shoot(const std::string& path) {
         const GraphicsSettings& g = world_.graphics();
         if (!renderer_ || renderer_->width() != g.width || renderer_->height() != g.height)
-            renderer_ = std::make_unique<FrameRenderer>(std::clamp(g.width, 16, 4096), std::clamp(g.height, 16, 4096));
+            renderer_ = std::make_unique<FrameRenderer>(std::clamp(g.width, 16, 4096),
+                                                        std::clamp(g.height, 16, 4096));
         if (!renderer_->ready()) return renderer_->error();
-        renderer_->draw(buildDrawList(world_));
+        renderer_->draw(buildDrawList(world_, &canvas_));
         return renderer_->savePng(path);
     }
 
     World& world_;
+    Canvas canvas_;  ///< the UI answers the script's touches as it answers fingers in the window
     std::unique_ptr<FrameRenderer> renderer_;
 };
 
 }  // namespace
 
-std::unique_ptr<Subsystem> installOffscreen(World& world) { return std::make_unique<Offscreen>(world); }
+std::unique_ptr<Subsystem> installOffscreen(World& world) {
+    return std::make_unique<Offscreen>(world);
+}
 
 }  // namespace engine::sdl

@@ -1,15 +1,18 @@
 #include "platform/sdl/window.h"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
+
+#include <cstdlib>
 
 #include "platform/animation.h"
 
 namespace engine::sdl {
 
-Window::Window(World& world) : world_(world), frame_(world.graphics().width, world.graphics().height),
-      canvas_(world), router_(world, &canvas_) {
+Window::Window(World& world)
+    : world_(world),
+      frame_(world.graphics().width, world.graphics().height),
+      canvas_(world),
+      router_(world, &canvas_) {
     router_.onToggleOverlay = [this] { overlay = !overlay; };
     router_.onToggleFullscreen = [this] { setFullscreen(!fullscreen()); };
 }
@@ -44,14 +47,15 @@ std::string Window::open(const WindowSettings& settings) {
     int scale = 1;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-        while ((scale + 1) * g.width <= desktop.w - 80 && (scale + 1) * g.height <= desktop.h - 120) ++scale;
+        while ((scale + 1) * g.width <= desktop.w - 80 && (scale + 1) * g.height <= desktop.h - 120)
+            ++scale;
     // No high-DPI surface: the window surface and the mouse then share one coordinate system.
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     keepWindowed_ = !settings.fullscreen;
     askedFullscreen_ = g.fullscreen;
-    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g.width * scale,
-                               g.height * scale, flags);
+    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, g.width * scale, g.height * scale, flags);
     if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
     SDL_SetWindowMinimumSize(window_, g.width / 2, g.height / 2);
     if (!SDL_GetWindowSurface(window_)) {
@@ -107,7 +111,8 @@ void Window::draw() {
     std::vector<std::string> lines;
     if (overlay) {
         const QualityPreset& q = world_.graphics().currentPreset();
-        lines = {fmt::format("frame {:.1f} ms ({:.0f} fps)", frameTime_ * 1000.0, frameTime_ > 0 ? 1.0 / frameTime_ : 0.0),
+        lines = {fmt::format("frame {:.1f} ms ({:.0f} fps), busy {:.1f} ms", frameTime_ * 1000.0,
+                             frameTime_ > 0 ? 1.0 / frameTime_ : 0.0, workTime_ * 1000.0),
                  fmt::format("objects {}", world_.objectCount()),
                  fmt::format("scene {}", world_.activeSceneName()),
                  fmt::format("quality {} {}", world_.graphics().qualityLevel(), q.name)};

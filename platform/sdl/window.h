@@ -2,10 +2,10 @@
 /// @file The desktop window: drawing, sound, keyboard, mouse, touch and
 /// controllers for one world, and the debug overlay.
 
+#include <SDL2/SDL.h>
+
 #include <memory>
 #include <string>
-
-#include <SDL2/SDL.h>
 
 #include "platform/canvas.h"
 #include "platform/sdl/audio_device.h"
@@ -40,8 +40,12 @@ public:
     void setFullscreen(bool fullscreen);
     bool fullscreen() const;
     bool overlay = false;  ///< the F3 debug overlay
-    /// The time the last frame took from one call to the next, for the overlay.
-    void setFrameTime(double seconds) { frameTime_ = seconds; }
+    /// For the overlay: the time from one frame to the next, and the part of it
+    /// spent working rather than waiting for the next frame's turn.
+    void setFrameTime(double seconds, double working) {
+        frameTime_ = seconds;
+        workTime_ = working;
+    }
     Canvas& canvas() { return canvas_; }
     InputRouter& input() { return router_; }
     AudioDevice* audio() { return audio_.get(); }
@@ -54,9 +58,10 @@ private:
     InputRouter router_;
     std::unique_ptr<AudioDevice> audio_;
     bool textInput_ = false;
-    bool keepWindowed_ = false;   ///< --windowed: the game's full-screen wish is not followed
-    bool askedFullscreen_ = true; ///< the settings' full-screen switch as last seen
+    bool keepWindowed_ = false;    ///< --windowed: the game's full-screen wish is not followed
+    bool askedFullscreen_ = true;  ///< the settings' full-screen switch as last seen
     double frameTime_ = 0.0;
+    double workTime_ = 0.0;
 };
 
 }  // namespace engine::sdl

@@ -1,12 +1,12 @@
 // Sound timing with and without a device, mixing, and MP3 decoding.
-#include <gtest/gtest.h>
+#include "platform/audio.h"
 
+#include <gtest/gtest.h>
 #include <lame/lame.h>
 
 #include <cmath>
 #include <random>
 
-#include "platform/audio.h"
 #include "platform/mixer.h"
 #include "platform/sdl/audio_device.h"
 #include "platform/world.h"
@@ -31,7 +31,8 @@ std::vector<float> mixed(Mixer& mixer, int frames) {
 
 int signChanges(const std::vector<float>& stereo) {
     int n = 0;
-    for (std::size_t i = 2; i < stereo.size(); i += 2) n += (stereo[i] >= 0) != (stereo[i - 2] >= 0);
+    for (std::size_t i = 2; i < stereo.size(); i += 2)
+        n += (stereo[i] >= 0) != (stereo[i - 2] >= 0);
     return n;
 }
 
@@ -48,7 +49,8 @@ std::string encodeMp3(double seconds, double frequency, int rate) {
     for (std::size_t i = 0; i < pcm.size(); ++i)
         pcm[i] = short(12000 * std::sin(2 * M_PI * frequency * double(i) / rate));
     std::vector<unsigned char> out(pcm.size() * 5 / 4 + 7200 + 16384);
-    int n = lame_encode_buffer(lame, pcm.data(), pcm.data(), int(pcm.size()), out.data(), int(out.size()));
+    int n = lame_encode_buffer(lame, pcm.data(), pcm.data(), int(pcm.size()), out.data(),
+                               int(out.size()));
     n += lame_encode_flush(lame, out.data() + n, int(out.size()) - n);
     lame_close(lame);
     return std::string(reinterpret_cast<char*>(out.data()), std::size_t(n));
@@ -56,7 +58,9 @@ std::string encodeMp3(double seconds, double frequency, int rate) {
 
 class SoundTest : public ::testing::Test {
 protected:
-    AudioSource& source(const std::string& name) { return world.createObject(name).addComponent<AudioSource>(); }
+    AudioSource& source(const std::string& name) {
+        return world.createObject(name).addComponent<AudioSource>();
+    }
     void run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kFrame) world.runFrame(kFrame);
     }

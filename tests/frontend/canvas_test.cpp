@@ -1,7 +1,8 @@
 // Mouse and touch routing over the canvas, and the editing of input fields.
+#include "platform/canvas.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -19,7 +20,8 @@ class Probe : public Behaviour {
 class CanvasTest : public ::testing::Test {
 protected:
     template <class T>
-    T& element(const std::string& name, glm::vec2 at, glm::vec2 size, GameObject* parent = nullptr) {
+    T& element(const std::string& name, glm::vec2 at, glm::vec2 size,
+               GameObject* parent = nullptr) {
         GameObject& o = world.createObject(name, parent);
         o.transform().setPosition({at.x, at.y, 0});
         auto& e = o.addComponent<T>();
@@ -155,7 +157,12 @@ TEST(InputFieldEditing, EditingKeysWorkOnWholeCharacters) {
     };
     std::vector<Step> steps = {
         {"type", [&] { f.insert("héllo"); }, "héllo", 5},
-        {"left twice", [&] { f.moveLeft(); f.moveLeft(); }, "héllo", 3},
+        {"left twice",
+         [&] {
+             f.moveLeft();
+             f.moveLeft();
+         },
+         "héllo", 3},
         {"backspace", [&] { f.backspace(); }, "hélo", 2},
         {"home", [&] { f.home(); }, "hélo", 0},
         {"backspace at start", [&] { f.backspace(); }, "hélo", 0},
@@ -242,4 +249,43 @@ TEST_F(CanvasTest, ThumbPadFollowsTheFingerWithinItsRangeAndSpringsBack) {
     world.runFrame(1.0 / 30);
     EXPECT_EQ(thumb.screenPosition(), glm::vec2(100, 80));
     EXPECT_FALSE(drag.dragging);
+}
+
+TEST_F(CanvasTest, FollowedTouchesPressLikeFingers) {
+    button("Play", {400, 240});
+    auto& s = element<Slider>("Music", {400, 100}, {200, 20});
+    Input& in = world.input();
+    auto frame = [&] {
+        world.runFrame(1.0 / 30);
+        canvas.followTouches(in.touches());
+    };
+    // A tap that began and ended between two frames.
+    in.touch(0, {400, 240}, TouchPhase::Began);
+    in.touch(0, {400, 240}, TouchPhase::Ended);
+    frame();
+    EXPECT_EQ(probe.clicks, 1);
+    // A press held over a few frames, then lifted.
+    in.touch(1, {400, 240}, TouchPhase::Began);
+    frame();
+    frame();
+    EXPECT_EQ(probe.clicks, 1);
+    in.touch(1, {400, 240}, TouchPhase::Ended);
+    frame();
+    EXPECT_EQ(probe.clicks, 2);
+    // Slid off the button before lifting: no click; dragging moves the slider.
+    in.touch(2, {400, 240}, TouchPhase::Began);
+    frame();
+    in.touch(2, {700, 240}, TouchPhase::Moved);
+    frame();
+    in.touch(2, {700, 240}, TouchPhase::Ended);
+    frame();
+    EXPECT_EQ(probe.clicks, 2);
+    in.touch(3, {300, 100}, TouchPhase::Began);
+    frame();
+    in.touch(3, {450, 100}, TouchPhase::Moved);
+    frame();
+    EXPECT_FLOAT_EQ(s.value, 0.75f);
+    in.clear();  // a touch that vanishes lets go
+    frame();
+    EXPECT_FALSE(canvas.pressed(s));
 }

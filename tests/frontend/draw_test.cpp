@@ -74,11 +74,11 @@ protected:
 
 }  // namespace
 
-#define EXPECT_PIXEL(x, y, R, G, B)                                                            \
-    do {                                                                                       \
-        Rgb got_ = at(x, y);                                                                   \
-        EXPECT_TRUE(is(x, y, Rgb{R, G, B})) << "pixel (" << (x) << ", " << (y) << ") is " << got_.r << "," \
-                                            << got_.g << "," << got_.b;                        \
+#define EXPECT_PIXEL(x, y, R, G, B)                                                       \
+    do {                                                                                  \
+        Rgb got_ = at(x, y);                                                              \
+        EXPECT_TRUE(is(x, y, Rgb{R, G, B})) << "pixel (" << (x) << ", " << (y) << ") is " \
+                                            << got_.r << "," << got_.g << "," << got_.b;  \
     } while (0)
 
 TEST_F(DrawTest, TexturedBoxLandsWhereTheCameraPutsIt) {
@@ -372,14 +372,51 @@ TEST_F(DrawTest, CanvasElementsDrawOverTheWorldAtTheirScreenPositions) {
     EXPECT_PIXEL(100, 480 - 50, 0, 255, 0);
 }
 
+TEST_F(DrawTest, OpenedListLiesOverLaterElementsAndLongEntriesScroll) {
+    camera->background = {1, 1, 1, 1};
+    GameObject& l = world.createObject("Music Type");
+    l.transform().localPosition = {200, 400, 0};
+    auto& list = l.addComponent<Dropdown>();
+    list.size = {200, 30};
+    list.options = {"Rock", "Pop", "Electronic"};
+    GameObject& b = world.createObject("Below");  // made later, so normally on top
+    b.transform().localPosition = {200, 340, 0};
+    auto& button = b.addComponent<Button>();
+    button.color = kRed;
+    draw();
+    EXPECT_PIXEL(200 + 70, 480 - 340, 255, 0, 0);
+    list.expanded = true;
+    draw();
+    EXPECT_FALSE(is(200 + 70, 480 - 340, {255, 0, 0})) << "entry 1 of the list covers the button";
+
+    // A focused field keeps its caret in view however long the entry grows.
+    GameObject& f = world.createObject("Name");
+    f.transform().localPosition = {600, 100, 0};
+    auto& field = f.addComponent<InputField>();
+    field.size = {120, 30};
+    field.setText("a rather long name that does not fit");
+    draw();
+    std::shared_ptr<Texture> start = shot;
+    field.focused = true;
+    draw();
+    int changed = 0;
+    for (int y = 480 - 112; y < 480 - 88; ++y)
+        for (int x = 600 - 56; x < 600 + 56; ++x)
+            changed += start->pixel(x, y) != shot->pixel(x, y);
+    EXPECT_GT(changed, 100) << "the focused field shows the end of its text, where the caret is";
+    auto dark = [](Rgb p) { return p.r < 60 && p.g < 60 && p.b < 60; };
+    EXPECT_EQ(countWhere(600 + 62, 480 - 112, 600 + 80, 480 - 88, dark), 0)
+        << "nothing spills out of the field";
+}
+
 TEST(Letterbox, FitsTheScreenAndLeavesBars) {
     struct Case {
         int outW, outH;
         Viewport want;
     } cases[] = {
-        {800, 480, {0, 0, 800, 480}},       {1600, 960, {0, 0, 1600, 960}},
-        {1000, 480, {100, 0, 800, 480}},    {800, 600, {0, 60, 800, 480}},
-        {1920, 1080, {60, 0, 1800, 1080}},  {0, 0, {0, 0, 0, 0}},
+        {800, 480, {0, 0, 800, 480}},      {1600, 960, {0, 0, 1600, 960}},
+        {1000, 480, {100, 0, 800, 480}},   {800, 600, {0, 60, 800, 480}},
+        {1920, 1080, {60, 0, 1800, 1080}}, {0, 0, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         Viewport v = letterbox(c.outW, c.outH, 800, 480);
@@ -391,7 +428,8 @@ TEST(Letterbox, FitsTheScreenAndLeavesBars) {
     Viewport wide = letterbox(1000, 480, 800, 480);
     EXPECT_EQ(outputToScreen(wide, {100, 480}, {800, 480}), glm::vec2(0, 0));
     EXPECT_EQ(outputToScreen(wide, {500, 240}, {800, 480}), glm::vec2(400, 240));
-    EXPECT_EQ(outputToScreen(wide, {20, 0}, {800, 480}), glm::vec2(0, 480)) << "clamped out of the bar";
+    EXPECT_EQ(outputToScreen(wide, {20, 0}, {800, 480}), glm::vec2(0, 480))
+        << "clamped out of the bar";
 }
 
 TEST_F(DrawTest, PresentingToAWiderOutputLeavesBlackBars) {
@@ -400,7 +438,9 @@ TEST_F(DrawTest, PresentingToAWiderOutputLeavesBlackBars) {
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, 1000, 480, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(out, nullptr);
     frame.presentTo(out);
-    auto px = [&](int x, int y) { return static_cast<const Uint32*>(out->pixels)[y * (out->pitch / 4) + x] & 0xFFFFFFu; };
+    auto px = [&](int x, int y) {
+        return static_cast<const Uint32*>(out->pixels)[y * (out->pitch / 4) + x] & 0xFFFFFFu;
+    };
     EXPECT_EQ(px(50, 240), 0u);
     EXPECT_EQ(px(99, 10), 0u);
     EXPECT_EQ(px(100, 10), 0xFFFFFFu);
@@ -420,7 +460,8 @@ TEST(Offscreen, ScreenshotWritesAPngOfTheCurrentFrame) {
     auto& r = o.addComponent<Renderer>();
     r.sharedMaterial = std::make_shared<Material>("m", glm::vec4(0, 1, 0, 1));
     world.runFrame(1.0 / 30);
-    auto path = std::filesystem::temp_directory_path() / ("varnholt-shot-" + std::to_string(::getpid()) + ".png");
+    auto path = std::filesystem::temp_directory_path() /
+                ("varnholt-shot-" + std::to_string(::getpid()) + ".png");
     EXPECT_EQ(world.screenshot(path.string()), "");
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
@@ -437,4 +478,23 @@ TEST(Offscreen, ScreenshotWritesAPngOfTheCurrentFrame) {
     EXPECT_NE(world.screenshot("/nonexistent-dir/x.png"), "");
     offscreen.reset();
     EXPECT_FALSE(world.screenshot);
+}
+
+TEST(Offscreen, ScriptTouchesPressTheUi) {
+    World world;
+    auto offscreen = sdl::installOffscreen(world);
+    struct Counter : Behaviour {
+        VARNHOLT_COMPONENT(Counter, Behaviour)
+        int clicks = 0;
+        void hit() { ++clicks; }
+        static void describe(Describer<Counter>& d) { d.method("hit", &Counter::hit); }
+    };
+    auto& counter = world.createObject("Controller").addComponent<Counter>();
+    GameObject& b = world.createObject("Play");
+    b.transform().localPosition = {400, 240, 0};
+    b.addComponent<Button>().bind(counter, "hit");
+    world.input().touch(0, {400, 240}, TouchPhase::Began);
+    world.input().touch(0, {400, 240}, TouchPhase::Ended);
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(counter.clicks, 1);
 }

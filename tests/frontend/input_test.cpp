@@ -97,9 +97,12 @@ TEST_F(InputTest, KeyboardDrivesBothPlayersAxesAndButtons) {
         const char* axis;
         float value;
     } axes[] = {
-        {SDL_SCANCODE_RIGHT, "Horizontal 2", 1.0f},  {SDL_SCANCODE_LEFT, "Horizontal 2", -1.0f},
-        {SDL_SCANCODE_L, "HorizontalLook", 1.0f},    {SDL_SCANCODE_I, "VerticalLook", -1.0f},
-        {SDL_SCANCODE_K, "VerticalLook", 1.0f},      {SDL_SCANCODE_KP_4, "HorizontalLook 2", -1.0f},
+        {SDL_SCANCODE_RIGHT, "Horizontal 2", 1.0f},
+        {SDL_SCANCODE_LEFT, "Horizontal 2", -1.0f},
+        {SDL_SCANCODE_L, "HorizontalLook", 1.0f},
+        {SDL_SCANCODE_I, "VerticalLook", -1.0f},
+        {SDL_SCANCODE_K, "VerticalLook", 1.0f},
+        {SDL_SCANCODE_KP_4, "HorizontalLook 2", -1.0f},
         {SDL_SCANCODE_KP_8, "VerticalLook 2", -1.0f},
     };
     for (const Case& c : axes) {
@@ -113,8 +116,9 @@ TEST_F(InputTest, KeyboardDrivesBothPlayersAxesAndButtons) {
     struct Press {
         SDL_Scancode key;
         const char* button;
-    } buttons[] = {{SDL_SCANCODE_W, "Jump"},        {SDL_SCANCODE_SPACE, "Jump"},   {SDL_SCANCODE_UP, "Jump"},
-                   {SDL_SCANCODE_LCTRL, "Fire1"},   {SDL_SCANCODE_RCTRL, "FireP2"}, {SDL_SCANCODE_R, "Reload"},
+    } buttons[] = {{SDL_SCANCODE_W, "Jump"},        {SDL_SCANCODE_SPACE, "Jump"},
+                   {SDL_SCANCODE_UP, "Jump"},       {SDL_SCANCODE_LCTRL, "Fire1"},
+                   {SDL_SCANCODE_RCTRL, "FireP2"},  {SDL_SCANCODE_R, "Reload"},
                    {SDL_SCANCODE_RSHIFT, "Reload3"}};
     for (const Press& p : buttons) {
         send(keyEvent(p.key, true));
@@ -184,7 +188,8 @@ TEST_F(InputTest, TwoControllersPlayTheirOwnPlayers) {
         frame();
         EXPECT_NEAR(in.axis(c.name), c.want, 1e-4f) << c.name << " from " << c.value;
     }
-    EXPECT_NEAR(in.axis("Horizontal"), -1.0f, 1e-4f) << "player two's stick leaves player one alone";
+    EXPECT_NEAR(in.axis("Horizontal"), -1.0f, 1e-4f)
+        << "player two's stick leaves player one alone";
 
     // The trigger fires past half-way; the shoulder button fires as well.
     send(axisEvent(200, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.4f));
@@ -319,12 +324,14 @@ TEST_F(InputTest, TypingGoesToTheFocusedFieldNotToThePlayers) {
 
 TEST_F(InputTest, MappingsFileKeepsGoodLinesAndNamesTheBadOnes) {
     ASSERT_EQ(sdl::startSdl(SDL_INIT_GAMECONTROLLER), "");
-    auto path = std::filesystem::temp_directory_path() / ("varnholt-mappings-" + std::to_string(::getpid()) + ".txt");
+    auto path = std::filesystem::temp_directory_path() /
+                ("varnholt-mappings-" + std::to_string(::getpid()) + ".txt");
     {
         std::ofstream out(path);
         out << "# a comment\n"
                "\n"
-               "03000000aaaa0000bbbb000000000000,Test Pad,a:b0,b:b1,x:b2,leftx:a0,lefty:a1,platform:Linux,\n"
+               "03000000aaaa0000bbbb000000000000,Test "
+               "Pad,a:b0,b:b1,x:b2,leftx:a0,lefty:a1,platform:Linux,\n"
                "this is not a mapping\n";
     }
     std::string error = router.loadMappings(path.string());
@@ -337,5 +344,6 @@ TEST_F(InputTest, MappingsFileKeepsGoodLinesAndNamesTheBadOnes) {
     SDL_free(mapping);
     std::filesystem::remove(path);
 
-    EXPECT_NE(router.loadMappings("/nonexistent/mappings.txt").find("cannot read"), std::string::npos);
+    EXPECT_NE(router.loadMappings("/nonexistent/mappings.txt").find("cannot read"),
+              std::string::npos);
 }

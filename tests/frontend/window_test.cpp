@@ -1,5 +1,7 @@
 // The window front end on SDL's dummy display: the frame loop, pacing, quitting
 // and screenshots, and the clear refusal where there is no display at all.
+#include "platform/sdl/window.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +12,6 @@
 #include <sstream>
 
 #include "app/window_run.h"
-#include "platform/sdl/window.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -50,7 +51,8 @@ TEST(WindowRun, RunsPacedFramesDrawsAndQuits) {
     env.set("SDL_AUDIODRIVER", "dummy");
     World world;
     world.createObject("Main Camera").addComponent<Camera>().background = {0, 0, 1, 1};
-    auto path = std::filesystem::temp_directory_path() / ("varnholt-window-" + std::to_string(::getpid()) + ".png");
+    auto path = std::filesystem::temp_directory_path() /
+                ("varnholt-window-" + std::to_string(::getpid()) + ".png");
     int frames = 0;
     std::string shotError = "not taken";
     app::WindowOptions options;
@@ -62,7 +64,8 @@ TEST(WindowRun, RunsPacedFramesDrawsAndQuits) {
     auto start = std::chrono::steady_clock::now();
     std::string error;
     ASSERT_TRUE(app::runWindowed(world, options, &error)) << error;
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(frames, 6);
     EXPECT_GE(seconds, 5.0 / 30) << "frames are paced to the target rate";
     EXPECT_EQ(world.frame(), 6u);
@@ -98,7 +101,8 @@ TEST(WindowRun, F3ShowsTheDebugOverlay) {
     sdl::WindowSettings settings;
     settings.fullscreen = false;
     ASSERT_EQ(window.open(settings), "");
-    auto path = std::filesystem::temp_directory_path() / ("varnholt-overlay-" + std::to_string(::getpid()) + ".png");
+    auto path = std::filesystem::temp_directory_path() /
+                ("varnholt-overlay-" + std::to_string(::getpid()) + ".png");
     auto litInCorner = [&] {
         world.runFrame(1.0 / 30);
         EXPECT_EQ(world.screenshot(path.string()), "");

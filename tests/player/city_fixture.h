@@ -29,6 +29,18 @@ struct City : ::testing::Test {
         registerScenes(world);
         createPersistentObject(world);
         world.switchSceneNow("City");
+        calmTheLevel();
+    }
+
+    /// The players' rules are tested without the enemy side of the level: its
+    /// spawners and wandering enemies are switched off.
+    void calmTheLevel() {
+        std::vector<engine::GameObject*> enemySide;
+        world.forEachObject([&](engine::GameObject& o) {
+            for (const char* type : {"ItemGenerator", "ItemGenerator1", "Ai", "DifficultyAmp"})
+                if (!o.isTemplate() && o.componentNamed(type)) enemySide.push_back(&o);
+        });
+        for (engine::GameObject* o : enemySide) o->setActive(false);
     }
 
     void frames(int n = 1) {
