@@ -8,6 +8,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/scenes.h"
+#include "ui/scene_remover.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -219,6 +220,11 @@ void registerAccountScenes(engine::World& world) {
     // menu's own scene calls addAccountChecks.
     if (!world.hasScene("Menu")) world.registerScene("Menu", [](engine::World& w) {
         camera(w);
+        label(w, "MenuTitle", "VARNHOLT", {400.0f, 360.0f}, 48, nullptr, {700.0f, 70.0f});
+        auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
+        controller.LevelNum = 2;
+        button(w, "PlayButton", "Play", {400.0f, 240.0f}, controller, "Retry");
+        button(w, "QuitButton", "Quit", {400.0f, 170.0f}, controller, "Quit");
         addAccountChecks(w);
     });
 }
