@@ -10,6 +10,7 @@
 
 #include "app/script.h"
 #include "content/server_index.h"
+#include "enemies/autoplay.h"
 #include "app/window_run.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/world.h"
@@ -28,6 +29,8 @@ struct Options {
     std::string dataDir;
     long frames = -1;
     bool twoPlayers = false;
+    bool autoplay = false;
+    bool autoplayRestart = false;
     game::ServerIndexFlags servers;
 };
 
@@ -81,14 +84,17 @@ void runHeadless(engine::World& world, long frames) {
     for (long i = 0; (frames < 0 || i < frames) && !world.quitRequested(); ++i) world.runFrame(app::kHeadlessFrameTime);
 }
 
-void runHeadlessUntilSettled(engine::World& world) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    auto settled = [&] {
-        const std::string& scene = world.activeSceneName();
-        return scene == "Menu" || scene == "NoConnection" || scene == "CreateSaveData";
-    };
-    while (!world.quitRequested() && !settled() && std::chrono::steady_clock::now() < deadline)
-        world.runFrame(app::kHeadlessFrameTime);
+/// Ten minutes of game time at the headless frame rate.
+constexpr long kUnattendedFrames = 18000;
+
+/// Starts in `scene` with the state record the start scene would make. A save
+/// without an account keeps the scene from being left for sign-in; the next
+/// normal start still asks the player to sign in.
+void startDirectly(engine::World& world, const std::string& scene) {
+    if (!world.files().exists(game::kSaveFileName))
+        world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(game::Data{}));
+    if (!world.find("SceneHandler")) game::createPersistentObject(world);
+    world.switchSceneNow(scene);
 }
 
 int runGame(const Options& o) {
@@ -125,15 +131,9 @@ int runGame(const Options& o) {
     }
     if (!script) world.onSceneLoaded = [](const std::string& name) { std::cout << "scene: " << name << std::endl; };
 
-    if (o.scene != "StartingApplication") {
-        // Starting elsewhere: make the state record as the start scene would. A save
-        // without an account keeps the scene from being left for sign-in; the next
-        // normal start still asks the player to sign in.
-        if (!world.files().exists(game::kSaveFileName))
-            world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(game::Data{}));
-        game::createPersistentObject(world);
-    }
-    world.switchSceneNow(o.scene);
+    if (o.autoplay) game::enableAutoplay(world, {o.autoplayRestart});
+    if (o.scene != "StartingApplication") startDirectly(world, o.scene);
+    else world.switchSceneNow(o.scene);
 
     if (!o.headless && !script) {
         app::WindowOptions window;
@@ -141,11 +141,12 @@ int runGame(const Options& o) {
         std::string error;
         if (app::runWindowed(world, window, &error)) return 0;
         std::cerr << "varnholt: no window (" << error << "); running headless\n";
-        if (o.frames < 0) {
-            // Without a person at a window, run the road to the first scene that
-            // waits for one, and stop there.
-            auto offscreen = engine::sdl::installOffscreen(world);
-            runHeadlessUntilSettled(world);
+        if (o.frames < 0 && !o.autoplay) {
+            // Without a person at a window, the bot plays one game of the level
+            // (at most ten minutes of game time) and says how it went.
+            if (world.activeSceneName() != "City") startDirectly(world, "City");
+            game::enableAutoplay(world);
+            std::cout << game::runAutoplayHeadless(world, kUnattendedFrames) << std::endl;
             return 0;
         }
     }
@@ -154,6 +155,10 @@ int runGame(const Options& o) {
     if (script) {
         app::ScriptDriver driver(world, std::move(*script), o.script, std::cout, std::cerr);
         return driver.run();
+    }
+    if (o.autoplay) {
+        std::cout << game::runAutoplayHeadless(world, o.frames) << std::endl;
+        return 0;
     }
     runHeadless(world, o.frames);
     return 0;
@@ -174,6 +179,9 @@ int main(int argc, char** argv) {
                                              "else $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt)");
     cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_flag("--two-players", o.twoPlayers, "Two players share the device (also VARNHOLT_TWO_PLAYERS=1)");
+    cli.add_flag("--autoplay", o.autoplay,
+                 "A bot plays player one; headless, the run ends at game over (or --frames) with a summary line");
+    cli.add_flag("--autoplay-restart", o.autoplayRestart, "With --autoplay: start the level again at each game over");
     cli.add_option("--https-base", o.servers.httpsBase,
                    "Base address of every HTTPS server role (also VARNHOLT_HTTPS_BASE; default https://127.0.0.1:8443)");
     cli.add_option("--http-base", o.servers.httpBase,

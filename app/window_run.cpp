@@ -31,10 +31,11 @@ bool runWindowed(engine::World& world, const WindowOptions& options, std::string
         last = now;
         world.runFrame(dt);
         if (options.afterFrame) options.afterFrame(world);
+        if (options.frames && world.frame() >= options.frames) break;
         // Shown on the next frame's overlay: this frame was drawn before its work was done.
         window.setFrameTime(dt, std::chrono::duration<double>(Clock::now() - now).count());
-        int rate = world.graphics().targetFrameRate;
-        if (rate <= 0) continue;
+        // No rate asked for means the platform's usual one, never an unbounded spin.
+        int rate = world.graphics().targetFrameRate > 0 ? world.graphics().targetFrameRate : 60;
         // Sleep to the next frame's start; deadlines advance by whole periods so
         // the rate holds on average, and a late frame does not make the next ones rush.
         auto period =

@@ -1,6 +1,7 @@
 #pragma once
 /// The windowed front end. Returns false (with `error` set) where no window can be opened.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,7 @@ struct WindowOptions {
     /// An SDL game controller mappings file to read (else VARNHOLT_CONTROLLER_MAPPINGS).
     std::string controllerMappings;
     std::function<void(engine::World&)> afterFrame;  ///< the script driver, when there is one
+    std::uint64_t frames = 0;  ///< stop after this many frames (0: when the game quits)
 };
 
 /// Opens the window and runs frames until the game quits. Returns false at once,

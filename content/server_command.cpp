@@ -281,11 +281,35 @@ engine::Routine ServerCommand::WWWData() {
     for (engine::Routine* fetch : {&l, &lb, &lh})
         if (fetch->valid()) engine::Component::startRoutine(*fetch);
 
+    // Tracks are decoded on threads of their own while the pass goes on (the
+    // clips are streamed in); each lands in its field when its decoding ends. The
+    // last step first waits for the others, then applies its own track and judges
+    // the pass in one go, as a failure of the last step must be seen at the end.
+    std::vector<std::pair<int, std::shared_ptr<engine::AudioDecoding>>> decoding;
+    auto applyDecoded = [this, &decoding] {
+        std::erase_if(decoding, [this](auto& track) {
+            if (!track.second->done()) return false;
+            applyTrack(track.first, track.second->clip());
+            return true;
+        });
+    };
+
     auto request = engine::httpGet(addressOf(*this, 1));
     for (int step = 1; step <= kSteps; ++step) {
         co_await request;
-        applyDownload(step, *request);
+        if (step == kSteps) {
+            for (auto& [earlier, track] : decoding) {
+                co_await track;
+                applyTrack(earlier, track->clip());
+            }
+            decoding.clear();
+        }
+        if (step > kMusicIndexStep && step < kSteps && !request->failed())
+            decoding.emplace_back(step, request->decodeAudio());
+        else
+            applyDownload(step, *request);
         request.reset();
+        applyDecoded();
         if (step == kSteps) break;
         if (step <= 3) {
             data = messageAfter(step);
@@ -295,13 +319,19 @@ engine::Routine ServerCommand::WWWData() {
         }
         request = engine::httpGet(addressOf(*this, step + 1), expected(step + 1));
     }
-
     if (connectionStatus) {
         offlineMode = true;
         world().loadScene("NoConnection");
     } else {
         world().loadScene("Menu");
     }
+}
+
+void ServerCommand::applyTrack(int step, std::shared_ptr<engine::AudioClip> clip) {
+    if (clip)
+        this->*kClips[std::size_t(step - kMusicIndexStep - 1)] = std::move(clip);
+    else
+        connectionStatus = true;
 }
 
 void ServerCommand::applyDownload(int step, const engine::HttpRequest& request) {
@@ -343,12 +373,7 @@ void ServerCommand::applyDownload(int step, const engine::HttpRequest& request) 
         for (auto& entry : splitServerText(request.text())) globalMusicDistrib.push_back(std::move(entry));
         return;
     }
-    std::shared_ptr<engine::AudioClip> clip;
-    if (error.empty()) clip = request.audioClip(&error);
-    if (clip)
-        this->*kClips[std::size_t(step - kMusicIndexStep - 1)] = std::move(clip);
-    else
-        connectionStatus = true;
+    applyTrack(step, error.empty() ? request.audioClip() : nullptr);
 }
 
 // ---- connection tests ------------------------------------------------------------------

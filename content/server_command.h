@@ -122,6 +122,7 @@ private:
         return sourceOf(this->*Member);
     }
     void applyDownload(int step, const engine::HttpRequest& request);
+    void applyTrack(int step, std::shared_ptr<engine::AudioClip> clip);
 };
 
 /// The server text response: the body split on "*", empty entries kept,

@@ -90,6 +90,7 @@ public:
     Builder(const World& world, const Canvas* canvas) : world_(world), canvas_(canvas) {}
 
     DrawList build() {
+        // The world hands out its settings only through the mutable accessor; this only reads them.
         const GraphicsSettings& g = const_cast<World&>(world_).graphics();
         list_.screen = {float(std::clamp(g.width, 16, 4096)),
                         float(std::clamp(g.height, 16, 4096))};
@@ -266,8 +267,7 @@ private:
 
     glm::vec2 uiCentre(const UiElement& e) const {
         glm::vec2 s = e.screenPosition();
-        // UI positions are in the settings' screen; the list's screen is the same
-        // size unless the settings are out of range.
+        // The game counts screen rows from the bottom, the drawing from the top.
         return {s.x, list_.screen.y - s.y};
     }
 

@@ -90,6 +90,10 @@ public:
         wake_.notify_one();
     }
     bool finished() const { return finished_.load(std::memory_order_acquire); }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return finished(); });
+    }
 
     /// The clip, or null with `error` set. Only once finished.
     std::shared_ptr<AudioClip> take(std::string name, std::string* error) {
@@ -164,7 +168,11 @@ private:
             mpg123_close(mh);
             mpg123_delete(mh);
         }
-        finished_.store(true, std::memory_order_release);
+        {
+            std::lock_guard lock(mutex_);
+            finished_.store(true, std::memory_order_release);
+        }
+        wake_.notify_all();
     }
 
     std::mutex mutex_;
@@ -225,13 +233,64 @@ std::shared_ptr<AudioClip> HttpRequest::audioClip(std::string* error) const {
         if (error) *error = "the request has not finished";
         return nullptr;
     }
-    if (!decoder_) return AudioClip::decodeMp3(body_, error, withoutQuery(url_));
+    if (!decoder_ && !clipTaken_) return AudioClip::decodeMp3(body_, error, withoutQuery(url_));
     // Decoded while it arrived: made into a clip once, on first read.
     if (!clipTaken_) {
         clipTaken_ = true;
+        decoder_->wait();
         clip_ = decoder_->take(withoutQuery(url_), &clipError_);
     }
     if (!clip_ && error) *error = clipError_;
+    return clip_;
+}
+
+std::shared_ptr<AudioDecoding> HttpRequest::decodeAudio() {
+    std::shared_ptr<AudioDecoding> decoding(new AudioDecoding());
+    decoding->name_ = withoutQuery(url_);
+    if (!done()) {
+        decoding->settle(nullptr, "the request has not finished");
+    } else if (failed()) {
+        decoding->settle(nullptr, error_);
+    } else if (clipTaken_) {
+        decoding->settle(clip_, clipError_);
+    } else {
+        if (!decoder_) {
+            decoder_ = std::make_unique<AudioStreamDecoder>();
+            decoder_->feed(body_.data(), body_.size());
+            decoder_->end();
+        }
+        decoding->decoder_ = std::move(decoder_);
+        if (Http* http = Http::instance()) {
+            decoding->client_ = http;
+            http->decodings_.push_back(decoding.get());
+        } else {
+            decoding->decoder_->wait();
+            decoding->settle(decoding->decoder_->take(decoding->name_, &decoding->error_), decoding->error_);
+        }
+    }
+    return decoding;
+}
+
+// ---- audio decoding on its own -----------------------------------------------------
+
+AudioDecoding::~AudioDecoding() {
+    if (client_) std::erase(client_->decodings_, this);
+}
+
+void AudioDecoding::settle(std::shared_ptr<AudioClip> clip, std::string error) {
+    clip_ = std::move(clip);
+    error_ = clip_ ? std::string() : std::move(error);
+    decoder_.reset();
+    client_ = nullptr;
+    finish();
+}
+
+std::shared_ptr<AudioClip> AudioDecoding::clip(std::string* error) const {
+    if (!done()) {
+        if (error) *error = "the audio is still being decoded";
+        return nullptr;
+    }
+    if (!clip_ && error) *error = error_;
     return clip_;
 }
 
@@ -270,12 +329,9 @@ Http::~Http() {
         request->decoder_.reset();
         request->complete(0, "the HTTP client was shut down");
     }
-    for (HttpRequest* request : decoding_) {
-        request->client_ = nullptr;
-        request->decoder_.reset();
-        request->complete(0, "the HTTP client was shut down");
-    }
-    decoding_.clear();
+    auto decodings = std::move(decodings_);
+    decodings_.clear();
+    for (AudioDecoding* decoding : decodings) decoding->settle(nullptr, "the HTTP client was shut down");
     curl_multi_cleanup(multiOf(multi_));
     curl_share_cleanup(static_cast<CURLSH*>(share_));
     if (g_instance == this) g_instance = nullptr;
@@ -351,19 +407,20 @@ void Http::beginFrame(double) {
         curl_multi_perform(multiOf(multi_), &running);
         collectFinished();
     }
-    if (!decoding_.empty()) finishDecoded();
+    if (!decodings_.empty()) finishDecodings();
 }
 
-void Http::finishDecoded() {
-    auto still = std::move(decoding_);
-    decoding_.clear();
-    for (HttpRequest* request : still) {
-        if (!request->decoder_->finished()) {
-            decoding_.push_back(request);
+void Http::finishDecodings() {
+    auto still = std::move(decodings_);
+    decodings_.clear();
+    for (AudioDecoding* decoding : still) {
+        if (!decoding->decoder_->finished()) {
+            decodings_.push_back(decoding);
             continue;
         }
-        request->client_ = nullptr;
-        request->complete(request->status_, "");
+        std::string error;
+        auto clip = decoding->decoder_->take(decoding->name_, &error);
+        decoding->settle(std::move(clip), std::move(error));
     }
 }
 
@@ -406,22 +463,18 @@ void Http::collectFinished() {
         request->easy_ = nullptr;
         request->client_ = nullptr;
         if (!error.empty()) world_.log().info("HTTP GET " + withoutQuery(request->url_) + " failed: " + error);
-        if (error.empty() && request->decoder_) {
-            // The body is in; the request finishes when its audio is decoded.
-            request->decoder_->end();
-            request->status_ = status;
-            request->client_ = this;
-            decoding_.push_back(request);
-            continue;
+        if (request->decoder_) {
+            if (error.empty())
+                request->decoder_->end();  // it finishes what it holds, apart from the request
+            else
+                request->decoder_.reset();
         }
-        request->decoder_.reset();
         request->complete(status, std::move(error));
     }
 }
 
 void Http::release(HttpRequest& request) {
     // The last holder let go of a request in flight: abandon the transfer.
-    std::erase(decoding_, &request);
     request.client_ = nullptr;
     CURL* easy = easyOf(request.easy_);
     if (!easy) return;

@@ -29,9 +29,33 @@ class Http;
 class AudioStreamDecoder;
 
 /// What the caller will read from a request's body. An audio request decodes
-/// its MP3 on a worker thread while the body arrives, so the decoding costs
-/// (nearly) no time beyond the transfer; the request finishes once both are done.
+/// its MP3 on a worker thread while the body arrives.
 enum class HttpExpect { anything, audio };
+
+/// MP3 audio decoding apart from the request it came with, so the request can be
+/// released (and the next one started) while the clip is still being made. It
+/// finishes on the main thread once the clip is ready or has failed.
+class AudioDecoding : public Operation {
+public:
+    ~AudioDecoding() override;
+    AudioDecoding(const AudioDecoding&) = delete;
+    AudioDecoding& operator=(const AudioDecoding&) = delete;
+    /// The clip once finished; null with `error` set when the request failed or
+    /// the body was not MPEG audio.
+    std::shared_ptr<AudioClip> clip(std::string* error = nullptr) const;
+
+private:
+    friend class Http;
+    friend class HttpRequest;
+    AudioDecoding() = default;
+    void settle(std::shared_ptr<AudioClip> clip, std::string error);
+
+    std::unique_ptr<AudioStreamDecoder> decoder_;
+    std::string name_;
+    std::shared_ptr<AudioClip> clip_;
+    std::string error_;
+    Http* client_ = nullptr;  ///< set while decoding
+};
 
 /// @brief How the client reaches servers.
 struct HttpOptions {
@@ -70,8 +94,11 @@ public:
     /// or the body is not a decodable image.
     std::shared_ptr<Texture> texture(std::string* error = nullptr) const;
     /// The body decoded as MP3 audio; null with `error` set when the request failed
-    /// or the body is not MPEG audio.
+    /// or the body is not MPEG audio. Waits for the decoding if it still runs.
     std::shared_ptr<AudioClip> audioClip(std::string* error = nullptr) const;
+    /// Hands the decoding of the body (already running for an audio request) to
+    /// an operation of its own. Once finished.
+    std::shared_ptr<AudioDecoding> decodeAudio();
 
 private:
     friend class Http;
@@ -117,7 +144,9 @@ public:
     const HttpOptions& options() const { return options_; }
     /// Options for the requests started from now on.
     void setOptions(HttpOptions options) { options_ = std::move(options); }
-    std::size_t inFlight() const { return active_.size() + decoding_.size(); }
+    std::size_t inFlight() const { return active_.size(); }
+    /// Audio handed to AudioDecoding operations and still being decoded.
+    std::size_t decodingAudio() const { return decodings_.size(); }
     /// Requests that went out to the network since the client was made.
     long requestsMade() const { return requestsMade_; }
     /// Connections opened since the client was made, in all and per "ip:port";
@@ -127,8 +156,9 @@ public:
 
 private:
     friend class HttpRequest;
+    friend class AudioDecoding;
     void collectFinished();
-    void finishDecoded();
+    void finishDecodings();
     void release(HttpRequest& request);
 
     World& world_;
@@ -136,7 +166,7 @@ private:
     void* multi_ = nullptr;
     void* share_ = nullptr;
     std::unordered_map<void*, HttpRequest*> active_;
-    std::vector<HttpRequest*> decoding_;  ///< transferred, audio still being decoded
+    std::vector<AudioDecoding*> decodings_;
     long requestsMade_ = 0;
     long connectionsOpened_ = 0;
     std::map<std::string, long> connectionsByHost_;

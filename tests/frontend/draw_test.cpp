@@ -1,5 +1,6 @@
 // Pictures of small scenes drawn offscreen, checked pixel by pixel.
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -497,4 +498,29 @@ TEST(Offscreen, ScriptTouchesPressTheUi) {
     world.input().touch(0, {400, 240}, TouchPhase::Ended);
     world.runFrame(1.0 / 30);
     EXPECT_EQ(counter.clicks, 1);
+}
+
+TEST(TextureDecode, ReadsAnEncodedImageAndRefusesADamagedOne) {
+    Texture original(3, 2);
+    original.setPixel(0, 0, kRed);
+    original.setPixel(2, 1, {0, 0, 1, 0.5f});
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* out, void* data, int size) {
+            static_cast<std::string*>(out)->append(static_cast<char*>(data), std::size_t(size));
+        },
+        &png, 3, 2, 4, original.pixels().data(), 3 * 4);
+    std::string error;
+    auto decoded = Texture::decode(png, &error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(decoded->width(), 3);
+    EXPECT_EQ(decoded->pixel(0, 0), kRed);
+    EXPECT_NEAR(decoded->pixel(2, 1).w, 0.5f, 0.01f);
+
+    for (const std::string& bad :
+         {png.substr(0, png.size() / 2), std::string("not an image at all"), std::string()}) {
+        error.clear();
+        EXPECT_FALSE(Texture::decode(bad, &error));
+        EXPECT_FALSE(error.empty());
+    }
 }

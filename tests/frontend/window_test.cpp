@@ -77,6 +77,19 @@ TEST(WindowRun, RunsPacedFramesDrawsAndQuits) {
     EXPECT_FALSE(world.screenshot) << "the window took its screenshot function with it";
 }
 
+TEST(WindowRun, StopsAfterTheFramesAskedFor) {
+    Environment env;
+    env.set("SDL_VIDEODRIVER", "dummy");
+    env.set("SDL_AUDIODRIVER", "dummy");
+    World world;
+    app::WindowOptions options;
+    options.windowed = true;
+    options.frames = 4;
+    std::string error;
+    ASSERT_TRUE(app::runWindowed(world, options, &error)) << error;
+    EXPECT_EQ(world.frame(), 4u);
+}
+
 TEST(WindowRun, WithoutADisplayItSaysSoAndLeavesTheWorldAlone) {
     Environment env;
     env.set("SDL_VIDEODRIVER", nullptr);

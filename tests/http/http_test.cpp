@@ -87,16 +87,41 @@ TEST_F(HttpTest, ReadersDecodeImagesAndAudioAndReportBodiesThatAreNeither) {
     EXPECT_EQ(streamedClip->samples(), clip->samples());
     EXPECT_EQ(streamedClip->sampleRate(), clip->sampleRate());
     EXPECT_EQ(streamed->audioClip(), streamedClip);  // made once
+
+    // Handed to an operation of its own, the decoding outlives its request and
+    // finishes on a later frame.
+    auto handed = http->get(server.base() + "/track.mp3", HttpExpect::audio);
+    ASSERT_TRUE(runUntil(world, [&] { return handed->done(); }));
+    auto decoding = handed->decodeAudio();
+    handed.reset();
+    ASSERT_TRUE(runUntil(world, [&] { return decoding->done(); }));
+    EXPECT_EQ(http->decodingAudio(), 0u);
+    auto handedClip = decoding->clip(&error);
+    ASSERT_TRUE(handedClip) << error;
+    EXPECT_EQ(handedClip->samples(), clip->samples());
+    // Without the hint the body is decoded the same way once handed over.
+    auto plain = fetch(server.base() + "/track.mp3");
+    auto plainDecoding = plain->decodeAudio();
+    ASSERT_TRUE(runUntil(world, [&] { return plainDecoding->done(); }));
+    EXPECT_EQ(plainDecoding->clip()->samples(), clip->samples());
     auto notAudio = http->get(server.base() + "/skin.png", HttpExpect::audio);
     ASSERT_TRUE(runUntil(world, [&] { return notAudio->done(); }));
     EXPECT_FALSE(notAudio->failed());  // the transfer worked; the read fails
     error.clear();
     EXPECT_FALSE(notAudio->audioClip(&error));
     EXPECT_FALSE(error.empty());
+    auto notAudioDecoding = notAudio->decodeAudio();
+    ASSERT_TRUE(runUntil(world, [&] { return notAudioDecoding->done(); }));
+    EXPECT_FALSE(notAudioDecoding->clip(&error));
+    EXPECT_FALSE(error.empty());
     auto gone = http->get(server.base() + "/missing.mp3", HttpExpect::audio);
     ASSERT_TRUE(runUntil(world, [&] { return gone->done(); }));
     EXPECT_TRUE(gone->failed());
     EXPECT_FALSE(gone->audioClip(&error));
+    EXPECT_EQ(error, gone->error());
+    auto goneDecoding = gone->decodeAudio();
+    EXPECT_TRUE(goneDecoding->done());  // nothing to decode: finished at once
+    EXPECT_FALSE(goneDecoding->clip(&error));
     EXPECT_EQ(error, gone->error());
 
     auto text = fetch(server.base() + "/list.txt");
@@ -206,12 +231,19 @@ TEST_F(HttpTest, ReleasingARequestInFlightAbandonsIt) {
         EXPECT_EQ(http->inFlight(), 0u);
         world.runFrame(1.0 / 30.0);
     }
-    // Let go while its audio may still be decoding.
+    // Let go while its audio may still be decoding, as a request and as an
+    // operation of its own.
     auto track = http->get(server.base() + "/long.mp3", HttpExpect::audio);
     runUntil(world, [&] { return track->bytes().size() > 100000; });
-    for (int i = 0; i < 3; ++i) world.runFrame(1.0 / 30.0);
     track.reset();
     EXPECT_EQ(http->inFlight(), 0u);
+    track = http->get(server.base() + "/long.mp3", HttpExpect::audio);
+    ASSERT_TRUE(runUntil(world, [&] { return track->done(); }));
+    auto decoding = track->decodeAudio();
+    track.reset();
+    decoding.reset();
+    EXPECT_EQ(http->decodingAudio(), 0u);
+    world.runFrame(1.0 / 30.0);
 }
 
 TEST_F(HttpTest, LogLinesNeverCarryTheQuery) {
