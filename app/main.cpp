@@ -30,6 +30,7 @@ struct Options {
     long frames = -1;
     bool twoPlayers = false;
     bool autoplay = false;
+    std::string controllerMappings;
     bool autoplayRestart = false;
     game::ServerIndexFlags servers;
 };
@@ -138,6 +139,8 @@ int runGame(const Options& o) {
     if (!o.headless && !script) {
         app::WindowOptions window;
         window.windowed = o.windowed;
+        window.controllerMappings = o.controllerMappings;
+        if (o.frames >= 0) window.frames = std::uint64_t(o.frames);
         std::string error;
         if (app::runWindowed(world, window, &error)) return 0;
         std::cerr << "varnholt: no window (" << error << "); running headless\n";
@@ -179,6 +182,8 @@ int main(int argc, char** argv) {
                                              "else $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt)");
     cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_flag("--two-players", o.twoPlayers, "Two players share the device (also VARNHOLT_TWO_PLAYERS=1)");
+    cli.add_option("--controller-mappings", o.controllerMappings,
+                   "Game controller mappings file (also VARNHOLT_CONTROLLER_MAPPINGS)");
     cli.add_flag("--autoplay", o.autoplay,
                  "A bot plays player one; headless, the run ends at game over (or --frames) with a summary line");
     cli.add_flag("--autoplay-restart", o.autoplayRestart, "With --autoplay: start the level again at each game over");

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace game {
 
@@ -64,15 +66,21 @@ std::string build(const ServerIndexFlags& flags, Index& out) {
         out.bases[i] = role;
     }
     out.caFile = flags.caFile.empty() ? env("VARNHOLT_CA_FILE") : flags.caFile;
+    if (!out.caFile.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(out.caFile, ec))
+            return "the CA file " + out.caFile + " is not a file that can be read";
+    }
     return "";
 }
 
 Index& index() {
     static Index current = [] {
         Index fresh;
-        if (!build({}, fresh).empty()) {
+        if (std::string error = build({}, fresh); !error.empty()) {
             // Bad environment values before configureServerIndex ran: the
             // compiled-in hosts, until the command line settles it.
+            std::fprintf(stderr, "varnholt: %s; using the compiled-in servers\n", error.c_str());
             fresh = Index{};
             for (std::size_t i = 0; i < kRoles.size(); ++i)
                 fresh.bases[i] = kRoles[i].https ? kDefaultHttpsBase : kDefaultHttpBase;

@@ -4,6 +4,7 @@
 /// game-over hand-over, and the routines that fetch and post them.
 
 #include <string>
+#include <vector>
 
 #include "platform/world.h"
 
@@ -11,12 +12,16 @@ namespace game {
 
 class ScoreUploading : public engine::Behaviour {
     VARNHOLT_COMPONENT(ScoreUploading, engine::Behaviour)
+    std::vector<int> num;            ///< the downloaded scores, slot 0 (fifth-best) first
+    std::vector<std::string> oName;  ///< player and character name per slot
     int score = 0;
     std::string characterName;
     std::string playerName;
 
     static void describe(engine::Describer<ScoreUploading>& d) {
-        d.field("score", &ScoreUploading::score)
+        d.field("num", &ScoreUploading::num)
+            .field("oName", &ScoreUploading::oName)
+            .field("score", &ScoreUploading::score)
             .field("characterName", &ScoreUploading::characterName)
             .field("playerName", &ScoreUploading::playerName)
             .method("downloadNames", &ScoreUploading::downloadNames)

@@ -182,7 +182,38 @@ void Canvas::apply(const Typed& e) {
     if (InputField* f = focus_.get(); f && f->isLive()) f->insert(e.text);
 }
 
+void Canvas::moveFocus(int step) {
+    std::vector<InputField*> fields;
+    for (UiElement* e : elements(world_))
+        if (auto* field = dynamic_cast<InputField*>(e)) fields.push_back(field);
+    if (fields.empty()) return;
+    auto at = std::find(fields.begin(), fields.end(), focus_.get());
+    std::ptrdiff_t n = std::ptrdiff_t(fields.size());
+    std::ptrdiff_t next = at == fields.end() ? (step > 0 ? 0 : n - 1) : ((at - fields.begin()) + step + n) % n;
+    setFocus(fields[std::size_t(next)]);
+}
+
+void Canvas::pressDefault() {
+    for (UiElement* e : elements(world_)) {
+        auto* b = dynamic_cast<Button*>(e);
+        if (!b || !b->isDefault || !b->interactable) continue;
+        std::string error = b->press();
+        if (!error.empty()) world_.log().error(error);
+        return;
+    }
+}
+
 void Canvas::apply(const Key& e) {
+    // Moving between fields and the main button work with or without a focused field.
+    if (e.key == EditKey::Tab || e.key == EditKey::BackTab) {
+        moveFocus(e.key == EditKey::Tab ? 1 : -1);
+        return;
+    }
+    if (e.key == EditKey::Enter) {
+        setFocus(nullptr);
+        pressDefault();
+        return;
+    }
     InputField* f = focus_.get();
     if (!f || !f->isLive()) return;
     switch (e.key) {
@@ -204,9 +235,10 @@ void Canvas::apply(const Key& e) {
         case EditKey::End:
             f->end();
             break;
-        case EditKey::Enter:
         case EditKey::Escape:
             setFocus(nullptr);
+            break;
+        default:
             break;
     }
 }

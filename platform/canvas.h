@@ -19,7 +19,7 @@
 namespace engine {
 
 /// Editing keys a focused input field understands.
-enum class EditKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape };
+enum class EditKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, BackTab };
 
 /// @brief The UI event router of one world. Registers itself as a subsystem.
 class Canvas : public Subsystem {
@@ -82,6 +82,10 @@ private:
     void apply(const Typed& e);
     void apply(const Key& e);
     void setFocus(InputField* field);
+    /// Tab and Shift+Tab: the next or previous live input field, in drawing order.
+    void moveFocus(int step);
+    /// Enter: the first live default button takes the press.
+    void pressDefault();
     Dropdown* openDropdown() const;
 
     struct Capture {

@@ -59,6 +59,8 @@ class Button : public UiElement {
     Weak<Component> target;
     std::string method;
     bool interactable = true;
+    /// The screen's main button: Enter presses it.
+    bool isDefault = false;
     std::string label;
     static void describe(Describer<Button>& d) {
         d.field("method", &Button::method).field("interactable", &Button::interactable).field("label", &Button::label);

@@ -8,6 +8,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/scenes.h"
+#include "ui/scene_remover.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -117,7 +118,7 @@ void buildCreateSaveData(engine::World& world) {
     signIn.sceneHandler = &recordObject;
     signIn.email = &field(world, "Email", "E-mail or name", {470.0f, 320.0f});
     signIn.password = &field(world, "Password", "Password", {470.0f, 270.0f}, nullptr, true);
-    button(world, "SignInButton", "Sign in", {400.0f, 205.0f}, signIn, "Begin");
+    button(world, "SignInButton", "Sign in", {400.0f, 205.0f}, signIn, "Begin").isDefault = true;
     signIn.error = &errorLine(world, {400.0f, 155.0f});
 
     label(world, "NewHere", "New here?", {250.0f, 75.0f}, 18, nullptr, {200.0f, 30.0f});
@@ -150,7 +151,7 @@ void buildSignUp(engine::World& world) {
                                  {"All tracks", "Tracks 1-5", "Tracks 6-10", "Tracks 11-15", "Tracks 16-20"},
                                  {685.0f, 245.0f});
 
-    button(world, "RegisterButton", "Register", {400.0f, 130.0f}, signUp, "Next");
+    button(world, "RegisterButton", "Register", {400.0f, 130.0f}, signUp, "Next").isDefault = true;
     signUp.error = &errorLine(world, {400.0f, 85.0f});
     button(world, "BackButton", "Back", {90.0f, 35.0f}, signUp, "Back", nullptr, {120.0f, 40.0f});
 
@@ -173,14 +174,14 @@ void buildForgotPass(engine::World& world) {
     label(world, "Page1Text", "Enter the e-mail address of your account; we will send you a code.", {400.0f, 350.0f},
           18, &page1);
     reset.email = &field(world, "Email", "E-mail", {470.0f, 290.0f}, &page1);
-    button(world, "SendCodeButton", "Send code", {400.0f, 220.0f}, reset, "Page1", &page1);
+    button(world, "SendCodeButton", "Send code", {400.0f, 220.0f}, reset, "Page1", &page1).isDefault = true;
 
     auto& page2 = world.createObject("Page2");
     label(world, "Page2Text", "Enter the code from the mail and your new password.", {400.0f, 370.0f}, 18, &page2);
     reset.code = &field(world, "Code", "Code", {470.0f, 320.0f}, &page2);
     reset.password = &field(world, "NewPassword", "New password", {470.0f, 275.0f}, &page2, true);
     reset.passwordConfirm = &field(world, "ConfirmNewPassword", "Confirm password", {470.0f, 230.0f}, &page2, true);
-    button(world, "SetPasswordButton", "Set password", {400.0f, 170.0f}, reset, "Page2", &page2);
+    button(world, "SetPasswordButton", "Set password", {400.0f, 170.0f}, reset, "Page2", &page2).isDefault = true;
     page2.setActive(false);
 
     auto& page3 = world.createObject("Page3");
@@ -203,7 +204,7 @@ void addAccountChecks(engine::World& world) {
     label(world, "IntegrityTitle", "Account deleted", {400.0f, 400.0f}, 30, &dialog);
     auto& message = label(world, "IntegrityMessage", "", {400.0f, 270.0f}, 17, &dialog, {700.0f, 190.0f});
     message.align = engine::Text::Align::Left;
-    button(world, "IntegrityOk", "Ok", {400.0f, 110.0f}, verify, "Delete", &dialog);
+    button(world, "IntegrityOk", "Ok", {400.0f, 110.0f}, verify, "Delete", &dialog).isDefault = true;
     verify.integrityCheck = &dialog;
     verify.t = &message;
 
@@ -219,6 +220,11 @@ void registerAccountScenes(engine::World& world) {
     // menu's own scene calls addAccountChecks.
     if (!world.hasScene("Menu")) world.registerScene("Menu", [](engine::World& w) {
         camera(w);
+        label(w, "MenuTitle", "VARNHOLT", {400.0f, 360.0f}, 48, nullptr, {700.0f, 70.0f});
+        auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
+        controller.LevelNum = 2;
+        button(w, "PlayButton", "Play", {400.0f, 240.0f}, controller, "Retry");
+        button(w, "QuitButton", "Quit", {400.0f, 170.0f}, controller, "Quit");
         addAccountChecks(w);
     });
 }

@@ -328,9 +328,15 @@ void buildCity(engine::World& w) {
     hud.scoreGameOver = &label(w, "Game Over Score", "0", {400.0f, 260.0f}, 28, hud.gameOver);
     label(w, "Best Label", "Best", {360.0f, 210.0f}, 20, hud.gameOver, {80, 28});
     hud.scoreHighest = &label(w, "Best Score", "0", {440.0f, 210.0f}, 20, hud.gameOver, {80, 28});
+    engine::Button& again = button(w, "Retry Button", "Play again", {310.0f, 140.0f}, {170, 44}, hud.gameOver);
+    engine::Button& toMenu = button(w, "Main Menu Button", "Main menu", {490.0f, 140.0f}, {170, 44}, hud.gameOver);
     hud.gameOver->setActive(false);
 
-    w.createObject("SceneRemover").addComponent<SceneRemover>().currentName = &character;
+    auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
+    controller.currentName = &character;
+    controller.LevelNum = 1;
+    again.bind(controller, "Retry");
+    toMenu.bind(controller, "MainMenu");
 
     // Aim: reticles with their timers, torso targets for the upper bodies.
     engine::GameObject* torso1 = nullptr;

@@ -1,9 +1,52 @@
 #include "ui/scene_remover.h"
 
+#include "content/server_command.h"
+#include "leaderboard/score_uploading.h"
 #include "player/lookup.h"
 #include "state/scene_handler.h"
 
 namespace game {
+
+void SceneRemover::update() {
+    SceneHandler& record = componentOn<SceneHandler>("SceneHandler");
+    record.LevelNum = LevelNum;
+    if (on) {
+        record.charNum = charNum;
+        record.char2Num = char2Num;
+    } else {
+        charNum = record.charNum;
+        char2Num = record.char2Num;
+    }
+}
+
+void SceneRemover::route(int level) {
+    // The per-frame step hands the number over too, but a button pressed after
+    // it in the frame would otherwise route on the old number.
+    LevelNum = level;
+    componentOn<SceneHandler>("SceneHandler").LevelNum = level;
+    world().setTimeScale(1.0f);
+    world().loadScene("Loading");
+}
+
+void SceneRemover::MainMenu() {
+    componentOn<SceneHandler>("SceneHandler").Save();
+    route(2);
+}
+
+void SceneRemover::Retry() {
+    engine::GameObject& persistent = objectNamed("SceneHandler");
+    persistent.require<SceneHandler>().Save();
+    LevelNum = 1;
+    persistent.require<SceneHandler>().LevelNum = 1;
+    world().setTimeScale(1.0f);
+    auto& board = persistent.require<ScoreUploading>();
+    board.num.clear();
+    board.oName.clear();
+    persistent.require<ServerCommand>().Download();
+    world().loadScene("Loading");
+}
+
+void SceneRemover::Quit() { world().quit(); }
 
 void SceneRemover::CoinGet() {
     auto& voice = gameObject().require<engine::AudioSource>();

@@ -174,6 +174,17 @@ void InputRouter::key(const SDL_KeyboardEvent& e) {
             onToggleFullscreen();
     }
     bool typing = canvas_ && canvas_->wantsText();
+    // Tab moves between a screen's fields and Enter presses its main button,
+    // whether or not a field has the focus.
+    if (canvas_ && down && code == SDL_SCANCODE_TAB) {
+        canvas_->editKey((mod & KMOD_SHIFT) ? EditKey::BackTab : EditKey::Tab);
+        return;
+    }
+    if (canvas_ && down && !typing && !(mod & KMOD_ALT) &&
+        (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
+        canvas_->editKey(EditKey::Enter);
+        return;
+    }
     if (canvas_ && down && typing) {
         switch (code) {
             case SDL_SCANCODE_BACKSPACE:

@@ -142,8 +142,10 @@ protected:
         std::vector<std::string> e{"VARNHOLT_HTTPS_BASE=" + live->httpsUrl(), "VARNHOLT_HTTP_BASE=" + live->httpUrl(),
                                    "VARNHOLT_CA_FILE=" + caBundle};
         if (second) e.push_back("VARNHOLT_CONTENT_HOST=" + second->base());
+        if (!contentHost.empty()) e.push_back("VARNHOLT_CONTENT_HOST=" + contentHost);
         return e;
     }
+    std::string contentHost;
 
     testing_support::RunResult run(const std::string& script) {
         return testing_support::runScript(dir, script, {}, env());
@@ -310,6 +312,22 @@ TEST_F(Boot, ASecondListFetchAppendsAndAnOfflinePassMakesNoRequest) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The same boot plus the offline pass: exactly as many requests as the boot alone.
     EXPECT_EQ(accessLog() - afterBoot, afterBoot - before);
+}
+
+TEST_F(Boot, NoConnectionRetriesTheRoadOrPlaysOffline) {
+    // Nobody listens on port 1. The watch shows "NoConnection" as soon as the link
+    // list fails; the other lists fail next, and the passes over the empty list
+    // end by loading "NoConnection" again, so the buttons are pressed after that.
+    contentHost = "https://127.0.0.1:1";
+    auto r = run(std::string("until LoadingAssets 10\nuntil NoConnection ") + kBootTimeout +
+                 "\nseconds 60\nexpect-scene NoConnection\nexpect SceneHandler.ServerCommand.offlineMode true\n"
+                 "click Retry\nframes 1\nexpect-scene StartingApplication\n"
+                 "expect SceneHandler.ServerCommand.noConnection false\n"  // a fresh content store
+                 "until NoConnection " + kBootTimeout +
+                 "\nseconds 60\nclick PlayOffline\nuntil Menu 10\n"
+                 "expect SceneHandler.ServerCommand.offlineMode true\n"
+                 "expect SceneHandler.SceneHandler.LevelNum 2\n");
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

@@ -42,22 +42,25 @@ TEST_F(ServerIndexTest, DefaultsToTheLocalServer) {
 }
 
 TEST_F(ServerIndexTest, FlagsBeatTheEnvironmentAndOneRoleBeatsItsScheme) {
+    // Two readable files stand in for certificate files.
+    const std::string envCa = std::string(VARNHOLT_SOURCE_DIR) + "/README.md";
+    const std::string flagCa = std::string(VARNHOLT_SOURCE_DIR) + "/CMakeLists.txt";
     ::setenv("VARNHOLT_HTTPS_BASE", "https://127.0.0.2:9000", 1);
     ::setenv("VARNHOLT_HTTP_BASE", "http://127.0.0.2:9001/", 1);
-    ::setenv("VARNHOLT_CA_FILE", "/env/ca.pem", 1);
+    ::setenv("VARNHOLT_CA_FILE", envCa.c_str(), 1);
     ASSERT_EQ(configureServerIndex({}), "");
     EXPECT_EQ(bases(), (std::vector<std::string>{"https://127.0.0.2:9000", "https://127.0.0.2:9000",
                                                  "http://127.0.0.2:9001", "http://127.0.0.2:9001",
                                                  "http://127.0.0.2:9001"}));
-    EXPECT_EQ(httpOptions().caFile, "/env/ca.pem");
+    EXPECT_EQ(httpOptions().caFile, envCa);
 
     ::setenv("VARNHOLT_ACCOUNT_HOST", "127.0.0.3:7443", 1);  // no scheme: the role's own
     ::setenv("VARNHOLT_LOCAL_TEST_HOST", "http://localhost:7080", 1);
-    ASSERT_EQ(configureServerIndex({"https://127.0.0.4:1", "http://127.0.0.4:2", "/flag/ca.pem"}), "");
+    ASSERT_EQ(configureServerIndex({"https://127.0.0.4:1", "http://127.0.0.4:2", flagCa}), "");
     EXPECT_EQ(bases(), (std::vector<std::string>{"https://127.0.0.4:1", "https://127.0.0.3:7443",
                                                  "http://127.0.0.4:2", "http://127.0.0.4:2",
                                                  "http://localhost:7080"}));
-    EXPECT_EQ(httpOptions().caFile, "/flag/ca.pem");
+    EXPECT_EQ(httpOptions().caFile, flagCa);
 }
 
 TEST_F(ServerIndexTest, BadBasesAreRefusedAndChangeNothing) {
@@ -72,6 +75,7 @@ TEST_F(ServerIndexTest, BadBasesAreRefusedAndChangeNothing) {
     }
     for (const char* good : {"https://h", "http://a-b.example.org:80", "https://[::1]:8443", "https://127.0.0.1"})
         EXPECT_EQ(checkBase(good), "") << good;
+    EXPECT_NE(configureServerIndex({"", "", "/no/such/ca.pem"}).find("/no/such/ca.pem"), std::string::npos);
     ::setenv("VARNHOLT_LEADERBOARD_HOST", "http://h/x", 1);
     EXPECT_NE(configureServerIndex({}).find("VARNHOLT_LEADERBOARD_HOST"), std::string::npos);
 }

@@ -146,3 +146,24 @@ TEST_F(Game, HeadlessScreenshotsShowTheStartScene) {
     EXPECT_LT(png->pixel(5, 5).x, 0.3f);
 }
 }  // namespace
+
+namespace {
+TEST_F(Game, GameOverLeadsToTheMenuAndTheMenuBackToTheLevel) {
+    writeSave({"--id", "A1", "--name", "Ann"});
+    auto r = runScript(dir, R"(
+        frames 5
+        set Player.PlayerMovement.HP 1
+        call Player.PlayerMovement.GameOver
+        frames 1
+        expect Player.PlayerMovement.HP 0
+        click "Main Menu Button"
+        until Menu 5
+        expect SceneHandler.SceneHandler.LevelNum 2
+        click PlayButton
+        until City 5
+        expect Player.PlayerMovement.HP 3
+    )",
+                       {"--scene", "City"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+}  // namespace

@@ -289,3 +289,35 @@ TEST_F(CanvasTest, FollowedTouchesPressLikeFingers) {
     frame();
     EXPECT_FALSE(canvas.pressed(s));
 }
+
+TEST_F(CanvasTest, TabMovesBetweenFieldsAndEnterPressesTheMainButton) {
+    auto& name = element<InputField>("Name", {400, 300}, {200, 30});
+    auto& password = element<InputField>("Password", {400, 250}, {200, 30});
+    auto& hidden = element<Image>("Hidden", {400, 40}, {100, 20});
+    Button& other = button("Other", {400, 200});
+    Button& main = button("Main", {400, 150});
+    main.isDefault = true;
+    auto& hiddenMain = element<Button>("HiddenMain", {400, 100}, {160, 40}, &hidden.gameObject());
+    hiddenMain.isDefault = true;
+    hiddenMain.bind(probe, "hit");
+    hidden.gameObject().setActive(false);
+    (void)other;
+
+    auto key = [&](EditKey k) {
+        canvas.editKey(k);
+        world.runFrame(1.0 / 30);
+    };
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.focused(), &name);
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.focused(), &password);
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.focused(), &name) << "wraps around";
+    key(EditKey::BackTab);
+    EXPECT_EQ(canvas.focused(), &password);
+    canvas.textInput("pw");
+    key(EditKey::Enter);
+    EXPECT_EQ(password.text, "pw");
+    EXPECT_EQ(probe.clicks, 1) << "only the live main button, once";
+    EXPECT_EQ(canvas.focused(), nullptr);
+}
