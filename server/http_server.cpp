@@ -287,7 +287,15 @@ void acceptLoop(std::shared_ptr<HttpServer::Impl> impl, std::shared_ptr<tcp::acc
             if (impl->connections >= impl->limits.maxConnections) {
                 beast::error_code ignored;
                 socket.close(ignored);
-            } else if (listener == Listener::https) {
+                acceptLoop(impl, acceptor, listener);
+                return;
+            }
+            // Answers go out as soon as they are written: without this, Nagle's
+            // algorithm and the client's delayed acknowledgements hold the tail of
+            // a larger response for tens of milliseconds.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            if (listener == Listener::https) {
                 std::make_shared<Session<true>>(impl, std::move(socket))->start();
             } else {
                 std::make_shared<Session<false>>(impl, std::move(socket))->start();
