@@ -74,10 +74,14 @@ void BM_CityFrameWithFallingEnemies(benchmark::State& state) {
     Scratch scratch;
     engine::World world;
     startCity(world, scratch, 5);
-    // The enemies come from here, not from the spawners. Health is refilled between
-    // frames and a game over undone, so that game time keeps running.
-    for (const char* quiet : {"Enemy Spawner", "Fireball Spawner"})
+    // The enemies come from here, not from the spawners, and the game must not end
+    // (game time would stop): the floor is taken away, so they end by their 10 s
+    // lifetime, and player one stands between two columns. Health is refilled
+    // between frames all the same.
+    for (const char* quiet : {"Enemy Spawner", "Fireball Spawner", "Floor"})
         world.find(quiet)->setActive(false);
+    world.find("Player")->require<engine::RigidBody>().useGravity = false;
+    world.find("Player")->transform().setPosition({-4.0f, -2.6f, 0.0f});
     auto& player = world.find("Player")->require<game::PlayerMovement>();
     int gameOvers = 0;
     engine::GameObject& bubble = *templateNamed(world, "Bubble");
@@ -87,7 +91,7 @@ void BM_CityFrameWithFallingEnemies(benchmark::State& state) {
         while (int(live.size()) < wanted) {
             // In the spawners' eight columns, spread over the height they fall through.
             float x = -7.0f + 2.0f * float(world.random().rangeInt(0, 7));
-            float y = world.random().range(0.0f, 60.0f);
+            float y = world.random().range(-2.0f, 40.0f);
             engine::GameObject& copy =
                 world.instantiate(bubble, {x, y, 0.0f}, glm::quat(1, 0, 0, 0));
             copy.require<engine::RigidBody>().isKinematic = false;
@@ -111,6 +115,9 @@ void BM_CityFrameWithFallingEnemies(benchmark::State& state) {
     state.counters["objects"] = double(world.objectCount());
     state.counters["bodies"] = double(engine::Physics::bodyCount());
     state.counters["gameOvers"] = gameOvers;
+    state.counters["floorHits"] = double(game::fallingEnemyTally().floorHits);
+    state.counters["playerHits"] = double(game::fallingEnemyTally().playerHits);
+    state.counters["playerX"] = world.find("Player")->transform().position().x;
     state.counters["gameTime"] = world.time().time;
 }
 BENCHMARK(BM_CityFrameWithFallingEnemies)->Arg(1500)->Arg(300)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "enemies/ai.h"
@@ -142,10 +143,11 @@ void Autoplay::play(engine::GameObject& player) {
     float mostUrgent = 1e9f;
     for (const Seen& e : enemies) {
         const Hp* tough = e.object->getComponent<Hp>();
-        if (engaged_.refersTo(e.object) && !tough) continue;
         float falling = std::max(0.1f, -e.velocity.y);
         float urgency =
             (e.position.y - kFloorTop) / falling / float(tough ? std::max(1, tough->hp) : 1);
+        // One shot on its way is enough, unless the floor is close: then one more.
+        if (engaged_.refersTo(e.object) && !tough && urgency > 1.0f) continue;
         if (urgency >= mostUrgent) continue;
         // Where the shot meets it: a few rounds of "how long to get there".
         glm::vec3 meet = e.position;
@@ -179,8 +181,27 @@ void Autoplay::play(engine::GameObject& player) {
         reloadHeld_ = reloadNow;
     }
 
-    // Where to stand: under a pickup it can reach in time, else under the target.
-    float goal = target ? target->position.x : me.x;
+    // Where to stand: everything falls in the spawn points' columns, so between
+    // two columns nothing lands on the bot; it waits in the gap beside its target
+    // and steps into a column only for a pickup it can reach in time.
+    std::vector<float> columns;
+    for (int i = 1; i <= 8; ++i)
+        if (engine::GameObject* point = w.find("Spawn Point " + std::to_string(i)))
+            columns.push_back(point->transform().position().x);
+    std::sort(columns.begin(), columns.end());
+    auto gapNear = [&](float x) {
+        float best = x, score = 1e9f;
+        for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+            float gap = 0.5f * (columns[i] + columns[i + 1]);
+            float s = std::fabs(gap - x) + 0.1f * std::fabs(gap - me.x);
+            if (s < score) {
+                score = s;
+                best = gap;
+            }
+        }
+        return best;
+    };
+    float goal = gapNear(target ? target->position.x : me.x);
     const int ammoLeft = reticle->bulletsToUse + reticle->ammuReserve;
     float bestTime = 1e9f;
     for (const Seen& p : pickups) {
@@ -195,11 +216,17 @@ void Autoplay::play(engine::GameObject& player) {
             goal = p.position.x;
         }
     }
-    // Step aside from a fireball coming down on that spot.
+    // A fireball coming down: out of its column, and never into it on the way.
     for (const Seen& f : fireballs) {
-        if (f.position.y < kHeadHeight) continue;
-        if (std::fabs(f.position.x - goal) < 1.0f)
-            goal = f.position.x + (goal >= f.position.x ? 1.4f : -1.4f);
+        if (f.position.y < kFloorTop) continue;
+        const float toHead = (f.position.y - kHeadHeight) / std::max(0.1f, -f.velocity.y);
+        const bool inColumn = std::fabs(f.position.x - me.x) < 0.9f;
+        const bool onTheWay = (f.position.x - me.x) * (goal - f.position.x) > -0.8f &&
+                              std::fabs(goal - me.x) > std::fabs(f.position.x - me.x) - 0.9f;
+        if (inColumn && toHead < 1.2f)
+            goal = gapNear(f.position.x + (me.x >= f.position.x ? 1.0f : -1.0f));
+        else if (onTheWay && toHead < 1.0f)
+            goal = me.x;
     }
     // Keep out of reach of a low gunner: its lasers fly about 5 units.
     auto awayFrom = [&](float x, float distance) {
