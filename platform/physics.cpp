@@ -1,5 +1,7 @@
 #include "platform/physics.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cassert>
 #include <memory>
@@ -120,6 +122,10 @@ public:
 
     glm::vec3 gravity() const { return gravity_; }
     void setGravity(glm::vec3 g);
+    void ignoreLayerCollision(int a, int b, bool ignore);
+    bool layersCollide(int a, int b) const {
+        return a < 0 || b < 0 || a >= 32 || b >= 32 || (layerMasks_[std::size_t(a)] & layerBit(b));
+    }
     std::size_t bodyCount() const { return bodies_.size(); }
     std::size_t colliderCount() const { return colliderCount_; }
 
@@ -171,6 +177,14 @@ private:
     std::size_t colliderCount_ = 0;
     std::vector<Collider*> registered_;  ///< to reset every proxy when the world goes
 
+    /// Which layers each layer meets; checked by Bullet's pair cache, so pairs of
+    /// layers that never meet cost nothing past the broadphase.
+    std::array<LayerMask, 32> layerMasks_;
+    struct LayerFilter : btOverlapFilterCallback {
+        const PhysicsWorld* physics = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    } layerFilter_;
+
     std::vector<Pair> pairs_;  ///< overlapping after the last step, in discovery order
     std::unordered_set<PairKey, PairHash> pairSet_;
 };
@@ -202,6 +216,9 @@ PhysicsWorld& PhysicsWorld::obtain() {
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     assert(!instance_ && "one physics world at a time");
     instance_ = this;
+    layerMasks_.fill(kAllLayers);
+    layerFilter_.physics = this;
+    dynamics_.getPairCache()->setOverlapFilterCallback(&layerFilter_);
     dynamics_.setGravity(toBt(gravity_));
     // Static colliders only move when the game moves them; their boxes are then
     // updated one by one instead of all of them on every step.
@@ -558,6 +575,35 @@ void PhysicsWorld::fixedStep(double dt) {
     dispatchContacts();
 }
 
+/// The layer of a Bullet object's engine object (a body's own object for a body).
+static int layerOf(const btCollisionObject* object) {
+    if (!object || !object->getUserPointer()) return -1;
+    if (object->getUserIndex() == kColliderObject)
+        return static_cast<ColliderProxy*>(object->getUserPointer())->collider->gameObject().layer;
+    return static_cast<BodyProxy*>(object->getUserPointer())->body->gameObject().layer;
+}
+
+bool PhysicsWorld::LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    // Bullet's own group and mask test first, as its default filter does.
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+    return physics->layersCollide(layerOf(static_cast<const btCollisionObject*>(p0->m_clientObject)),
+                                  layerOf(static_cast<const btCollisionObject*>(p1->m_clientObject)));
+}
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || b < 0 || a >= 32 || b >= 32) return;
+    auto set = [&](int x, int y) {
+        if (ignore)
+            layerMasks_[std::size_t(x)] &= ~layerBit(y);
+        else
+            layerMasks_[std::size_t(x)] |= layerBit(y);
+    };
+    set(a, b);
+    set(b, a);
+}
+
 static Collider* colliderAt(const btCollisionObject* object, int childIndex) {
     if (object->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(object->getUserPointer())->collider;
     auto* b = static_cast<BodyProxy*>(object->getUserPointer());
@@ -719,6 +765,15 @@ Ray Physics::viewportPointToRay(const Camera& camera, glm::vec3 viewportPoint) {
     ray.origin = camera.viewportToWorldPoint({viewportPoint.x, viewportPoint.y, 0.0f});
     ray.direction = camera.transform().forward();
     return ray;
+}
+
+void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
+    PhysicsWorld::obtain().ignoreLayerCollision(a, b, ignore);
+}
+
+bool Physics::layersCollide(int a, int b) {
+    PhysicsWorld* p = PhysicsWorld::get();
+    return !p || p->layersCollide(a, b);
 }
 
 bool Physics::raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit) {

@@ -154,6 +154,12 @@ public:
 
     static glm::vec3 gravity();
     static void setGravity(glm::vec3 gravity);
+    /// Colliders on layers `a` and `b` never meet: no contact is made or reported
+    /// between them (rays are not affected). Every pair of layers meets until told
+    /// otherwise; the setting lasts as long as the engine world and applies to
+    /// pairs that begin to overlap after it (set it when the scene is built).
+    static void ignoreLayerCollision(int a, int b, bool ignore = true);
+    static bool layersCollide(int a, int b);
     /// Bodies and colliders in the physics world now (for tests and diagnostics).
     static std::size_t bodyCount();
     static std::size_t colliderCount();

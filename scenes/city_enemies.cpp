@@ -42,6 +42,12 @@ struct PickupKind {
 };
 
 struct CityEnemyValues {
+    // Falling things (enemies, fireballs, pickups) pile up in eight columns; on a
+    // layer of their own that ignores itself and the boundary markers, those
+    // overlaps cost nothing. (Layer 8 is the backdrop's, which touch rays see.)
+    int fallingLayer = 9;
+    int markerLayer = 10;
+
     // Eight spawn points just above the top of the screen, 2 units apart.
     float spawnHeight = 6.0f;
     float spawnLeftmost = -7.0f;
@@ -132,6 +138,7 @@ engine::GameObject& fallingTemplate(engine::World& w, const std::string& name,
                                     std::shared_ptr<engine::Material> material) {
     engine::GameObject& t = w.createTemplate(name);
     t.tag = tag;
+    t.layer = kEnemyValues.fallingLayer;
     auto& ball = t.addComponent<engine::SphereCollider>();
     ball.isTrigger = true;
     ball.radius = 0.5f * std::max(size.x, size.y);
@@ -155,6 +162,7 @@ void placeSpawnPoints(S& spawner, engine::GameObject& moving,
 void marker(engine::World& w, const char* tag, glm::vec3 at, glm::vec3 size) {
     engine::GameObject& m = w.createObject(tag);
     m.tag = tag;
+    m.layer = kEnemyValues.markerLayer;
     m.transform().setPosition(at);
     auto& box = m.addComponent<engine::BoxCollider>();
     box.isTrigger = true;
@@ -214,6 +222,8 @@ engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::G
 
 void addCityEnemies(engine::World& w) {
     const CityEnemyValues& v = kEnemyValues;
+    engine::Physics::ignoreLayerCollision(v.fallingLayer, v.fallingLayer);
+    engine::Physics::ignoreLayerCollision(v.fallingLayer, v.markerLayer);
 
     // The spawn points.
     std::array<engine::GameObject*, 8> fixed{};
@@ -250,6 +260,7 @@ void addCityEnemies(engine::World& w) {
     // Fireballs.
     engine::GameObject& fireball = w.createTemplate("Fireball");
     fireball.tag = "Fireball";
+    fireball.layer = v.fallingLayer;
     auto& ball = fireball.addComponent<engine::SphereCollider>();
     ball.isTrigger = true;
     ball.radius = v.fireballRadius;

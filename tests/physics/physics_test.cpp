@@ -288,3 +288,28 @@ TEST_F(PhysicsTest, TemplatesAndInactiveObjectsAreNeverInTheWorld) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(PhysicsTest, LayersToldToIgnoreEachOtherNeverMeet) {
+    Physics::ignoreLayerCollision(9, 9);
+    EXPECT_FALSE(Physics::layersCollide(9, 9));
+    EXPECT_TRUE(Physics::layersCollide(9, 10));
+    // Two falling things on the ignored layer overlap without a word; a third
+    // on another layer still meets both.
+    GameObject& a = box("A", {0, 0, 0}, {2, 2, 2}, true);
+    GameObject& b = box("B", {0.5f, 0, 0}, {2, 2, 2}, true);
+    GameObject& c = box("C", {0.2f, 0, 0}, {1, 1, 1}, true);
+    a.layer = b.layer = 9;
+    c.layer = 10;
+    for (GameObject* o : {&a, &b, &c}) {
+        body(*o, false);
+        record(*o);
+    }
+    step();
+    auto got = take();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "A enter B"), 0);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "A enter C"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "C enter B"), 1);
+    EXPECT_EQ(got.size(), 4u);
+}
+}  // namespace
