@@ -245,6 +245,11 @@ GameObject* World::find(std::string_view name) const {
     return it->second.front();
 }
 
+GameObject& World::require(std::string_view name) const {
+    if (GameObject* o = find(name)) return *o;
+    throw MissingReference("no active object named \"" + std::string(name) + "\"");
+}
+
 void World::dontDestroyOnLoad(GameObject& object) { object.root().persistent_ = true; }
 
 // ---- copies of templates ------------------------------------------------------------

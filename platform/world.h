@@ -80,6 +80,9 @@ public:
     void destroy(Component& component);
     /// The first active object of that name (oldest first), in O(1).
     GameObject* find(std::string_view name) const;
+    /// As find, for objects a behaviour cannot do without: throws MissingReference
+    /// (which the callback guard logs) when there is none.
+    GameObject& require(std::string_view name) const;
     /// Keeps a root object across scene loads.
     void dontDestroyOnLoad(GameObject& object);
     std::size_t objectCount() const { return objects_.size(); }

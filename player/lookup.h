@@ -10,11 +10,7 @@
 
 namespace game {
 
-inline engine::GameObject& objectNamed(std::string_view name) {
-    engine::GameObject* o = engine::World::current().find(name);
-    if (!o) throw engine::MissingReference("no active object named \"" + std::string(name) + "\"");
-    return *o;
-}
+inline engine::GameObject& objectNamed(std::string_view name) { return engine::World::current().require(name); }
 
 template <class T>
 T& componentOn(std::string_view objectName) {

@@ -2,11 +2,7 @@
 
 namespace game {
 
-engine::GameObject& persistentObject() {
-    engine::GameObject* object = engine::World::current().find("SceneHandler");
-    if (!object) throw engine::MissingReference("no object named \"SceneHandler\"");
-    return *object;
-}
+engine::GameObject& persistentObject() { return engine::World::current().require("SceneHandler"); }
 
 void StartApplication::start() {
     engine::GameObject& persistent = persistentObject();
