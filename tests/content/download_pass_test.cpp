@@ -4,6 +4,8 @@
 // flags and scene loads, the watch and the connection tests.
 #include <gtest/gtest.h>
 
+#include "pass_messages.h"
+
 #include "content/character_slot_data.h"
 #include "content/server_command.h"
 #include "http/fixtures.h"
@@ -23,18 +25,7 @@ std::string join(const std::vector<std::string>& entries) {
     return out;
 }
 
-// Every message of a pass in which every download succeeds, in order.
-std::vector<std::string> allMessages() {
-    std::vector<std::string> m;
-    for (int n : {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
-        m.push_back("Loading artificial intelligence data... " + std::to_string(n) + "/15");
-    for (int n = 1; n <= 16; ++n) m.push_back("Loading advertisement banner data... " + std::to_string(n) + "/16");
-    for (int n = 1; n <= 16; ++n) m.push_back("Loading character texture data... " + std::to_string(n) + "/16");
-    for (int n = 1; n <= 8; ++n) m.push_back("Loading character portrait data... " + std::to_string(n) + "/8");
-    for (int n = 0; n <= 20; ++n)
-        m.push_back(n == 12 ? "Loading music files...12/20" : "Loading music files... " + std::to_string(n) + "/20");
-    return m;
-}
+using content_test::allMessages;
 
 // Records every new value of the store's progress text after the frame, with
 // the failure flag as it stood then (before the watch of the next frame).
