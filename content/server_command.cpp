@@ -281,35 +281,21 @@ engine::Routine ServerCommand::WWWData() {
     for (engine::Routine* fetch : {&l, &lb, &lh})
         if (fetch->valid()) engine::Component::startRoutine(*fetch);
 
-    // Tracks are decoded on threads of their own while the pass goes on (the
-    // clips are streamed in); each lands in its field when its decoding ends. The
-    // last step first waits for the others, then applies its own track and judges
-    // the pass in one go, as a failure of the last step must be seen at the end.
-    std::vector<std::pair<int, std::shared_ptr<engine::AudioDecoding>>> decoding;
-    auto applyDecoded = [this, &decoding] {
-        std::erase_if(decoding, [this](auto& track) {
-            if (!track.second->done()) return false;
-            applyTrack(track.first, track.second->clip());
-            return true;
-        });
-    };
-
     auto request = engine::httpGet(addressOf(*this, 1));
     for (int step = 1; step <= kSteps; ++step) {
         co_await request;
-        if (step == kSteps) {
-            for (auto& [earlier, track] : decoding) {
-                co_await track;
-                applyTrack(earlier, track->clip());
-            }
-            decoding.clear();
-        }
-        if (step > kMusicIndexStep && step < kSteps && !request->failed())
-            decoding.emplace_back(step, request->decodeAudio());
-        else
+        if (step > kMusicIndexStep && !request->failed()) {
+            // Tracks are streamed: each clip is in its field as soon as its frames
+            // have been looked over, and plays once a thread of its own (which began
+            // decoding as the body arrived) has the samples ready.
+            std::string error;
+            auto clip = engine::AudioClip::streamed(request->text(), &error, engine::withoutQuery(request->url()));
+            applyTrack(step, clip);
+            if (clip) engine::Component::startRoutine(fillTrack(request->decodeAudio(), clip));
+        } else {
             applyDownload(step, *request);
+        }
         request.reset();
-        applyDecoded();
         if (step == kSteps) break;
         if (step <= 3) {
             data = messageAfter(step);
@@ -325,6 +311,16 @@ engine::Routine ServerCommand::WWWData() {
     } else {
         world().loadScene("Menu");
     }
+}
+
+engine::Routine ServerCommand::fillTrack(std::shared_ptr<engine::AudioDecoding> decoding,
+                                         std::shared_ptr<engine::AudioClip> clip) {
+    co_await decoding;
+    std::string error;
+    if (auto decoded = decoding->clip(&error))
+        clip->deliver(decoded);
+    else
+        world().log().info("A track could not be decoded (" + error + "): " + clip->name());
 }
 
 void ServerCommand::applyTrack(int step, std::shared_ptr<engine::AudioClip> clip) {

@@ -18,6 +18,7 @@
 
 namespace engine {
 class HttpRequest;
+class AudioDecoding;
 }
 
 namespace game {
@@ -122,6 +123,8 @@ private:
         return sourceOf(this->*Member);
     }
     void applyDownload(int step, const engine::HttpRequest& request);
+    /// Hands a streamed track its samples once their decoding is done.
+    engine::Routine fillTrack(std::shared_ptr<engine::AudioDecoding> decoding, std::shared_ptr<engine::AudioClip> clip);
     void applyTrack(int step, std::shared_ptr<engine::AudioClip> clip);
 };
 

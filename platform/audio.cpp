@@ -14,7 +14,91 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
       samples_(std::move(samples)) {}
 
 double AudioClip::length() const {
+    if (declaredLength_ >= 0.0) return declaredLength_;
     return double(samples_.size()) / double(channels_) / double(sampleRate_);
+}
+
+const std::vector<std::int16_t>& AudioClip::samples() const {
+    static const std::vector<std::int16_t> none;
+    return ready() ? samples_ : none;
+}
+
+std::optional<Mp3Outline> outlineMp3(std::string_view bytes, std::string* error) {
+    auto fail = [&](const char* why) -> std::optional<Mp3Outline> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    std::size_t pos = 0;
+    if (bytes.size() >= 10 && bytes.substr(0, 3) == "ID3") {
+        auto b = [&](std::size_t i) { return std::size_t(std::uint8_t(bytes[i])); };
+        std::size_t size = ((b(6) & 0x7f) << 21) | ((b(7) & 0x7f) << 14) | ((b(8) & 0x7f) << 7) | (b(9) & 0x7f);
+        pos = 10 + size + ((b(5) & 0x10) ? 10 : 0);
+    }
+    static constexpr int kBitrates[2][16] = {
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},      // MPEG 2 and 2.5
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}  // MPEG 1
+    };
+    static constexpr int kRates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    struct Frame {
+        std::size_t length;
+        int samples, rate, channels;
+    };
+    // A layer III frame header at `at`, or nothing.
+    auto frameAt = [&](std::size_t at) -> std::optional<Frame> {
+        if (at + 4 > bytes.size()) return std::nullopt;
+        std::uint32_t h = 0;
+        for (int i = 0; i < 4; ++i) h = (h << 8) | std::uint8_t(bytes[at + std::size_t(i)]);
+        if ((h >> 21) != 0x7ff) return std::nullopt;
+        int version = int(h >> 19) & 3, layer = int(h >> 17) & 3;
+        int bitrateIndex = int(h >> 12) & 15, rateIndex = int(h >> 10) & 3, padding = int(h >> 9) & 1;
+        if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+            return std::nullopt;
+        bool mpeg1 = version == 3;
+        int rate = kRates[version][rateIndex];
+        int kbps = kBitrates[mpeg1 ? 1 : 0][bitrateIndex];
+        std::size_t length = std::size_t((mpeg1 ? 144000 : 72000) * kbps / rate + padding);
+        return Frame{length, mpeg1 ? 1152 : 576, rate, ((h >> 6) & 3) == 3 ? 1 : 2};
+    };
+    Mp3Outline outline;
+    double seconds = 0.0;
+    while (pos + 4 <= bytes.size()) {
+        auto frame = frameAt(pos);
+        // Before the first frame, a header only counts when the next one follows
+        // it, so that stray bytes cannot pass for a stream.
+        if (!frame || (outline.frames == 0 && pos + frame->length < bytes.size() && !frameAt(pos + frame->length))) {
+            ++pos;  // not a frame here: find the next one (skips tags and junk)
+            continue;
+        }
+        if (outline.frames == 0) {
+            outline.sampleRate = frame->rate;
+            outline.channels = frame->channels;
+        }
+        ++outline.frames;
+        seconds += double(frame->samples) / double(frame->rate);
+        pos += frame->length;
+    }
+    if (outline.frames == 0) return fail("not MPEG audio: no frames could be found");
+    outline.seconds = seconds;
+    return outline;
+}
+
+std::shared_ptr<AudioClip> AudioClip::streamed(const std::string& bytes, std::string* error, std::string name) {
+    auto outline = outlineMp3(bytes, error);
+    if (!outline) return nullptr;
+    auto clip = std::make_shared<AudioClip>(std::move(name), outline->sampleRate, outline->channels,
+                                            std::vector<std::int16_t>{});
+    clip->declaredLength_ = outline->seconds;
+    clip->ready_.store(false, std::memory_order_release);
+    return clip;
+}
+
+void AudioClip::deliver(const std::shared_ptr<AudioClip>& decoded) {
+    if (ready() || !decoded || decoded.get() == this) return;
+    if (decoded->sampleRate_ != sampleRate_ || decoded->channels_ != channels_) return;
+    samples_ = decoded->samples_;
+    // The audio thread may look at any moment: the samples are in place before
+    // the flag says so.
+    ready_.store(true, std::memory_order_release);
 }
 
 std::shared_ptr<AudioClip> AudioClip::tone(std::string name, double seconds, double frequency, int sampleRate) {

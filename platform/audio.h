@@ -2,7 +2,10 @@
 /// @file Sound: clips and sources. Playback advances with unscaled time whether or
 /// not an audio device is open; the device (platform/sdl/) only mixes what plays.
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,18 +26,44 @@ public:
     static std::shared_ptr<AudioClip> tone(std::string name, double seconds, double frequency = 440.0,
                                            int sampleRate = 22050);
 
+    /// A streamed clip: made as soon as its MP3 has been looked over (its format
+    /// and length come from the frame headers), while the samples are still being
+    /// decoded; it plays silence until `deliver` hands them over. Null, with
+    /// `error` set, for bytes that are not MPEG audio.
+    static std::shared_ptr<AudioClip> streamed(const std::string& bytes, std::string* error = nullptr,
+                                               std::string name = {});
+    /// The decoded samples of a streamed clip (on the main thread). A clip of
+    /// another format is refused and the stream stays silent.
+    void deliver(const std::shared_ptr<AudioClip>& decoded);
+    bool ready() const { return ready_.load(std::memory_order_acquire); }
+
     const std::string& name() const { return name_; }
     int sampleRate() const { return sampleRate_; }
     int channels() const { return channels_; }
     double length() const;  ///< seconds
-    const std::vector<std::int16_t>& samples() const { return samples_; }
+    /// The samples; none while a streamed clip waits for them. The audio device's
+    /// thread reads them too, which is why delivery publishes them once, whole.
+    const std::vector<std::int16_t>& samples() const;
 
 private:
     std::string name_;
     int sampleRate_;
     int channels_;
     std::vector<std::int16_t> samples_;
+    double declaredLength_ = -1.0;  ///< a streamed clip's length, from its frame headers
+    std::atomic<bool> ready_{true};
 };
+
+/// What the frame headers of an MP3 say: format, frame count and length.
+struct Mp3Outline {
+    int sampleRate = 0;
+    int channels = 0;
+    std::size_t frames = 0;
+    double seconds = 0.0;
+};
+/// Reads the MPEG layer III frame headers (after an ID3v2 tag, if any) without
+/// decoding. Returns nothing, with `error` set, when no frame is there.
+std::optional<Mp3Outline> outlineMp3(std::string_view bytes, std::string* error = nullptr);
 
 /// Plays clips. One-shots overlap; `stop` ends them all.
 class AudioSource : public Component {
