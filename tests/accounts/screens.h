@@ -30,11 +30,11 @@ struct Screens : ::testing::Test {
 
     Screens() {
         world.log().setEcho(false);
-        world.files().setFolder(dir.path / "data");
-        fs::create_directories(dir.path / "www");
+        world.files().setFolder(dir.path() / "data");
+        fs::create_directories(dir.path() / "www");
         game::registerScenes(world);
         http = engine::Http::instance();  // the scenes install the game's client
-        server = std::make_unique<http_fixture::FileServer>(dir.path / "www");
+        server = std::make_unique<http_fixture::FileServer>(dir.path() / "www");
         reachServer();
     }
     ~Screens() override {
@@ -50,7 +50,7 @@ struct Screens : ::testing::Test {
     }
     /// The account server's reply to requests of `path`.
     void reply(const std::string& path, const std::string& body) {
-        http_fixture::writeFile(dir.path / "www" / path.substr(1), body);
+        http_fixture::writeFile(dir.path() / "www" / path.substr(1), body);
     }
 
     void frames(int n) {

@@ -58,11 +58,11 @@ struct PassTest : ::testing::Test {
             world.registerScene(name, [](World&) {});
         world.onSceneLoaded = [this](const std::string& name) { loads.push_back(name); };
         for (int i = 0; i < 55; ++i)
-            writeFile(dir.path / "content" / ("image" + std::to_string(i) + ".png"), pngBytes(4, 2, std::uint8_t(i * 4)));
-        writeFile(dir.path / "content/not-an-image.png", "<html>gone</html>");
+            writeFile(dir.path() / "content" / ("image" + std::to_string(i) + ".png"), pngBytes(4, 2, std::uint8_t(i * 4)));
+        writeFile(dir.path() / "content/not-an-image.png", "<html>gone</html>");
         std::string track = mp3Bytes(0.2);
-        for (int i = 0; i < 20; ++i) writeFile(dir.path / "content" / ("track" + std::to_string(i) + ".mp3"), track);
-        server = std::make_unique<FileServer>(dir.path);
+        for (int i = 0; i < 20; ++i) writeFile(dir.path() / "content" / ("track" + std::to_string(i) + ".mp3"), track);
+        server = std::make_unique<FileServer>(dir.path());
         for (int i = 0; i < 55; ++i) links.push_back(url("/content/image" + std::to_string(i) + ".png"));
         links.insert(links.end(), {"skipped", "skipped"});
         for (int i = 0; i < 20; ++i) music.push_back(url("/content/track" + std::to_string(i) + ".mp3"));
@@ -74,9 +74,9 @@ struct PassTest : ::testing::Test {
     std::string missing(int i) const { return url("/content/missing" + std::to_string(i) + ".png"); }
 
     void publish() {
-        writeFile(dir.path / "lists/link", join(links));
-        writeFile(dir.path / "lists/music", join(music));
-        writeFile(dir.path / "lists/score", join(scores));
+        writeFile(dir.path() / "lists/link", join(links));
+        writeFile(dir.path() / "lists/music", join(music));
+        writeFile(dir.path() / "lists/score", join(scores));
     }
 
     void boot(const std::string& scene = "LoadingAssets") {

@@ -29,7 +29,7 @@ struct HttpTest : ::testing::Test {
 };
 
 TEST_F(HttpTest, StatusesOfFourHundredAndAboveFailWithTheStatusAndKeepTheBody) {
-    FileServer server(dir.path);
+    FileServer server(dir.path());
     startClient();
     struct Case {
         int status;
@@ -54,10 +54,10 @@ TEST_F(HttpTest, StatusesOfFourHundredAndAboveFailWithTheStatusAndKeepTheBody) {
 TEST_F(HttpTest, ReadersDecodeImagesAndAudioAndReportBodiesThatAreNeither) {
     std::string png = pngBytes(6, 3, 200);
     std::string mp3 = mp3Bytes(0.5);
-    writeFile(dir.path / "skin.png", png);
-    writeFile(dir.path / "track.mp3", mp3);
-    writeFile(dir.path / "list.txt", "a**b*");
-    FileServer server(dir.path);
+    writeFile(dir.path() / "skin.png", png);
+    writeFile(dir.path() / "track.mp3", mp3);
+    writeFile(dir.path() / "list.txt", "a**b*");
+    FileServer server(dir.path());
     startClient();
 
     auto image = fetch(server.base() + "/skin.png");
@@ -143,7 +143,7 @@ TEST_F(HttpTest, TransportFailuresNameTheirCause) {
     int closedPort;
     {
         TempDir other;
-        FileServer gone(other.path);
+        FileServer gone(other.path());
         closedPort = gone.port();
     }
     auto refused = fetch("http://127.0.0.1:" + std::to_string(closedPort) + "/x");
@@ -153,7 +153,7 @@ TEST_F(HttpTest, TransportFailuresNameTheirCause) {
 
     // A server that stops sending in the middle of a body must not hold the
     // request open for ever.
-    FileServer server(dir.path);
+    FileServer server(dir.path());
     auto stalled = fetch(server.base() + "/stall");
     EXPECT_TRUE(stalled->failed());
     EXPECT_NE(stalled->error().find("imeout"), std::string::npos) << stalled->error();
@@ -179,10 +179,10 @@ TEST_F(HttpTest, WithoutAClientRequestsFailInsteadOfHanging) {
 }
 
 TEST_F(HttpTest, CertificatesAreVerifiedAndACaFileAddsTrust) {
-    Certificate good = makeCertificate(dir.path, "good");
-    Certificate stranger = makeCertificate(dir.path, "stranger");
-    writeFile(dir.path / "hello.txt", "hello");
-    FileServer server(dir.path, &good);
+    Certificate good = makeCertificate(dir.path(), "good");
+    Certificate stranger = makeCertificate(dir.path(), "stranger");
+    writeFile(dir.path() / "hello.txt", "hello");
+    FileServer server(dir.path(), &good);
 
     struct Case {
         std::string caFile;
@@ -204,9 +204,9 @@ TEST_F(HttpTest, CertificatesAreVerifiedAndACaFileAddsTrust) {
 }
 
 TEST_F(HttpTest, SequentialRequestsToOneHostShareOneConnection) {
-    Certificate cert = makeCertificate(dir.path, "server");
-    for (int i = 0; i < 76; ++i) writeFile(dir.path / ("item" + std::to_string(i) + ".png"), pngBytes(4, 4, std::uint8_t(i)));
-    FileServer server(dir.path, &cert);
+    Certificate cert = makeCertificate(dir.path(), "server");
+    for (int i = 0; i < 76; ++i) writeFile(dir.path() / ("item" + std::to_string(i) + ".png"), pngBytes(4, 4, std::uint8_t(i)));
+    FileServer server(dir.path(), &cert);
     startClient({.caFile = cert.cert.string()});
     for (int i = 0; i < 76; ++i) {
         auto request = fetch(server.base() + "/item" + std::to_string(i) + ".png");
@@ -220,8 +220,8 @@ TEST_F(HttpTest, SequentialRequestsToOneHostShareOneConnection) {
 }
 
 TEST_F(HttpTest, ReleasingARequestInFlightAbandonsIt) {
-    writeFile(dir.path / "long.mp3", mp3Bytes(20.0));
-    FileServer server(dir.path);
+    writeFile(dir.path() / "long.mp3", mp3Bytes(20.0));
+    FileServer server(dir.path());
     startClient();
     for (HttpExpect expect : {HttpExpect::anything, HttpExpect::audio}) {
         auto request = http->get(server.base() + "/stall", expect);
@@ -247,7 +247,7 @@ TEST_F(HttpTest, ReleasingARequestInFlightAbandonsIt) {
 }
 
 TEST_F(HttpTest, LogLinesNeverCarryTheQuery) {
-    FileServer server(dir.path);
+    FileServer server(dir.path());
     startClient();
     auto request = fetch(server.base() + "/status/404?name=someone&password=hunter2");
     EXPECT_TRUE(request->failed());
@@ -273,8 +273,8 @@ class Fetcher : public Behaviour {
 };
 
 TEST_F(HttpTest, ARoutineResumesOnTheFrameItsRequestFinishedEvenAtTimeScaleZero) {
-    writeFile(dir.path / "a.txt", "payload");
-    FileServer server(dir.path);
+    writeFile(dir.path() / "a.txt", "payload");
+    FileServer server(dir.path());
     startClient();
     world.setTimeScale(0.0f);
     auto& fetcher = world.createObject("F").addComponent<Fetcher>();
