@@ -30,17 +30,26 @@ std::vector<std::string> fetchLists(std::string* error) {
     return list;
 }
 
-void BM_DownloadPass(benchmark::State& state) {
+/// The two server lists of the index's content server, fetched once; null (and the
+/// benchmark skipped) when there is no server or the lists are short.
+const std::vector<std::string>* serverLists(benchmark::State& state) {
     if (auto problem = game::configureServerIndex({}); !problem.empty()) {
         state.SkipWithError(problem.c_str());
-        return;
+        return nullptr;
     }
-    std::string error;
+    static std::string error;
     static const std::vector<std::string> lists = fetchLists(&error);
     if (lists.size() < 77) {
         state.SkipWithError(("no server lists: " + error).c_str());
-        return;
+        return nullptr;
     }
+    return &lists;
+}
+
+void BM_DownloadPass(benchmark::State& state) {
+    const std::vector<std::string>* found = serverLists(state);
+    if (!found) return;
+    const std::vector<std::string>& lists = *found;
     double frames = 0, connections = 0, hosts = 0, maxPerHost = 0;
     for (auto _ : state) {
         engine::World world;
@@ -76,16 +85,9 @@ BENCHMARK(BM_DownloadPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 // the frame after the previous finished, without reading the bodies: the
 // client's own cost next to curl's, without the decoding of images and tracks.
 void BM_SequentialGets(benchmark::State& state) {
-    if (auto problem = game::configureServerIndex({}); !problem.empty()) {
-        state.SkipWithError(problem.c_str());
-        return;
-    }
-    std::string error;
-    static const std::vector<std::string> lists = fetchLists(&error);
-    if (lists.size() < 77) {
-        state.SkipWithError(("no server lists: " + error).c_str());
-        return;
-    }
+    const std::vector<std::string>* found = serverLists(state);
+    if (!found) return;
+    const std::vector<std::string>& lists = *found;
     std::vector<std::string> urls(lists.begin(), lists.begin() + 55);
     urls.insert(urls.end(), lists.begin() + 57, lists.begin() + 77);
     double frames = 0, connections = 0;
