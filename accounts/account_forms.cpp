@@ -11,7 +11,11 @@ std::size_t utf16Length(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
         bool wellFormed = length > 0 && i + length <= utf8.size();
         for (std::size_t k = 1; wellFormed && k < length; ++k)
             wellFormed = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
@@ -26,7 +30,9 @@ std::size_t utf16Length(std::string_view utf8) {
     return units;
 }
 
-bool hasDigit(std::string_view text) { return text.find_first_of("0123456789") != std::string_view::npos; }
+bool hasDigit(std::string_view text) {
+    return text.find_first_of("0123456789") != std::string_view::npos;
+}
 
 FormCheck checkSignUp(const SignUpForm& f) {
     FormCheck c;
@@ -76,17 +82,21 @@ FormCheck checkNewPassword(const NewPasswordForm& f) {
 }
 
 std::string signInQuery(std::string_view email, std::string_view password) {
-    return fmt::format("name={}*{}*Varnholt", engine::percentEncode(email), engine::percentEncode(password));
+    return fmt::format("name={}*{}*Varnholt", engine::percentEncode(email),
+                       engine::percentEncode(password));
 }
 
-std::string registrationQuery(std::string_view email, std::string_view name, std::string_view password,
-                              std::string_view gender, std::string_view age, int musicNum) {
-    return fmt::format("name={}*{}*{}*{}*{}*{}*Varnholt", engine::percentEncode(email), engine::percentEncode(name),
-                       engine::percentEncode(password), engine::percentEncode(gender), engine::percentEncode(age),
-                       musicNum);
+std::string registrationQuery(std::string_view email, std::string_view name,
+                              std::string_view password, std::string_view gender,
+                              std::string_view age, int musicNum) {
+    return fmt::format("name={}*{}*{}*{}*{}*{}*Varnholt", engine::percentEncode(email),
+                       engine::percentEncode(name), engine::percentEncode(password),
+                       engine::percentEncode(gender), engine::percentEncode(age), musicNum);
 }
 
-std::string resetRequestQuery(std::string_view email) { return "name=" + engine::percentEncode(email); }
+std::string resetRequestQuery(std::string_view email) {
+    return "name=" + engine::percentEncode(email);
+}
 
 std::string newPasswordQuery(std::string_view password, std::string_view code) {
     return fmt::format("name={}*{}", engine::percentEncode(password), engine::percentEncode(code));
@@ -104,11 +114,16 @@ SignInReply readSignInReply(bool failed, std::string_view reply, bool fieldLeftE
 
 std::string signInMessage(SignInReply reply) {
     switch (reply) {
-        case SignInReply::Failed: return "An error has occurred. Please try again later.";
-        case SignInReply::EmptyField: return "No fields can be left empty.";
-        case SignInReply::Refused: return "Username or password is incorrect.";
-        case SignInReply::Accepted: return "Signing in...";
-        case SignInReply::Ignored: break;
+        case SignInReply::Failed:
+            return "An error has occurred. Please try again later.";
+        case SignInReply::EmptyField:
+            return "No fields can be left empty.";
+        case SignInReply::Refused:
+            return "Username or password is incorrect.";
+        case SignInReply::Accepted:
+            return "Signing in...";
+        case SignInReply::Ignored:
+            break;
     }
     return {};
 }
@@ -122,10 +137,14 @@ RegistrationReply readRegistrationReply(bool failed, std::string_view reply) {
 
 std::string registrationMessage(RegistrationReply reply) {
     switch (reply) {
-        case RegistrationReply::NameTaken: return "This username is already taken";
-        case RegistrationReply::EmailTaken: return "This email is already in use.";
-        case RegistrationReply::Failed: return "An error has occured. Please try again later.";
-        case RegistrationReply::Created: break;
+        case RegistrationReply::NameTaken:
+            return "This username is already taken";
+        case RegistrationReply::EmailTaken:
+            return "This email is already in use.";
+        case RegistrationReply::Failed:
+            return "An error has occured. Please try again later.";
+        case RegistrationReply::Created:
+            break;
     }
     return {};
 }
@@ -142,8 +161,10 @@ bool accountDeleted(std::string_view id, bool failed, std::string_view reply) {
 
 std::string deletedAccountMessage(std::string_view name, std::string_view error) {
     return fmt::format(
-        "It seems {}'s account has been deleted. This check occurs even if you are in offline mode. You may continue "
-        "to play offline but if you wish to continue playing online, you will need to create a new account. Pressing "
+        "It seems {}'s account has been deleted. This check occurs even if you are in offline "
+        "mode. You may continue "
+        "to play offline but if you wish to continue playing online, you will need to create a new "
+        "account. Pressing "
         "Ok will remove this account from Varnholt and the application will close.   Error : {}",
         name, error);
 }

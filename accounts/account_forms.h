@@ -56,8 +56,9 @@ FormCheck checkNewPassword(const NewPasswordForm& form);
 // components, the "*" separators that the game puts between them as they are.
 
 std::string signInQuery(std::string_view email, std::string_view password);
-std::string registrationQuery(std::string_view email, std::string_view name, std::string_view password,
-                              std::string_view gender, std::string_view age, int musicNum);
+std::string registrationQuery(std::string_view email, std::string_view name,
+                              std::string_view password, std::string_view gender,
+                              std::string_view age, int musicNum);
 std::string resetRequestQuery(std::string_view email);
 std::string newPasswordQuery(std::string_view password, std::string_view code);
 std::string accountCheckQuery(std::string_view id);
@@ -65,11 +66,11 @@ std::string accountCheckQuery(std::string_view id);
 // ---- replies ---------------------------------------------------------------------
 
 enum class SignInReply {
-    Failed,     ///< the request failed
-    EmptyField, ///< the server answered, but a field was left empty
-    Refused,    ///< "no": wrong name or password
-    Accepted,   ///< fields joined with "*"
-    Ignored,    ///< anything else
+    Failed,      ///< the request failed
+    EmptyField,  ///< the server answered, but a field was left empty
+    Refused,     ///< "no": wrong name or password
+    Accepted,    ///< fields joined with "*"
+    Ignored,     ///< anything else
 };
 SignInReply readSignInReply(bool failed, std::string_view reply, bool fieldLeftEmpty);
 /// The status line a reply shows; empty for a reply that changes nothing.

@@ -50,8 +50,12 @@ engine::Routine ForgotPass::requestingReset() {
     auto request = accountRequest(kResetRequestPath, resetRequestQuery(email->text));
     co_await request;
     switch (readResetReply(request->failed(), request->text())) {
-        case ResetReply::Failed: error->text = kTransportError; break;
-        case ResetReply::Refused: error->text = "The email entered is invalid."; break;
+        case ResetReply::Failed:
+            error->text = kTransportError;
+            break;
+        case ResetReply::Refused:
+            error->text = "The email entered is invalid.";
+            break;
         case ResetReply::Accepted:
             // Only that it was accepted: a server's answer could carry the code.
             world().log().info("Password reset requested; the code is on its way");
@@ -65,8 +69,12 @@ engine::Routine ForgotPass::settingPassword() {
     auto request = accountRequest(kNewPasswordPath, newPasswordQuery(password->text, code->text));
     co_await request;
     switch (readResetReply(request->failed(), request->text())) {
-        case ResetReply::Failed: error->text = kTransportError; break;
-        case ResetReply::Refused: error->text = "Code entered is not valid."; break;
+        case ResetReply::Failed:
+            error->text = kTransportError;
+            break;
+        case ResetReply::Refused:
+            error->text = "Code entered is not valid.";
+            break;
         case ResetReply::Accepted:
             page1->setActive(false);
             page2->setActive(false);

@@ -14,9 +14,10 @@ void Notifications::start() {
     tokenSubscription_ = client.onTokenReceived([self](const void* s, const engine::PushToken& t) {
         if (Notifications* n = self.get()) n->OnTokenReceived(s, t);
     });
-    messageSubscription_ = client.onMessageReceived([self](const void* s, const engine::PushMessage& m) {
-        if (Notifications* n = self.get()) n->OnMessageReceived(s, m);
-    });
+    messageSubscription_ =
+        client.onMessageReceived([self](const void* s, const engine::PushMessage& m) {
+            if (Notifications* n = self.get()) n->OnMessageReceived(s, m);
+        });
 }
 
 void Notifications::onDestroy() {
@@ -31,7 +32,8 @@ engine::Routine Notifications::checkingDependencies() {
         engine::push().defaultInstance();
         pushOn = true;
     } else {
-        world().log().error("Could not resolve all push messaging dependencies: " + engine::describe(check->status()));
+        world().log().error("Could not resolve all push messaging dependencies: " +
+                            engine::describe(check->status()));
     }
 }
 

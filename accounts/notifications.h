@@ -13,7 +13,9 @@ class Notifications : public engine::Behaviour {
     /// The push client is usable.
     bool pushOn = false;
 
-    static void describe(engine::Describer<Notifications>& d) { d.field("pushOn", &Notifications::pushOn); }
+    static void describe(engine::Describer<Notifications>& d) {
+        d.field("pushOn", &Notifications::pushOn);
+    }
 
     void start() override;
     void onDestroy() override;

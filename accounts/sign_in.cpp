@@ -42,8 +42,8 @@ engine::Routine SignIn::signingIn() {
     auto request = accountRequest(kSignInPath, signInQuery(typedEmail, typedPassword));
     co_await request;
 
-    const SignInReply reply =
-        readSignInReply(request->failed(), request->text(), typedEmail.empty() || typedPassword.empty());
+    const SignInReply reply = readSignInReply(request->failed(), request->text(),
+                                              typedEmail.empty() || typedPassword.empty());
     if (reply == SignInReply::Ignored) co_return;
     error->text = signInMessage(reply);
     if (reply != SignInReply::Accepted) co_return;

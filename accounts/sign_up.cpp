@@ -43,7 +43,8 @@ void SignUp::update() {
 }
 
 void SignUp::Next() {
-    const FormCheck check = checkSignUp({email, name, password, confirmEmail->text, confirmPass->text});
+    const FormCheck check =
+        checkSignUp({email, name, password, confirmEmail->text, confirmPass->text});
     numberInPass = check.numberInPass;
     if (!check.passed()) {
         error->text = check.message;
@@ -57,8 +58,10 @@ void SignUp::Back() { world().loadScene("CreateSaveData"); }
 void SignUp::destroyItem() { objectToDestroy->setActive(false); }
 
 engine::Routine SignUp::registering() {
-    auto request = accountRequest(kRegistrationPath, registrationQuery(email, name, password, gender, age, musicNum));
-    if (request->failed()) world().log().info("Registration could not be sent: " + request->error());
+    auto request = accountRequest(kRegistrationPath,
+                                  registrationQuery(email, name, password, gender, age, musicNum));
+    if (request->failed())
+        world().log().info("Registration could not be sent: " + request->error());
     co_await request;
     const RegistrationReply reply = readRegistrationReply(request->failed(), request->text());
     if (reply == RegistrationReply::Created)

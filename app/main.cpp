@@ -1,7 +1,6 @@
 // varnholt: the game. Runs in a window, or headless with a fixed frame time for
 // scripts, tests and bots; also reads and writes save files.
 #include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -9,9 +8,9 @@
 #include <sstream>
 
 #include "app/script.h"
+#include "app/window_run.h"
 #include "content/server_index.h"
 #include "enemies/autoplay.h"
-#include "app/window_run.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"
@@ -35,7 +34,8 @@ struct Options {
     game::ServerIndexFlags servers;
 };
 
-std::optional<std::string> readFile(const std::string& path, std::size_t limit, std::string* error) {
+std::optional<std::string> readFile(const std::string& path, std::size_t limit,
+                                    std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         *error = "cannot open " + path;
@@ -72,7 +72,8 @@ int saveShow(const std::string& path) {
 
 int saveWrite(const std::string& path, const game::Data& data) {
     std::filesystem::path target(path);
-    engine::Files files(target.has_parent_path() ? target.parent_path() : std::filesystem::path("."));
+    engine::Files files(target.has_parent_path() ? target.parent_path()
+                                                 : std::filesystem::path("."));
     std::string error;
     if (!files.writeAtomic(target.filename().string(), game::writeSaveStream(data), &error)) {
         std::cerr << "varnholt: " << error << "\n";
@@ -82,7 +83,8 @@ int saveWrite(const std::string& path, const game::Data& data) {
 }
 
 void runHeadless(engine::World& world, long frames) {
-    for (long i = 0; (frames < 0 || i < frames) && !world.quitRequested(); ++i) world.runFrame(app::kHeadlessFrameTime);
+    for (long i = 0; (frames < 0 || i < frames) && !world.quitRequested(); ++i)
+        world.runFrame(app::kHeadlessFrameTime);
 }
 
 /// Ten minutes of game time at the headless frame rate.
@@ -119,7 +121,8 @@ int runGame(const Options& o) {
     if (o.twoPlayers) setenv("VARNHOLT_TWO_PLAYERS", "1", 1);
 
     engine::World world;
-    world.files().setFolder(o.dataDir.empty() ? engine::defaultDataFolder() : std::filesystem::path(o.dataDir));
+    world.files().setFolder(o.dataDir.empty() ? engine::defaultDataFolder()
+                                              : std::filesystem::path(o.dataDir));
     if (!world.log().openFile(world.files().pathOf("varnholt.log")))
         std::cerr << "varnholt: cannot write the log file in " << world.files().folder() << "\n";
     world.random().seed(o.seed ? *o.seed : std::random_device{}());
@@ -130,11 +133,16 @@ int runGame(const Options& o) {
         std::cerr << "\n";
         return 2;
     }
-    if (!script) world.onSceneLoaded = [](const std::string& name) { std::cout << "scene: " << name << std::endl; };
+    if (!script)
+        world.onSceneLoaded = [](const std::string& name) {
+            std::cout << "scene: " << name << std::endl;
+        };
 
     if (o.autoplay) game::enableAutoplay(world, {o.autoplayRestart});
-    if (o.scene != "StartingApplication") startDirectly(world, o.scene);
-    else world.switchSceneNow(o.scene);
+    if (o.scene != "StartingApplication")
+        startDirectly(world, o.scene);
+    else
+        world.switchSceneNow(o.scene);
 
     if (!o.headless && !script) {
         app::WindowOptions window;
@@ -178,21 +186,29 @@ int main(int argc, char** argv) {
     cli.add_option("--script", o.script, "Drive the game from a script file (runs headless)");
     cli.add_option("--scene", o.scene, "Start in this scene instead of \"StartingApplication\"");
     cli.add_option("--seed", o.seed, "Seed of the random numbers");
-    cli.add_option("--data-dir", o.dataDir, "Folder of the save file and the log (default: VARNHOLT_DATA_DIR, "
-                                             "else $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt)");
-    cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-    cli.add_flag("--two-players", o.twoPlayers, "Two players share the device (also VARNHOLT_TWO_PLAYERS=1)");
+    cli.add_option("--data-dir", o.dataDir,
+                   "Folder of the save file and the log (default: VARNHOLT_DATA_DIR, "
+                   "else $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt)");
+    cli.add_option("--frames", o.frames, "Stop after this many frames")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--two-players", o.twoPlayers,
+                 "Two players share the device (also VARNHOLT_TWO_PLAYERS=1)");
     cli.add_option("--controller-mappings", o.controllerMappings,
                    "Game controller mappings file (also VARNHOLT_CONTROLLER_MAPPINGS)");
     cli.add_flag("--autoplay", o.autoplay,
-                 "A bot plays player one; headless, the run ends at game over (or --frames) with a summary line");
-    cli.add_flag("--autoplay-restart", o.autoplayRestart, "With --autoplay: start the level again at each game over");
+                 "A bot plays player one; headless, the run ends at game over (or --frames) with a "
+                 "summary line");
+    cli.add_flag("--autoplay-restart", o.autoplayRestart,
+                 "With --autoplay: start the level again at each game over");
     cli.add_option("--https-base", o.servers.httpsBase,
-                   "Base address of every HTTPS server role (also VARNHOLT_HTTPS_BASE; default https://127.0.0.1:8443)");
+                   "Base address of every HTTPS server role (also VARNHOLT_HTTPS_BASE; default "
+                   "https://127.0.0.1:8443)");
     cli.add_option("--http-base", o.servers.httpBase,
-                   "Base address of every HTTP server role (also VARNHOLT_HTTP_BASE; default http://127.0.0.1:8080)");
+                   "Base address of every HTTP server role (also VARNHOLT_HTTP_BASE; default "
+                   "http://127.0.0.1:8080)");
     cli.add_option("--ca-file", o.servers.caFile,
-                   "Certificate file to trust besides the system's (also VARNHOLT_CA_FILE), e.g. a local server's");
+                   "Certificate file to trust besides the system's (also VARNHOLT_CA_FILE), e.g. a "
+                   "local server's");
 
     auto* save = cli.add_subcommand("save", "Read or write a save file")->require_subcommand(1);
     std::string file;

@@ -21,7 +21,8 @@ std::string trim(std::string_view s) {
 }
 
 // Reads one word: bare up to a blank, or in double quotes with backslash escapes.
-bool readWord(std::string_view line, std::size_t& pos, std::string& word, bool& quoted, std::string& error) {
+bool readWord(std::string_view line, std::size_t& pos, std::string& word, bool& quoted,
+              std::string& error) {
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
     word.clear();
     quoted = false;
@@ -40,7 +41,8 @@ bool readWord(std::string_view line, std::size_t& pos, std::string& word, bool& 
             escaped = false;
             continue;
         }
-        if (c == '\\') escaped = true;
+        if (c == '\\')
+            escaped = true;
         else if (c == '"') {
             auto v = engine::parseValue(line.substr(start, pos - start), &error);
             if (!v || !v->text()) return false;
@@ -52,10 +54,12 @@ bool readWord(std::string_view line, std::size_t& pos, std::string& word, bool& 
     return false;
 }
 
-const std::set<std::string> kPathVerbs = {"click", "type", "select", "slide", "set", "call", "expect", "print"};
-const std::set<std::string> kKnownVerbs = {"frames", "seconds", "until", "settle", "scene", "click", "type", "select",
-                                           "slide", "axis", "button", "key", "touch", "set", "call", "expect",
-                                           "expect-scene", "expect-log", "print", "screenshot", "quit"};
+const std::set<std::string> kPathVerbs = {"click", "type", "select", "slide",
+                                          "set",   "call", "expect", "print"};
+const std::set<std::string> kKnownVerbs = {
+    "frames", "seconds", "until",        "settle",     "scene", "click",      "type",
+    "select", "slide",   "axis",         "button",     "key",   "touch",      "set",
+    "call",   "expect",  "expect-scene", "expect-log", "print", "screenshot", "quit"};
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> parts;
@@ -78,14 +82,16 @@ bool parseNumber(const std::string& text, double& out) {
 
 }  // namespace
 
-std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, const std::string& fileName,
+std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text,
+                                                      const std::string& fileName,
                                                       std::string* error) {
     std::vector<ScriptCommand> commands;
     int lineNumber = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string_view raw = std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string_view raw = std::string_view(text).substr(
+            start, end == std::string::npos ? std::string::npos : end - start);
         start = end == std::string::npos ? text.size() + 1 : end + 1;
         ++lineNumber;
         auto bad = [&](const std::string& why) -> std::optional<std::vector<ScriptCommand>> {
@@ -97,8 +103,10 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
         bool inQuotes = false, escaped = false;
         for (char c : raw) {
             if (!inQuotes && c == '#') break;
-            if (inQuotes && !escaped && c == '"') inQuotes = false;
-            else if (!inQuotes && c == '"') inQuotes = true;
+            if (inQuotes && !escaped && c == '"')
+                inQuotes = false;
+            else if (!inQuotes && c == '"')
+                inQuotes = true;
             escaped = inQuotes && !escaped && c == '\\';
             line += c;
         }
@@ -113,12 +121,15 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
         readWord(line, pos, c.verb, quoted, why);
         if (!kKnownVerbs.contains(c.verb)) return bad("unknown command '" + c.verb + "'");
         if (kPathVerbs.contains(c.verb)) {
-            if (!readWord(line, pos, word, quoted, why)) return bad(why.empty() ? c.verb + " needs an object" : why);
+            if (!readWord(line, pos, word, quoted, why))
+                return bad(why.empty() ? c.verb + " needs an object" : why);
             std::string suffix;
             if (quoted) {
-                while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') suffix += line[pos++];
+                while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t')
+                    suffix += line[pos++];
                 c.object = word;
-                if (!suffix.empty() && suffix[0] != '.') return bad("expected '.' after the quoted object name");
+                if (!suffix.empty() && suffix[0] != '.')
+                    return bad("expected '.' after the quoted object name");
                 if (!suffix.empty()) suffix.erase(0, 1);
             } else {
                 auto dot = word.find('.');
@@ -129,10 +140,14 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
             for (auto& part : c.path)
                 if (part.empty()) return bad("empty part in '" + suffix + "'");
             c.rest = trim(std::string_view(line).substr(pos));
-            std::size_t want = (c.verb == "set" || c.verb == "expect") ? 2 : (c.verb == "call") ? 2 : 0;
+            std::size_t want = (c.verb == "set" || c.verb == "expect") ? 2
+                               : (c.verb == "call")                    ? 2
+                                                                       : 0;
             if (want && c.path.size() != want)
-                return bad(c.verb + " needs OBJECT.Behaviour." + (c.verb == "call" ? "method" : "field"));
-            if (c.verb == "print" && c.path.size() > 2) return bad("print takes OBJECT[.Behaviour[.field]]");
+                return bad(c.verb + " needs OBJECT.Behaviour." +
+                           (c.verb == "call" ? "method" : "field"));
+            if (c.verb == "print" && c.path.size() > 2)
+                return bad("print takes OBJECT[.Behaviour[.field]]");
             if ((c.verb == "click" || c.verb == "call" || c.verb == "print") && !c.rest.empty())
                 return bad("unexpected text after the object: " + c.rest);
             if ((c.verb == "set" || c.verb == "expect") && !engine::parseValue(c.rest, &why))
@@ -140,7 +155,8 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
             if ((c.verb == "type" || c.verb == "select" || c.verb == "slide") && c.rest.empty())
                 return bad(c.verb + " needs a value");
             double n;
-            if ((c.verb == "select" || c.verb == "slide") && !parseNumber(c.rest, n)) return bad("expected a number");
+            if ((c.verb == "select" || c.verb == "slide") && !parseNumber(c.rest, n))
+                return bad("expected a number");
         } else {
             c.rest = trim(std::string_view(line).substr(pos));
             std::size_t wordsPos = pos;
@@ -152,9 +168,11 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
                 if (count != 1 || !parseNumber(c.args[0], n) || n < 0 || n != std::floor(n))
                     return bad("frames needs a whole number");
             } else if (c.verb == "seconds") {
-                if (count != 1 || !parseNumber(c.args[0], n) || n < 0) return bad("seconds needs a number");
+                if (count != 1 || !parseNumber(c.args[0], n) || n < 0)
+                    return bad("seconds needs a number");
             } else if (c.verb == "until") {
-                if (count < 1 || count > 2 || (count == 2 && (!parseNumber(c.args[1], n) || n <= 0)))
+                if (count < 1 || count > 2 ||
+                    (count == 2 && (!parseNumber(c.args[1], n) || n <= 0)))
                     return bad("until needs a scene name and an optional timeout in seconds");
             } else if (c.verb == "settle") {
                 if (count > 1 || (count == 1 && (!parseNumber(c.args[0], n) || n <= 0)))
@@ -168,15 +186,18 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
                     c.rest = c.args[0];
                 }
             } else if (c.verb == "axis") {
-                if (count != 2 || !parseNumber(c.args[1], n)) return bad("axis needs a name and a value");
+                if (count != 2 || !parseNumber(c.args[1], n))
+                    return bad("axis needs a name and a value");
             } else if (c.verb == "button" || c.verb == "key") {
                 if (count != 2 || (c.args[1] != "down" && c.args[1] != "up"))
                     return bad(c.verb + " needs a name and down or up");
             } else if (c.verb == "touch") {
-                static const std::set<std::string> phases = {"began", "moved", "stationary", "ended", "canceled"};
+                static const std::set<std::string> phases = {"began", "moved", "stationary",
+                                                             "ended", "canceled"};
                 if (count != 4 || !parseNumber(c.args[0], n) || !parseNumber(c.args[1], n) ||
                     !parseNumber(c.args[2], n) || !phases.contains(c.args[3]))
-                    return bad("touch needs ID X Y and began, moved, stationary, ended or canceled");
+                    return bad(
+                        "touch needs ID X Y and began, moved, stationary, ended or canceled");
             } else if (c.verb == "quit") {
                 if (count != 0) return bad("quit takes nothing");
             }
@@ -186,9 +207,13 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, c
     return commands;
 }
 
-ScriptDriver::ScriptDriver(engine::World& world, std::vector<ScriptCommand> commands, std::string fileName,
-                           std::ostream& out, std::ostream& err)
-    : world_(world), commands_(std::move(commands)), fileName_(std::move(fileName)), out_(out), err_(err) {}
+ScriptDriver::ScriptDriver(engine::World& world, std::vector<ScriptCommand> commands,
+                           std::string fileName, std::ostream& out, std::ostream& err)
+    : world_(world),
+      commands_(std::move(commands)),
+      fileName_(std::move(fileName)),
+      out_(out),
+      err_(err) {}
 
 void ScriptDriver::frame() { world_.runFrame(kHeadlessFrameTime); }
 
@@ -199,12 +224,14 @@ bool ScriptDriver::fail(const ScriptCommand& c, const std::string& message) {
 
 engine::GameObject* ScriptDriver::object(const ScriptCommand& c) {
     engine::GameObject* o = world_.find(c.object);
-    if (!o) fail(c, "no active object named " + engine::quote(c.object) + " in scene " +
-                        engine::quote(world_.activeSceneName()));
+    if (!o)
+        fail(c, "no active object named " + engine::quote(c.object) + " in scene " +
+                    engine::quote(world_.activeSceneName()));
     return o;
 }
 
-engine::Component* ScriptDriver::behaviour(const ScriptCommand& c, engine::GameObject& o, const std::string& typeName) {
+engine::Component* ScriptDriver::behaviour(const ScriptCommand& c, engine::GameObject& o,
+                                           const std::string& typeName) {
     engine::Component* b = o.componentNamed(typeName);
     if (!b) {
         std::string have;
@@ -243,8 +270,8 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
              ++i)
             frame();
         if (world_.activeSceneName() == c.args[0]) return true;
-        return fail(c, "until: expected scene " + engine::quote(c.args[0]) + " within " + c.args.back() +
-                           " s, found " + engine::quote(world_.activeSceneName()));
+        return fail(c, "until: expected scene " + engine::quote(c.args[0]) + " within " +
+                           c.args.back() + " s, found " + engine::quote(world_.activeSceneName()));
     }
     if (v == "settle") {
         // Requests finish in real time; run frames until none is in flight, then a
@@ -256,14 +283,16 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
         frame();
         while (http && http->inFlight() > 0 && !world_.quitRequested()) {
             if (std::chrono::steady_clock::now() >= deadline)
-                return fail(c, "settle: requests still in flight after " + std::to_string(int(timeout)) + " s");
+                return fail(c, "settle: requests still in flight after " +
+                                   std::to_string(int(timeout)) + " s");
             frame();
         }
         for (int i = 0; i < 3 && !world_.quitRequested(); ++i) frame();
         return true;
     }
     if (v == "scene") {
-        if (!world_.hasScene(c.args[0])) return fail(c, "no scene named " + engine::quote(c.args[0]));
+        if (!world_.hasScene(c.args[0]))
+            return fail(c, "no scene named " + engine::quote(c.args[0]));
         world_.switchSceneNow(c.args[0]);
         return true;
     }
@@ -274,8 +303,11 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
     }
     if (v == "expect-log") {
         if (world_.log().contains(c.rest)) return true;
-        return fail(c, "expected a log line containing " + engine::quote(c.rest) + ", found none (last line: " +
-                           engine::quote(world_.log().lines().empty() ? "" : world_.log().lines().back()) + ")");
+        return fail(
+            c, "expected a log line containing " + engine::quote(c.rest) +
+                   ", found none (last line: " +
+                   engine::quote(world_.log().lines().empty() ? "" : world_.log().lines().back()) +
+                   ")");
     }
     if (v == "axis") {
         parseNumber(c.args[1], n);
@@ -296,15 +328,18 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
         parseNumber(c.args[1], x);
         parseNumber(c.args[2], y);
         static const std::pair<const char*, engine::TouchPhase> phases[] = {
-            {"began", engine::TouchPhase::Began}, {"moved", engine::TouchPhase::Moved},
-            {"stationary", engine::TouchPhase::Stationary}, {"ended", engine::TouchPhase::Ended},
+            {"began", engine::TouchPhase::Began},
+            {"moved", engine::TouchPhase::Moved},
+            {"stationary", engine::TouchPhase::Stationary},
+            {"ended", engine::TouchPhase::Ended},
             {"canceled", engine::TouchPhase::Canceled}};
         for (auto [name, phase] : phases)
             if (c.args[3] == name) world_.input().touch(int(id), {float(x), float(y)}, phase);
         return true;
     }
     if (v == "screenshot") {
-        if (!world_.screenshot) return fail(c, "screenshot: this run has no drawing to take a picture of");
+        if (!world_.screenshot)
+            return fail(c, "screenshot: this run has no drawing to take a picture of");
         std::string error = world_.screenshot(c.args[0]);
         return error.empty() ? true : fail(c, "screenshot: " + error);
     }
@@ -350,10 +385,12 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
     }
     if (v == "print" && c.path.empty()) {
         glm::vec3 p = o->transform().position();
-        out_ << o->name() << " (tag " << engine::quote(o->tag) << ", " << (o->activeInHierarchy() ? "active" : "inactive")
-             << ", at " << engine::formatValue(engine::Value(p)) << ")\n";
+        out_ << o->name() << " (tag " << engine::quote(o->tag) << ", "
+             << (o->activeInHierarchy() ? "active" : "inactive") << ", at "
+             << engine::formatValue(engine::Value(p)) << ")\n";
         for (auto& comp : o->components()) out_ << "  " << comp->type().name << "\n";
-        for (auto* child : o->children()) out_ << "  child " << engine::quote(child->name()) << "\n";
+        for (auto* child : o->children())
+            out_ << "  child " << engine::quote(child->name()) << "\n";
         return true;
     }
     engine::Component* b = behaviour(c, *o, c.path[0]);
@@ -383,8 +420,8 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
     // expect
     engine::Value actual = f->get(*b);
     if (engine::valuesMatch(actual, *value)) return true;
-    return fail(c, "expected " + c.object + "." + c.path[0] + "." + c.path[1] + " to be " + engine::formatValue(*value) +
-                       ", found " + engine::formatValue(actual));
+    return fail(c, "expected " + c.object + "." + c.path[0] + "." + c.path[1] + " to be " +
+                       engine::formatValue(*value) + ", found " + engine::formatValue(actual));
 }
 
 }  // namespace app

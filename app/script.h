@@ -22,7 +22,8 @@ struct ScriptCommand {
 
 /// Parses a whole script. Returns nothing and sets `error` ("FILE:LINE: why") for a
 /// malformed line.
-std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, const std::string& fileName,
+std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text,
+                                                      const std::string& fileName,
                                                       std::string* error);
 
 class ScriptDriver {
@@ -38,7 +39,8 @@ private:
     bool execute(const ScriptCommand& c);
     bool fail(const ScriptCommand& c, const std::string& message);
     engine::GameObject* object(const ScriptCommand& c);
-    engine::Component* behaviour(const ScriptCommand& c, engine::GameObject& o, const std::string& typeName);
+    engine::Component* behaviour(const ScriptCommand& c, engine::GameObject& o,
+                                 const std::string& typeName);
 
     engine::World& world_;
     std::vector<ScriptCommand> commands_;

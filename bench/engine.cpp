@@ -37,8 +37,8 @@ void BM_FramePerBehaviourCall(benchmark::State& state) {
     world.runFrame(1.0 / 30.0);
     for (auto _ : state) world.runFrame(1.0 / 30.0);
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_call"] =
-        benchmark::Counter(double(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_call"] = benchmark::Counter(
+        double(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FramePerBehaviourCall)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -55,8 +55,8 @@ void BM_ResumeWaitingRoutines(benchmark::State& state) {
     for (int i = 0; i < n; ++i) ticker.startRoutine(ticker.loop());
     world.runFrame(1.0 / 30.0);
     for (auto _ : state) world.runFrame(1.0 / 30.0);
-    state.counters["ns_per_resume"] =
-        benchmark::Counter(double(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] = benchmark::Counter(
+        double(state.iterations() * n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ResumeWaitingRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

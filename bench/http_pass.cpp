@@ -18,7 +18,8 @@ std::vector<std::string> fetchLists(std::string* error) {
     world.log().setEcho(false);
     engine::Http http(world, game::httpOptions());
     std::vector<std::string> list;
-    for (const char* path : {"/games/Varnholt/shootout.php", "/games/Varnholt/shootout_music.php"}) {
+    for (const char* path :
+         {"/games/Varnholt/shootout.php", "/games/Varnholt/shootout_music.php"}) {
         auto request = http.get(game::serverUrl(game::ServerRole::content, path));
         while (!request->done()) world.runFrame(1.0 / 30.0);
         if (request->failed()) {
@@ -54,7 +55,8 @@ void BM_DownloadPass(benchmark::State& state) {
     for (auto _ : state) {
         engine::World world;
         world.log().setEcho(false);
-        for (const char* name : {"LoadingAssets", "Menu", "NoConnection"}) world.registerScene(name, [](engine::World&) {});
+        for (const char* name : {"LoadingAssets", "Menu", "NoConnection"})
+            world.registerScene(name, [](engine::World&) {});
         engine::Http http(world, game::httpOptions());
         world.switchSceneNow("LoadingAssets");
         auto& persistent = world.createObject("SceneHandler");
@@ -71,7 +73,8 @@ void BM_DownloadPass(benchmark::State& state) {
         frames += double(world.frame() - first);
         connections += double(http.connectionsOpened());
         hosts += double(http.connectionsByHost().size());
-        for (auto& [host, count] : http.connectionsByHost()) maxPerHost = std::max(maxPerHost, double(count));
+        for (auto& [host, count] : http.connectionsByHost())
+            maxPerHost = std::max(maxPerHost, double(count));
     }
     double n = double(state.iterations());
     state.counters["frames"] = frames / n;

@@ -1,8 +1,9 @@
 // The physics budget of a busy level: one fixed step with many moving bodies
 // and triggers, and the touch ray against a crowded playfield.
+#include "platform/physics.h"
+
 #include <benchmark/benchmark.h>
 
-#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -47,7 +48,8 @@ void BM_FixedStep(benchmark::State& state) {
     }
     world.runFrame(Time::kFixedDeltaTime);
     for (auto _ : state) world.runFrame(Time::kFixedDeltaTime);  // one fixed step per frame
-    state.counters["contacts/step"] = benchmark::Counter(double(contacts) / double(state.iterations() + 1));
+    state.counters["contacts/step"] =
+        benchmark::Counter(double(contacts) / double(state.iterations() + 1));
 }
 BENCHMARK(BM_FixedStep)->Args({2000, 500, 1})->Args({2000, 500, 0})->Unit(benchmark::kMicrosecond);
 
@@ -66,19 +68,22 @@ void BM_CameraRay(benchmark::State& state) {
     wall.layer = 8;
     for (int i = 1; i < colliders; ++i) {
         GameObject& o = world.createObject("Thing");
-        o.transform().setPosition({random.range(-50.0f, 50.0f), random.range(-30.0f, 30.0f), random.range(-5.0f, 5.0f)});
+        o.transform().setPosition(
+            {random.range(-50.0f, 50.0f), random.range(-30.0f, 30.0f), random.range(-5.0f, 5.0f)});
         auto& c = o.addComponent<BoxCollider>();
         c.size = {0.5f, 0.5f, 0.5f};
         c.isTrigger = i % 2 == 0;
     }
     world.runFrame(Time::kFixedDeltaTime);
     std::vector<glm::vec3> points;
-    for (int i = 0; i < 1024; ++i) points.push_back({random.range(0.0f, 1.0f), random.range(0.0f, 1.0f), 0});
+    for (int i = 0; i < 1024; ++i)
+        points.push_back({random.range(0.0f, 1.0f), random.range(0.0f, 1.0f), 0});
     std::size_t next = 0;
     long hits = 0;
     RaycastHit hit;
     for (auto _ : state) {
-        hits += Physics::raycast(camera, points[next++ & 1023], 10000.0f, layerBit(8) | layerBit(0), hit);
+        hits += Physics::raycast(camera, points[next++ & 1023], 10000.0f, layerBit(8) | layerBit(0),
+                                 hit);
         benchmark::DoNotOptimize(hit);
     }
     state.counters["hit rate"] = double(hits) / double(state.iterations());

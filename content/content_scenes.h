@@ -21,7 +21,8 @@ class LoadingProgressBar : public engine::Behaviour {
     float fullWidth = 400.0f;
     float progress = 0.0f;
     static void describe(engine::Describer<LoadingProgressBar>& d) {
-        d.field("fullWidth", &LoadingProgressBar::fullWidth).field("progress", &LoadingProgressBar::progress);
+        d.field("fullWidth", &LoadingProgressBar::fullWidth)
+            .field("progress", &LoadingProgressBar::progress);
     }
     void update() override;
 };
@@ -30,7 +31,9 @@ class LoadingProgressBar : public engine::Behaviour {
 /// rest of the run, then the menu.
 class OfflinePlay : public engine::Behaviour {
     VARNHOLT_COMPONENT(OfflinePlay, engine::Behaviour)
-    static void describe(engine::Describer<OfflinePlay>& d) { d.method("PlayOffline", &OfflinePlay::PlayOffline); }
+    static void describe(engine::Describer<OfflinePlay>& d) {
+        d.method("PlayOffline", &OfflinePlay::PlayOffline);
+    }
     void PlayOffline();
 };
 

@@ -16,6 +16,7 @@ using SC = ServerCommand;
 
 // The families of like fields, in declaration order. One list each, so that the
 // inspector, the built-in looks and the tables below cannot drift apart.
+// clang-format off
 #define VARNHOLT_SKIN_MATERIALS(X)                                                                  \
     X(T1) X(T2) X(T3) X(T4) X(T5) X(M1) X(M2) X(M3) X(M4) X(M5) X(B1) X(B2) X(B3) X(B4) X(B5)      \
     X(Ban11) X(Ban12) X(Ban13) X(Ban14) X(Ban21) X(Ban22) X(Ban23) X(Ban24) X(Ban31) X(Ban32)      \
@@ -37,6 +38,7 @@ using SC = ServerCommand;
     X(song1) X(song2) X(song3) X(song4) X(song5) X(song6) X(song7) X(song8) X(song9) X(song10)     \
     X(song11) X(song12) X(song13) X(song14) X(song15) X(song16) X(song17) X(song18) X(song19)      \
     X(song20)
+// clang-format on
 
 #define VARNHOLT_MEMBER(name) &SC::name,
 #define VARNHOLT_NAMED(name) {#name, &SC::name},
@@ -55,7 +57,8 @@ struct NamedMaterial {
     SC::MaterialRef SC::*member;
 };
 const NamedMaterial kNamedMaterials[] = {
-    VARNHOLT_SKIN_MATERIALS(VARNHOLT_NAMED){"defaultTex", &SC::defaultTex}, {"defaultEnemyTex", &SC::defaultEnemyTex}};
+    VARNHOLT_SKIN_MATERIALS(VARNHOLT_NAMED){"defaultTex", &SC::defaultTex},
+    {"defaultEnemyTex", &SC::defaultEnemyTex}};
 
 constexpr int kSteps = 76;
 constexpr int kLastEnemyStep = 15;
@@ -69,13 +72,19 @@ std::string builtinName(std::string_view name) { return "builtin:" + std::string
 glm::vec4 builtinColor(std::string_view name, int member) {
     float shade = 0.1f * float(member % 5);
     switch (name[0]) {
-        case 'T': return {0.75f + shade / 2, 0.25f, 0.2f, 1.0f};
-        case 'M': return {0.25f, 0.65f + shade / 2, 0.3f, 1.0f};
-        case 'B': return name.starts_with("Ban") ? glm::vec4{0.5f + shade, 0.5f + shade, 0.55f, 1.0f}
-                                                 : glm::vec4{0.25f, 0.35f, 0.75f + shade / 2, 1.0f};
-        case 'c': return {0.85f, 0.65f - shade / 2, 0.5f, 1.0f};
-        case 'H': return {0.35f + shade / 2, 0.22f, 0.12f, 1.0f};
-        default: return {0.7f, 0.7f, 0.7f, 1.0f};
+        case 'T':
+            return {0.75f + shade / 2, 0.25f, 0.2f, 1.0f};
+        case 'M':
+            return {0.25f, 0.65f + shade / 2, 0.3f, 1.0f};
+        case 'B':
+            return name.starts_with("Ban") ? glm::vec4{0.5f + shade, 0.5f + shade, 0.55f, 1.0f}
+                                           : glm::vec4{0.25f, 0.35f, 0.75f + shade / 2, 1.0f};
+        case 'c':
+            return {0.85f, 0.65f - shade / 2, 0.5f, 1.0f};
+        case 'H':
+            return {0.35f + shade / 2, 0.22f, 0.12f, 1.0f};
+        default:
+            return {0.7f, 0.7f, 0.7f, 1.0f};
     }
 }
 
@@ -98,7 +107,8 @@ std::string messageAfter(int step) {
 
 // The message written when the request of step `step` (16 to 76) starts.
 std::string messageAtStart(int step) {
-    if (step <= 31) return "Loading advertisement banner data... " + std::to_string(step - 15) + "/16";
+    if (step <= 31)
+        return "Loading advertisement banner data... " + std::to_string(step - 15) + "/16";
     if (step <= 47) return "Loading character texture data... " + std::to_string(step - 31) + "/16";
     if (step <= 55) return "Loading character portrait data... " + std::to_string(step - 47) + "/8";
     if (step == 68) return "Loading music files...12/20";
@@ -134,14 +144,16 @@ ServerCommand::ServerCommand()
 #define VARNHOLT_SOURCE(name) .property(#name, &SC::source<&SC::name>)
 
 void ServerCommand::describe(engine::Describer<ServerCommand>& d) {
-    d VARNHOLT_FIELD(data) VARNHOLT_FIELD(connectionStatus) VARNHOLT_FIELD(disableMe) VARNHOLT_FIELD(globalList)
-        VARNHOLT_FIELD(globalLink) VARNHOLT_FIELD(MasterLink) VARNHOLT_FIELD(scoreLink) VARNHOLT_FIELD(globalScore)
-            VARNHOLT_FIELD(musicLink) VARNHOLT_FIELD(masterData) VARNHOLT_FIELD(globalMusicDistrib)
-                VARNHOLT_SKIN_MATERIALS(VARNHOLT_SOURCE) VARNHOLT_PORTRAITS(VARNHOLT_SOURCE)
-                    VARNHOLT_CLIPS(VARNHOLT_SOURCE) VARNHOLT_SOURCE(defaultTex) VARNHOLT_SOURCE(defaultEnemyTex)
-                        VARNHOLT_SOURCE(defaultIm) VARNHOLT_FIELD(offlineMode)
-                            VARNHOLT_IMAGE_URLS(VARNHOLT_FIELD) VARNHOLT_FIELD(GlobalMusic)
-                                VARNHOLT_SONG_URLS(VARNHOLT_FIELD) VARNHOLT_FIELD(noConnection);
+    d VARNHOLT_FIELD(data) VARNHOLT_FIELD(connectionStatus) VARNHOLT_FIELD(disableMe)
+        VARNHOLT_FIELD(globalList) VARNHOLT_FIELD(globalLink) VARNHOLT_FIELD(MasterLink)
+            VARNHOLT_FIELD(scoreLink) VARNHOLT_FIELD(globalScore) VARNHOLT_FIELD(musicLink)
+                VARNHOLT_FIELD(masterData) VARNHOLT_FIELD(globalMusicDistrib)
+                    VARNHOLT_SKIN_MATERIALS(VARNHOLT_SOURCE) VARNHOLT_PORTRAITS(VARNHOLT_SOURCE)
+                        VARNHOLT_CLIPS(VARNHOLT_SOURCE) VARNHOLT_SOURCE(defaultTex)
+                            VARNHOLT_SOURCE(defaultEnemyTex) VARNHOLT_SOURCE(defaultIm)
+                                VARNHOLT_FIELD(offlineMode) VARNHOLT_IMAGE_URLS(VARNHOLT_FIELD)
+                                    VARNHOLT_FIELD(GlobalMusic) VARNHOLT_SONG_URLS(VARNHOLT_FIELD)
+                                        VARNHOLT_FIELD(noConnection);
     d.method("startRoutine", &SC::startRoutine)
         .method("Distribute", &SC::Distribute)
         .method("resetConnection", &SC::resetConnection);
@@ -178,7 +190,9 @@ void ServerCommand::onCreate() {
     };
     for (std::size_t i = 0; i < kPortraits.size(); ++i) {
         ImageRef& field = this->*kPortraits[i];
-        if (!field.get()) field = element("Por" + std::to_string(i + 1), {0.5f, 0.45f + 0.05f * float(i), 0.6f, 1.0f});
+        if (!field.get())
+            field = element("Por" + std::to_string(i + 1),
+                            {0.5f, 0.45f + 0.05f * float(i), 0.6f, 1.0f});
     }
     if (!defaultIm.get()) defaultIm = element("defaultIm", {0.55f, 0.55f, 0.55f, 1.0f});
 }
@@ -259,7 +273,8 @@ void ServerCommand::Distribute() {
     }
     for (std::size_t p = 0; p < kImageUrls.size(); ++p) this->*kImageUrls[p] = at(p);
     GlobalMusic = "";
-    for (std::size_t i = 0; i < kSongUrls.size(); ++i) this->*kSongUrls[i] = at(kFirstSongPosition + i);
+    for (std::size_t i = 0; i < kSongUrls.size(); ++i)
+        this->*kSongUrls[i] = at(kFirstSongPosition + i);
     engine::Component::startRoutine(WWWData());
 }
 
@@ -289,7 +304,8 @@ engine::Routine ServerCommand::WWWData() {
             // have been looked over, and plays once a thread of its own (which began
             // decoding as the body arrived) has the samples ready.
             std::string error;
-            auto clip = engine::AudioClip::streamed(request->text(), &error, engine::withoutQuery(request->url()));
+            auto clip = engine::AudioClip::streamed(request->text(), &error,
+                                                    engine::withoutQuery(request->url()));
             applyTrack(step, clip);
             if (clip) engine::Component::startRoutine(fillTrack(request->decodeAudio(), clip));
         } else {
@@ -346,7 +362,8 @@ void ServerCommand::applyDownload(int step, const engine::HttpRequest& request) 
                     target->mainTexture = fallback->mainTexture;
             }
         } else {
-            engine::RawImage* target = (this->*kPortraits[std::size_t(step - kLastSkinStep - 1)]).get();
+            engine::RawImage* target =
+                (this->*kPortraits[std::size_t(step - kLastSkinStep - 1)]).get();
             engine::RawImage* fallback = defaultIm.get();
             if (target) {
                 if (texture)
@@ -366,7 +383,8 @@ void ServerCommand::applyDownload(int step, const engine::HttpRequest& request) 
             connectionStatus = true;
             return;
         }
-        for (auto& entry : splitServerText(request.text())) globalMusicDistrib.push_back(std::move(entry));
+        for (auto& entry : splitServerText(request.text()))
+            globalMusicDistrib.push_back(std::move(entry));
         return;
     }
     applyTrack(step, error.empty() ? request.audioClip() : nullptr);

@@ -19,7 +19,7 @@
 namespace engine {
 class HttpRequest;
 class AudioDecoding;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -124,7 +124,8 @@ private:
     }
     void applyDownload(int step, const engine::HttpRequest& request);
     /// Hands a streamed track its samples once their decoding is done.
-    engine::Routine fillTrack(std::shared_ptr<engine::AudioDecoding> decoding, std::shared_ptr<engine::AudioClip> clip);
+    engine::Routine fillTrack(std::shared_ptr<engine::AudioDecoding> decoding,
+                              std::shared_ptr<engine::AudioClip> clip);
     void applyTrack(int step, std::shared_ptr<engine::AudioClip> clip);
 };
 

@@ -50,7 +50,8 @@ std::string build(const ServerIndexFlags& flags, Index& out) {
         std::string fromEnv = env(envName);
         return fromEnv.empty() ? std::string(fallback) : fromEnv;
     };
-    std::string httpsBase = trimSlash(pick(flags.httpsBase, "VARNHOLT_HTTPS_BASE", kDefaultHttpsBase));
+    std::string httpsBase =
+        trimSlash(pick(flags.httpsBase, "VARNHOLT_HTTPS_BASE", kDefaultHttpsBase));
     std::string httpBase = trimSlash(pick(flags.httpBase, "VARNHOLT_HTTP_BASE", kDefaultHttpBase));
     if (auto e = checkBase(httpsBase); !e.empty()) return "bad HTTPS base " + httpsBase + ": " + e;
     if (auto e = checkBase(httpBase); !e.empty()) return "bad HTTP base " + httpBase + ": " + e;
@@ -61,8 +62,10 @@ std::string build(const ServerIndexFlags& flags, Index& out) {
             continue;
         }
         // A bare host:port takes the role's own scheme.
-        if (role.find("://") == std::string::npos) role = std::string(kRoles[i].https ? "https://" : "http://") + role;
-        if (auto e = checkBase(role); !e.empty()) return std::string("bad ") + kRoles[i].envName + " " + role + ": " + e;
+        if (role.find("://") == std::string::npos)
+            role = std::string(kRoles[i].https ? "https://" : "http://") + role;
+        if (auto e = checkBase(role); !e.empty())
+            return std::string("bad ") + kRoles[i].envName + " " + role + ": " + e;
         out.bases[i] = role;
     }
     out.caFile = flags.caFile.empty() ? env("VARNHOLT_CA_FILE") : flags.caFile;
@@ -123,7 +126,8 @@ std::string checkBase(std::string_view base) {
         }
         for (char c : host)
             if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
-                return "the host may hold only letters, digits, '.' and '-', and nothing may follow it but a port";
+                return "the host may hold only letters, digits, '.' and '-', and nothing may "
+                       "follow it but a port";
     }
     if (host.empty() || host == "[]") return "it names no host";
     if (hasPort) {
@@ -133,7 +137,8 @@ std::string checkBase(std::string_view base) {
             digits = digits && std::isdigit(static_cast<unsigned char>(c));
             if (digits) value = value * 10 + (c - '0');
         }
-        if (!digits || value < 1 || value > 65535) return "the port must be a number from 1 to 65535";
+        if (!digits || value < 1 || value > 65535)
+            return "the port must be a number from 1 to 65535";
     }
     return "";
 }
@@ -149,7 +154,9 @@ std::string configureServerIndex(const ServerIndexFlags& flags) {
 
 const std::string& serverBase(ServerRole role) { return index().bases[std::size_t(role)]; }
 
-std::string serverUrl(ServerRole role, std::string_view path) { return serverBase(role) + std::string(path); }
+std::string serverUrl(ServerRole role, std::string_view path) {
+    return serverBase(role) + std::string(path);
+}
 
 engine::HttpOptions httpOptions() {
     engine::HttpOptions options;

@@ -1,8 +1,8 @@
 #include "platform/animation.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "platform/world.h"
 
@@ -20,7 +20,8 @@ bool Animator::getBool(std::string_view name) const {
 
 void Animator::setLayerWeight(int layer, float weight) {
     if (layer < 0) return;
-    if (std::size_t(layer) >= layerWeights_.size()) layerWeights_.resize(std::size_t(layer) + 1, 0.0f);
+    if (std::size_t(layer) >= layerWeights_.size())
+        layerWeights_.resize(std::size_t(layer) + 1, 0.0f);
     layerWeights_[std::size_t(layer)] = weight;
 }
 
@@ -52,7 +53,8 @@ std::vector<std::string> Animator::parameters() const {
     std::vector<std::string> out;
     for (auto& [name, v] : ints_) out.push_back(fmt::format("{}={}", name, v));
     for (auto& [name, v] : bools_) out.push_back(fmt::format("{}={}", name, v));
-    for (std::size_t i = 0; i < layerWeights_.size(); ++i) out.push_back(fmt::format("layer{}={}", i, layerWeights_[i]));
+    for (std::size_t i = 0; i < layerWeights_.size(); ++i)
+        out.push_back(fmt::format("layer{}={}", i, layerWeights_[i]));
     return out;
 }
 
@@ -61,7 +63,8 @@ void advanceAnimators(World& world) {
     world.forEachObject([dt](const GameObject& o) {
         if (o.isTemplate() || !o.activeInHierarchy()) return;
         for (const auto& c : o.components())
-            if (c->isLive() && c->type().isA(Animator::staticType())) static_cast<Animator&>(*c).advance(dt);
+            if (c->isLive() && c->type().isA(Animator::staticType()))
+                static_cast<Animator&>(*c).advance(dt);
     });
 }
 

@@ -14,9 +14,9 @@ namespace engine {
 /// toward the facing side when running forward and away from it when running
 /// backward, and a reload gesture.
 struct Pose {
-    float lean = 0.0f;        ///< degrees, positive toward the facing side
-    float stride = 0.0f;      ///< leg swing in degrees, sign alternating with the step
-    float bob = 0.0f;         ///< vertical bounce as a fraction of the body height
+    float lean = 0.0f;    ///< degrees, positive toward the facing side
+    float stride = 0.0f;  ///< leg swing in degrees, sign alternating with the step
+    float bob = 0.0f;     ///< vertical bounce as a fraction of the body height
     bool running = false;
     bool backward = false;
     bool reloading = false;

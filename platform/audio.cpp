@@ -9,8 +9,11 @@
 
 namespace engine {
 
-AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<std::int16_t> samples)
-    : name_(std::move(name)), sampleRate_(sampleRate > 0 ? sampleRate : 22050), channels_(channels > 0 ? channels : 1),
+AudioClip::AudioClip(std::string name, int sampleRate, int channels,
+                     std::vector<std::int16_t> samples)
+    : name_(std::move(name)),
+      sampleRate_(sampleRate > 0 ? sampleRate : 22050),
+      channels_(channels > 0 ? channels : 1),
       samples_(std::move(samples)) {}
 
 double AudioClip::length() const {
@@ -31,14 +34,16 @@ std::optional<Mp3Outline> outlineMp3(std::string_view bytes, std::string* error)
     std::size_t pos = 0;
     if (bytes.size() >= 10 && bytes.substr(0, 3) == "ID3") {
         auto b = [&](std::size_t i) { return std::size_t(std::uint8_t(bytes[i])); };
-        std::size_t size = ((b(6) & 0x7f) << 21) | ((b(7) & 0x7f) << 14) | ((b(8) & 0x7f) << 7) | (b(9) & 0x7f);
+        std::size_t size =
+            ((b(6) & 0x7f) << 21) | ((b(7) & 0x7f) << 14) | ((b(8) & 0x7f) << 7) | (b(9) & 0x7f);
         pos = 10 + size + ((b(5) & 0x10) ? 10 : 0);
     }
     static constexpr int kBitrates[2][16] = {
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},      // MPEG 2 and 2.5
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},     // MPEG 2 and 2.5
         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0}  // MPEG 1
     };
-    static constexpr int kRates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    static constexpr int kRates[4][3] = {
+        {11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
     struct Frame {
         std::size_t length;
         int samples, rate, channels;
@@ -50,7 +55,8 @@ std::optional<Mp3Outline> outlineMp3(std::string_view bytes, std::string* error)
         for (int i = 0; i < 4; ++i) h = (h << 8) | std::uint8_t(bytes[at + std::size_t(i)]);
         if ((h >> 21) != 0x7ff) return std::nullopt;
         int version = int(h >> 19) & 3, layer = int(h >> 17) & 3;
-        int bitrateIndex = int(h >> 12) & 15, rateIndex = int(h >> 10) & 3, padding = int(h >> 9) & 1;
+        int bitrateIndex = int(h >> 12) & 15, rateIndex = int(h >> 10) & 3,
+            padding = int(h >> 9) & 1;
         if (version == 1 || layer != 1 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
             return std::nullopt;
         bool mpeg1 = version == 3;
@@ -65,7 +71,8 @@ std::optional<Mp3Outline> outlineMp3(std::string_view bytes, std::string* error)
         auto frame = frameAt(pos);
         // Before the first frame, a header only counts when the next one follows
         // it, so that stray bytes cannot pass for a stream.
-        if (!frame || (outline.frames == 0 && pos + frame->length < bytes.size() && !frameAt(pos + frame->length))) {
+        if (!frame || (outline.frames == 0 && pos + frame->length < bytes.size() &&
+                       !frameAt(pos + frame->length))) {
             ++pos;  // not a frame here: find the next one (skips tags and junk)
             continue;
         }
@@ -82,7 +89,8 @@ std::optional<Mp3Outline> outlineMp3(std::string_view bytes, std::string* error)
     return outline;
 }
 
-std::shared_ptr<AudioClip> AudioClip::streamed(const std::string& bytes, std::string* error, std::string name) {
+std::shared_ptr<AudioClip> AudioClip::streamed(const std::string& bytes, std::string* error,
+                                               std::string name) {
     auto outline = outlineMp3(bytes, error);
     if (!outline) return nullptr;
     auto clip = std::make_shared<AudioClip>(std::move(name), outline->sampleRate, outline->channels,
@@ -101,15 +109,18 @@ void AudioClip::deliver(const std::shared_ptr<AudioClip>& decoded) {
     ready_.store(true, std::memory_order_release);
 }
 
-std::shared_ptr<AudioClip> AudioClip::tone(std::string name, double seconds, double frequency, int sampleRate) {
+std::shared_ptr<AudioClip> AudioClip::tone(std::string name, double seconds, double frequency,
+                                           int sampleRate) {
     std::size_t n = std::size_t(std::max(0.0, seconds) * sampleRate);
     std::vector<std::int16_t> samples(n);
     for (std::size_t i = 0; i < n; ++i)
-        samples[i] = std::int16_t(8000.0 * std::sin(2.0 * M_PI * frequency * double(i) / sampleRate));
+        samples[i] =
+            std::int16_t(8000.0 * std::sin(2.0 * M_PI * frequency * double(i) / sampleRate));
     return std::make_shared<AudioClip>(std::move(name), sampleRate, 1, std::move(samples));
 }
 
-std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::string* error, std::string name) {
+std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::string* error,
+                                                std::string name) {
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
     auto fail = [&](std::string why) -> std::shared_ptr<AudioClip> {
@@ -119,7 +130,8 @@ std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::s
     if (bytes.empty()) return fail("empty audio data");
     int err = MPG123_OK;
     mpg123_handle* mh = mpg123_new(nullptr, &err);
-    if (!mh) return fail(std::string("cannot start the MP3 decoder: ") + mpg123_plain_strerror(err));
+    if (!mh)
+        return fail(std::string("cannot start the MP3 decoder: ") + mpg123_plain_strerror(err));
     struct Closer {
         mpg123_handle* h;
         ~Closer() {
@@ -136,7 +148,8 @@ std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::s
     long rate = 0;
     int channels = 0, encoding = 0;
     std::vector<unsigned char> out(1 << 16);
-    int result = mpg123_feed(mh, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    int result =
+        mpg123_feed(mh, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     if (result != MPG123_OK) return fail("the MP3 decoder refused the data");
     bool sawFrames = false;
     for (;;) {
@@ -152,10 +165,12 @@ std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::s
             samples.insert(samples.end(), s, s + done / 2);
         }
         if (result == MPG123_NEED_MORE || result == MPG123_DONE) break;
-        if (result != MPG123_OK) return fail(std::string("damaged MP3 data: ") + mpg123_strerror(mh));
+        if (result != MPG123_OK)
+            return fail(std::string("damaged MP3 data: ") + mpg123_strerror(mh));
         if (samples.size() > (std::size_t(1) << 28)) return fail("MP3 too long");
     }
-    if (!sawFrames || rate <= 0 || channels <= 0) return fail("not MPEG audio: no frames could be decoded");
+    if (!sawFrames || rate <= 0 || channels <= 0)
+        return fail("not MPEG audio: no frames could be decoded");
     return std::make_shared<AudioClip>(std::move(name), int(rate), channels, std::move(samples));
 }
 
@@ -183,7 +198,8 @@ void AudioSource::stop() { voices_.clear(); }
 
 const std::vector<AudioSource::Voice>& AudioSource::voices() const {
     double t = now();
-    std::erase_if(voices_, [t](const Voice& v) { return !v.looping && t - v.startedAt >= v.clip->length(); });
+    std::erase_if(
+        voices_, [t](const Voice& v) { return !v.looping && t - v.startedAt >= v.clip->length(); });
     return voices_;
 }
 

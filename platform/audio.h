@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
-#include <string_view>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/object.h"
@@ -20,18 +20,19 @@ public:
     AudioClip(std::string name, int sampleRate, int channels, std::vector<std::int16_t> samples);
     /// Decodes MP3 with libmpg123. Returns null and sets `error` for bytes that
     /// are not MPEG audio.
-    static std::shared_ptr<AudioClip> decodeMp3(const std::string& bytes, std::string* error = nullptr,
+    static std::shared_ptr<AudioClip> decodeMp3(const std::string& bytes,
+                                                std::string* error = nullptr,
                                                 std::string name = {});
     /// A clip made in code: `seconds` of a tone (for built-in sounds and tests).
-    static std::shared_ptr<AudioClip> tone(std::string name, double seconds, double frequency = 440.0,
-                                           int sampleRate = 22050);
+    static std::shared_ptr<AudioClip> tone(std::string name, double seconds,
+                                           double frequency = 440.0, int sampleRate = 22050);
 
     /// A streamed clip: made as soon as its MP3 has been looked over (its format
     /// and length come from the frame headers), while the samples are still being
     /// decoded; it plays silence until `deliver` hands them over. Null, with
     /// `error` set, for bytes that are not MPEG audio.
-    static std::shared_ptr<AudioClip> streamed(const std::string& bytes, std::string* error = nullptr,
-                                               std::string name = {});
+    static std::shared_ptr<AudioClip> streamed(const std::string& bytes,
+                                               std::string* error = nullptr, std::string name = {});
     /// The decoded samples of a streamed clip (on the main thread). A clip of
     /// another format is refused and the stream stays silent.
     void deliver(const std::shared_ptr<AudioClip>& decoded);

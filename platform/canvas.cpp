@@ -189,7 +189,8 @@ void Canvas::moveFocus(int step) {
     if (fields.empty()) return;
     auto at = std::find(fields.begin(), fields.end(), focus_.get());
     std::ptrdiff_t n = std::ptrdiff_t(fields.size());
-    std::ptrdiff_t next = at == fields.end() ? (step > 0 ? 0 : n - 1) : ((at - fields.begin()) + step + n) % n;
+    std::ptrdiff_t next =
+        at == fields.end() ? (step > 0 ? 0 : n - 1) : ((at - fields.begin()) + step + n) % n;
     setFocus(fields[std::size_t(next)]);
 }
 

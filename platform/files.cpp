@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 fs::path defaultDataFolder() {
     if (const char* dir = std::getenv("VARNHOLT_DATA_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "varnholt";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "varnholt";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / "varnholt";
     return fs::current_path() / "varnholt-data";
@@ -118,7 +119,8 @@ bool Files::remove(std::string_view name) {
 std::optional<std::string> Files::keepAside(std::string_view name, std::string_view suffix) {
     std::error_code ec;
     for (int i = 0; i < 1000; ++i) {
-        std::string aside = std::string(name) + std::string(suffix) + (i ? "." + std::to_string(i) : "");
+        std::string aside =
+            std::string(name) + std::string(suffix) + (i ? "." + std::to_string(i) : "");
         if (fs::exists(pathOf(aside), ec)) continue;
         fs::rename(pathOf(name), pathOf(aside), ec);
         if (ec) return std::nullopt;

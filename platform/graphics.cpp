@@ -7,12 +7,9 @@ namespace engine {
 namespace {
 // Each step up buys one visible improvement, so a player can tell them apart.
 constexpr QualityPreset kPresets[GraphicsSettings::kPresetCount] = {
-    {"Fastest", 0.5f, false, 0.0f, false},
-    {"Fast", 0.75f, false, 0.0f, false},
-    {"Simple", 1.0f, false, 0.6f, false},
-    {"Good", 1.0f, true, 0.8f, false},
-    {"Beautiful", 1.0f, true, 1.0f, true},
-    {"Fantastic", 1.0f, true, 1.3f, true},
+    {"Fastest", 0.5f, false, 0.0f, false}, {"Fast", 0.75f, false, 0.0f, false},
+    {"Simple", 1.0f, false, 0.6f, false},  {"Good", 1.0f, true, 0.8f, false},
+    {"Beautiful", 1.0f, true, 1.0f, true}, {"Fantastic", 1.0f, true, 1.3f, true},
 };
 }  // namespace
 

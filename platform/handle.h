@@ -98,8 +98,8 @@ public:
     Weak(T* target) : handle_(target ? detail::handleOf(*target) : Handle{}) {}
     Weak(T& target) : handle_(detail::handleOf(target)) {}
     template <class U>
-        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-    Weak(const Weak<U>& other) : handle_(detail::remapped(other.handle())) {}
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Weak(const Weak<U>& other)
+        : handle_(detail::remapped(other.handle())) {}
 
     Weak(const Weak& other) : handle_(detail::remapped(other.handle_)) {}
     Weak& operator=(const Weak& other) {

@@ -1,6 +1,7 @@
 #include "platform/http.h"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 #include <mpg123.h>
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include <deque>
 #include <mutex>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -101,7 +100,8 @@ public:
             *error = error_.empty() ? "not MPEG audio: no frames could be decoded" : error_;
             return nullptr;
         }
-        return std::make_shared<AudioClip>(std::move(name), int(rate_), channels_, std::move(samples_));
+        return std::make_shared<AudioClip>(std::move(name), int(rate_), channels_,
+                                           std::move(samples_));
     }
 
 private:
@@ -116,7 +116,8 @@ private:
         } else {
             mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
             mpg123_format_none(mh);
-            for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
+            for (long rate :
+                 {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
                 mpg123_format(mh, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
             if (mpg123_open_feed(mh) != MPG123_OK) error_ = "cannot open the MP3 decoder";
         }
@@ -136,7 +137,8 @@ private:
             }
             if (!error_.empty()) continue;  // a damaged stream: drain what still comes
             fed_ += chunk.size();
-            if (mpg123_feed(mh, reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size()) != MPG123_OK) {
+            if (mpg123_feed(mh, reinterpret_cast<const unsigned char*>(chunk.data()),
+                            chunk.size()) != MPG123_OK) {
                 error_ = "the MP3 decoder refused the data";
                 continue;
             }
@@ -265,7 +267,8 @@ std::shared_ptr<AudioDecoding> HttpRequest::decodeAudio() {
             http->decodings_.push_back(decoding.get());
         } else {
             decoding->decoder_->wait();
-            decoding->settle(decoding->decoder_->take(decoding->name_, &decoding->error_), decoding->error_);
+            decoding->settle(decoding->decoder_->take(decoding->name_, &decoding->error_),
+                             decoding->error_);
         }
     }
     return decoding;
@@ -331,7 +334,8 @@ Http::~Http() {
     }
     auto decodings = std::move(decodings_);
     decodings_.clear();
-    for (AudioDecoding* decoding : decodings) decoding->settle(nullptr, "the HTTP client was shut down");
+    for (AudioDecoding* decoding : decodings)
+        decoding->settle(nullptr, "the HTTP client was shut down");
     curl_multi_cleanup(multiOf(multi_));
     curl_share_cleanup(static_cast<CURLSH*>(share_));
     if (g_instance == this) g_instance = nullptr;
@@ -363,8 +367,8 @@ std::shared_ptr<HttpRequest> Http::get(const std::string& url, HttpExpect expect
         return request;
     }
     if (expect == HttpExpect::audio) request->decoder_ = std::make_unique<AudioStreamDecoder>();
-    auto* transfer =
-        new Transfer{request.get(), &request->body_, &request->statusLine_, request->decoder_.get(), {}};
+    auto* transfer = new Transfer{
+        request.get(), &request->body_, &request->statusLine_, request->decoder_.get(), {}};
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
@@ -387,7 +391,8 @@ std::shared_ptr<HttpRequest> Http::get(const std::string& url, HttpExpect expect
     if (CURLMcode rc = curl_multi_add_handle(multiOf(multi_), easy); rc != CURLM_OK) {
         delete transfer;
         curl_easy_cleanup(easy);
-        request->complete(0, std::string("the HTTP client could not start the request: ") + curl_multi_strerror(rc));
+        request->complete(0, std::string("the HTTP client could not start the request: ") +
+                                 curl_multi_strerror(rc));
         return request;
     }
     request->easy_ = easy;
@@ -451,9 +456,11 @@ void Http::collectFinished() {
         std::string error;
         if (result != CURLE_OK) {
             error = curl_easy_strerror(result);
-            if (transfer->errorBuffer[0] != '\0') error += std::string(": ") + transfer->errorBuffer;
+            if (transfer->errorBuffer[0] != '\0')
+                error += std::string(": ") + transfer->errorBuffer;
         } else if (status >= 400) {
-            error = request->statusLine_.empty() ? fmt::format("HTTP status {}", status) : request->statusLine_;
+            error = request->statusLine_.empty() ? fmt::format("HTTP status {}", status)
+                                                 : request->statusLine_;
         }
 
         curl_multi_remove_handle(multiOf(multi_), easy);
@@ -462,7 +469,8 @@ void Http::collectFinished() {
         active_.erase(easy);
         request->easy_ = nullptr;
         request->client_ = nullptr;
-        if (!error.empty()) world_.log().info("HTTP GET " + withoutQuery(request->url_) + " failed: " + error);
+        if (!error.empty())
+            world_.log().info("HTTP GET " + withoutQuery(request->url_) + " failed: " + error);
         if (request->decoder_) {
             if (error.empty())
                 request->decoder_->end();  // it finishes what it holds, apart from the request
@@ -502,8 +510,8 @@ std::string percentEncode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                          (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
         if (unreserved) {
             out += char(c);
         } else {

@@ -136,7 +136,8 @@ public:
 
     /// Starts a GET of `url`. An empty or unusable address fails at once, without
     /// a network call.
-    std::shared_ptr<HttpRequest> get(const std::string& url, HttpExpect expect = HttpExpect::anything);
+    std::shared_ptr<HttpRequest> get(const std::string& url,
+                                     HttpExpect expect = HttpExpect::anything);
 
     /// Moves transfers on and finishes the requests that are complete.
     void beginFrame(double unscaledDeltaTime) override;
@@ -182,7 +183,8 @@ class HttpService : public Component {
 };
 
 /// GET through the game's client; with no client, a request that has failed.
-std::shared_ptr<HttpRequest> httpGet(const std::string& url, HttpExpect expect = HttpExpect::anything);
+std::shared_ptr<HttpRequest> httpGet(const std::string& url,
+                                     HttpExpect expect = HttpExpect::anything);
 
 /// Percent-encodes a URL query component: everything but A-Z a-z 0-9 - . _ ~.
 std::string percentEncode(std::string_view text);

@@ -7,12 +7,11 @@
 /// a press and release between two frames still counts as both.
 /// Screen positions are pixels of the 800 x 480 screen, origin at the bottom left.
 
+#include <glm/vec2.hpp>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 namespace engine {
 

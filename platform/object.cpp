@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -28,13 +27,15 @@ glm::vec3 Transform::position() const {
 
 void Transform::setPosition(glm::vec3 world) {
     if (GameObject* parent = owner_->parent())
-        localPosition = glm::vec3(glm::inverse(parent->transform().localToWorld()) * glm::vec4(world, 1.0f));
+        localPosition =
+            glm::vec3(glm::inverse(parent->transform().localToWorld()) * glm::vec4(world, 1.0f));
     else
         localPosition = world;
 }
 
 glm::quat Transform::rotation() const {
-    if (GameObject* parent = owner_->parent()) return parent->transform().rotation() * localRotation;
+    if (GameObject* parent = owner_->parent())
+        return parent->transform().rotation() * localRotation;
     return localRotation;
 }
 

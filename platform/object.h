@@ -1,14 +1,13 @@
 #pragma once
 /// @file Scene objects, their transforms and their components.
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/mat4x4.hpp>
-#include <glm/vec3.hpp>
 
 #include "platform/handle.h"
 #include "platform/type_info.h"

@@ -1,14 +1,13 @@
 #include "platform/physics.h"
 
-#include <array>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <memory>
 #include <unordered_set>
 #include <vector>
-
-#include <btBulletDynamicsCommon.h>
 
 #include "platform/render.h"
 #include "platform/world.h"
@@ -27,7 +26,9 @@ btTransform poseOf(const GameObject& o) {
     return btTransform(toBt(t.rotation()), toBt(t.position()));
 }
 
-btTransform offsetBy(glm::vec3 center) { return btTransform(btQuaternion::getIdentity(), toBt(center)); }
+btTransform offsetBy(glm::vec3 center) {
+    return btTransform(btQuaternion::getIdentity(), toBt(center));
+}
 
 // Tells the two kinds of Bullet object apart through their user index.
 enum ProxyKind : int { kColliderObject = 1, kBodyObject = 2 };
@@ -68,7 +69,7 @@ struct ColliderProxy {
     std::unique_ptr<btCollisionObject> object;
     BodyProxy* body = nullptr;
     btTransform local = btTransform::getIdentity();  ///< pose in its body's frame
-    glm::vec3 lastPosition{0.0f};                     ///< what Bullet last got (static colliders)
+    glm::vec3 lastPosition{0.0f};                    ///< what Bullet last got (static colliders)
     glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool pending = true;  ///< waits for the next flush to join the Bullet world
 };
@@ -165,7 +166,8 @@ private:
     // Sweep and prune: the playfield is small and most things move a little each
     // step, which is what it is best at (it also keeps a tree for ray casts).
     static constexpr unsigned kMaxObjects = 32768;
-    bt32BitAxisSweep3 broadphase_{btVector3(-5000, -5000, -5000), btVector3(5000, 5000, 5000), kMaxObjects};
+    bt32BitAxisSweep3 broadphase_{btVector3(-5000, -5000, -5000), btVector3(5000, 5000, 5000),
+                                  kMaxObjects};
     btSequentialImpulseConstraintSolver solver_;
     SideViewDynamicsWorld dynamics_{&dispatcher_, &broadphase_, &solver_, &config_};
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
@@ -254,8 +256,9 @@ void PhysicsWorld::setGravity(glm::vec3 g) {
 
 bool PhysicsWorld::roomForOneMore(const Component& c) {
     if (registered_.size() + bodies_.size() + pendingBodies_.size() + 1 < kMaxObjects) return true;
-    world_.log().guardFailure(c.type().name + ".onEnable",
-                              "the physics world is full; \"" + c.gameObject().name() + "\" stays out of it");
+    world_.log().guardFailure(
+        c.type().name + ".onEnable",
+        "the physics world is full; \"" + c.gameObject().name() + "\" stays out of it");
     return false;
 }
 
@@ -408,7 +411,7 @@ void PhysicsWorld::rebuildBody(BodyProxy& b) {
 
     btCollisionShape* shape = nullptr;
     if (b.solids.size() == 1 && &b.solids[0]->collider->gameObject() == &o &&
-               b.solids[0]->collider->center == glm::vec3(0.0f)) {
+        b.solids[0]->collider->center == glm::vec3(0.0f)) {
         shape = b.solids[0]->shape.get();
         b.shapesInUse.push_back(b.solids[0]->shape);
     } else {
@@ -500,7 +503,9 @@ void PhysicsWorld::syncIn() {
         }
         if (body.useGravity != b->gravity) {
             b->gravity = body.useGravity;
-            if (b->rb) b->rb->setGravity(b->gravity && !b->kinematic ? toBt(gravity_) : btVector3(0, 0, 0));
+            if (b->rb)
+                b->rb->setGravity(b->gravity && !b->kinematic ? toBt(gravity_)
+                                                              : btVector3(0, 0, 0));
         }
         if (!b->rb) {
             if (moved) placeTriggers(*b, btTransform(toBt(rotation), toBt(position)));
@@ -525,7 +530,8 @@ void PhysicsWorld::syncIn() {
         glm::vec3 position = t.position();
         glm::quat rotation = t.rotation();
         if (position == c->lastPosition && rotation == c->lastRotation) continue;
-        c->object->setWorldTransform(btTransform(toBt(rotation), toBt(position)) * offsetBy(c->collider->center));
+        c->object->setWorldTransform(btTransform(toBt(rotation), toBt(position)) *
+                                     offsetBy(c->collider->center));
         dynamics_.updateSingleAabb(c->object.get());
         c->lastPosition = position;
         c->lastRotation = rotation;
@@ -539,7 +545,8 @@ void PhysicsWorld::syncOut(double dt) {
         if (!b->rb) {
             if (!b->kinematic) {
                 // The same semi-implicit step as Bullet's: velocity first, then position.
-                glm::vec3 a = body.pendingForce_ / b->mass + (b->gravity ? gravity_ : glm::vec3(0.0f));
+                glm::vec3 a =
+                    body.pendingForce_ / b->mass + (b->gravity ? gravity_ : glm::vec3(0.0f));
                 glm::vec3 v = body.velocity + a * float(dt);
                 if (b->freezeZ) v.z = 0.0f;
                 body.velocity = v;
@@ -583,13 +590,15 @@ static int layerOf(const btCollisionObject* object) {
     return static_cast<BodyProxy*>(object->getUserPointer())->body->gameObject().layer;
 }
 
-bool PhysicsWorld::LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+bool PhysicsWorld::LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                        btBroadphaseProxy* p1) const {
     // Bullet's own group and mask test first, as its default filter does.
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
         !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
         return false;
-    return physics->layersCollide(layerOf(static_cast<const btCollisionObject*>(p0->m_clientObject)),
-                                  layerOf(static_cast<const btCollisionObject*>(p1->m_clientObject)));
+    return physics->layersCollide(
+        layerOf(static_cast<const btCollisionObject*>(p0->m_clientObject)),
+        layerOf(static_cast<const btCollisionObject*>(p1->m_clientObject)));
 }
 
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
@@ -605,7 +614,8 @@ void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
 }
 
 static Collider* colliderAt(const btCollisionObject* object, int childIndex) {
-    if (object->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(object->getUserPointer())->collider;
+    if (object->getUserIndex() == kColliderObject)
+        return static_cast<ColliderProxy*>(object->getUserPointer())->collider;
     auto* b = static_cast<BodyProxy*>(object->getUserPointer());
     if (b->solids.empty()) return nullptr;
     if (!b->compound) return b->solids[0]->collider;
@@ -613,7 +623,8 @@ static Collider* colliderAt(const btCollisionObject* object, int childIndex) {
     return b->solids[std::size_t(childIndex)]->collider;
 }
 
-void PhysicsWorld::collectContacts(std::vector<Pair>& now, std::unordered_set<PairKey, PairHash>& seen) {
+void PhysicsWorld::collectContacts(std::vector<Pair>& now,
+                                   std::unordered_set<PairKey, PairHash>& seen) {
     const int manifolds = dispatcher_.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
@@ -664,7 +675,8 @@ void PhysicsWorld::deliver(int phase, const Pair& pair) {
         Collider* other = otherRef.get();
         if (!inWorld(self) || !inWorld(other)) return;
         GameObject& own = self->gameObject();
-        GameObject* bodyObject = self->proxy_->body ? &self->proxy_->body->body->gameObject() : nullptr;
+        GameObject* bodyObject =
+            self->proxy_->body ? &self->proxy_->body->body->gameObject() : nullptr;
         world_.dispatchTrigger(phase, own, *other);
         // The body's object hears about its child colliders' contacts too.
         if (bodyObject && bodyObject != &own && inWorld(selfRef.get()) && inWorld(otherRef.get()))
@@ -693,7 +705,8 @@ struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
     LayerRayCallback(const btVector3& from, const btVector3& to, LayerMask mask)
         : ClosestRayResultCallback(from, to), layers(mask) {}
 
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                             bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = colliderAt(r.m_collisionObject, child);
         if (!c || !(layers & layerBit(c->gameObject().layer))) return m_closestHitFraction;
@@ -723,8 +736,13 @@ bool PhysicsWorld::raycast(const Ray& ray, float maxDistance, LayerMask layers, 
 // ---- components --------------------------------------------------------------------
 
 RigidBody::RigidBody(const RigidBody& other)
-    : Component(other), mass(other.mass), isKinematic(other.isKinematic), useGravity(other.useGravity),
-      freezeRotation(other.freezeRotation), freezePositionZ(other.freezePositionZ), friction(other.friction),
+    : Component(other),
+      mass(other.mass),
+      isKinematic(other.isKinematic),
+      useGravity(other.useGravity),
+      freezeRotation(other.freezeRotation),
+      freezePositionZ(other.freezePositionZ),
+      friction(other.friction),
       velocity(other.velocity) {}
 
 RigidBody::~RigidBody() {
@@ -738,7 +756,8 @@ void RigidBody::onDisable() {
     if (PhysicsWorld* p = PhysicsWorld::get()) p->removeBody(*this);
 }
 
-Collider::Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), center(other.center) {}
+Collider::Collider(const Collider& other)
+    : Component(other), isTrigger(other.isTrigger), center(other.center) {}
 
 Collider::~Collider() {
     if (proxy_)
@@ -756,9 +775,13 @@ RigidBody* Collider::attachedRigidbody() const {
     return gameObject().getComponentInParent<RigidBody>();
 }
 
-btCollisionShape* BoxCollider::makeShape() const { return new btBoxShape(toBt(glm::max(size, glm::vec3(1e-4f)) * 0.5f)); }
+btCollisionShape* BoxCollider::makeShape() const {
+    return new btBoxShape(toBt(glm::max(size, glm::vec3(1e-4f)) * 0.5f));
+}
 
-btCollisionShape* SphereCollider::makeShape() const { return new btSphereShape(std::max(radius, 1e-4f)); }
+btCollisionShape* SphereCollider::makeShape() const {
+    return new btSphereShape(std::max(radius, 1e-4f));
+}
 
 Ray Physics::viewportPointToRay(const Camera& camera, glm::vec3 viewportPoint) {
     Ray ray;
@@ -781,8 +804,8 @@ bool Physics::raycast(const Ray& ray, float maxDistance, LayerMask layers, Rayca
     return p && p->raycast(ray, maxDistance, layers, hit);
 }
 
-bool Physics::raycast(const Camera& camera, glm::vec3 viewportPoint, float maxDistance, LayerMask layers,
-                      RaycastHit& hit) {
+bool Physics::raycast(const Camera& camera, glm::vec3 viewportPoint, float maxDistance,
+                      LayerMask layers, RaycastHit& hit) {
     return raycast(viewportPointToRay(camera, viewportPoint), maxDistance, layers, hit);
 }
 

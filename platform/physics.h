@@ -16,10 +16,9 @@
 /// the physics world. Sizes are in world units; object scale does not apply.
 
 #include <cstdint>
+#include <glm/vec3.hpp>
 #include <string>
 #include <string_view>
-
-#include <glm/vec3.hpp>
 
 #include "platform/object.h"
 
@@ -38,7 +37,9 @@ struct BodyProxy;
 /// One bit per object layer (0 to 31).
 using LayerMask = std::uint32_t;
 inline constexpr LayerMask kAllLayers = 0xffffffffu;
-constexpr LayerMask layerBit(int layer) { return layer >= 0 && layer < 32 ? LayerMask(1u) << layer : 0u; }
+constexpr LayerMask layerBit(int layer) {
+    return layer >= 0 && layer < 32 ? LayerMask(1u) << layer : 0u;
+}
 
 /// @brief A body moved by the physics world, or by its transform when kinematic.
 /// The colliders on its object and on its children move with it.
@@ -149,8 +150,8 @@ public:
     /// `maxDistance`. Triggers are hit too, as solid colliders are. Positions are
     /// those of the last fixed step (plus colliders added since).
     static bool raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit);
-    static bool raycast(const Camera& camera, glm::vec3 viewportPoint, float maxDistance, LayerMask layers,
-                        RaycastHit& hit);
+    static bool raycast(const Camera& camera, glm::vec3 viewportPoint, float maxDistance,
+                        LayerMask layers, RaycastHit& hit);
 
     static glm::vec3 gravity();
     static void setGravity(glm::vec3 gravity);

@@ -6,18 +6,24 @@ namespace engine {
 
 std::string describe(PushDependencyStatus status) {
     switch (status) {
-        case PushDependencyStatus::Available: return "available";
-        case PushDependencyStatus::UnavailableMissing: return "no push service configured";
-        case PushDependencyStatus::UnavailableDisabled: return "the push service is disabled";
-        case PushDependencyStatus::UnavailableOther: break;
+        case PushDependencyStatus::Available:
+            return "available";
+        case PushDependencyStatus::UnavailableMissing:
+            return "no push service configured";
+        case PushDependencyStatus::UnavailableDisabled:
+            return "the push service is disabled";
+        case PushDependencyStatus::UnavailableOther:
+            break;
     }
     return "the push service is unavailable";
 }
 
 std::shared_ptr<PushTask> PushClient::checkAndFixDependencies() {
     auto task = std::make_shared<PushTask>();
-    PushDependencyStatus status = service_ ? service_->checkDependencies() : PushDependencyStatus::UnavailableMissing;
-    task->complete(status, status == PushDependencyStatus::Available ? std::string() : describe(status));
+    PushDependencyStatus status =
+        service_ ? service_->checkDependencies() : PushDependencyStatus::UnavailableMissing;
+    task->complete(status,
+                   status == PushDependencyStatus::Available ? std::string() : describe(status));
     return task;
 }
 
@@ -30,12 +36,14 @@ PushApp* PushClient::defaultInstance() {
 std::shared_ptr<PushTask> PushClient::run(std::string (PushService::*step)()) {
     auto task = std::make_shared<PushTask>();
     if (!service_) {
-        task->complete(PushDependencyStatus::UnavailableMissing, describe(PushDependencyStatus::UnavailableMissing));
+        task->complete(PushDependencyStatus::UnavailableMissing,
+                       describe(PushDependencyStatus::UnavailableMissing));
         return task;
     }
     std::string error = (service_.get()->*step)();
-    task->complete(error.empty() ? PushDependencyStatus::Available : PushDependencyStatus::UnavailableOther,
-                   std::move(error));
+    task->complete(
+        error.empty() ? PushDependencyStatus::Available : PushDependencyStatus::UnavailableOther,
+        std::move(error));
     return task;
 }
 

@@ -1,24 +1,28 @@
 #include "platform/render.h"
 
-#include <algorithm>
-
 #include <stb/stb_image.h>
+
+#include <algorithm>
 
 #include "platform/world.h"
 
 namespace engine {
 
 Texture::Texture(int width, int height, std::string name)
-    : width_(std::max(1, width)), height_(std::max(1, height)), name_(std::move(name)),
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      name_(std::move(name)),
       pixels_(std::size_t(width_) * std::size_t(height_) * 4, 255) {}
 
-std::shared_ptr<Texture> Texture::decode(const std::string& bytes, std::string* error, std::string name) {
+std::shared_ptr<Texture> Texture::decode(const std::string& bytes, std::string* error,
+                                         std::string name) {
     if (bytes.empty() || bytes.size() > (std::size_t(1) << 30)) {
         if (error) *error = bytes.empty() ? "empty image data" : "image data too large";
         return nullptr;
     }
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w, &h, &channels)) {
+    if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
+                               &w, &h, &channels)) {
         if (error) *error = std::string("not a decodable image: ") + stbi_failure_reason();
         return nullptr;
     }
@@ -26,8 +30,8 @@ std::shared_ptr<Texture> Texture::decode(const std::string& bytes, std::string* 
         if (error) *error = "image dimensions out of range";
         return nullptr;
     }
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()), &w, &h,
-                                          &channels, 4);
+    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                          int(bytes.size()), &w, &h, &channels, 4);
     if (!data) {
         if (error) *error = std::string("not a decodable image: ") + stbi_failure_reason();
         return nullptr;
@@ -48,7 +52,9 @@ std::shared_ptr<Texture> Texture::solid(glm::vec4 color, int width, int height, 
 void Texture::setPixel(int x, int y, glm::vec4 color) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     std::size_t i = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4;
-    for (int c = 0; c < 4; ++c) pixels_[i + std::size_t(c)] = std::uint8_t(std::clamp(color[c], 0.0f, 1.0f) * 255.0f + 0.5f);
+    for (int c = 0; c < 4; ++c)
+        pixels_[i + std::size_t(c)] =
+            std::uint8_t(std::clamp(color[c], 0.0f, 1.0f) * 255.0f + 0.5f);
     ++version_;
 }
 
@@ -60,12 +66,16 @@ glm::vec4 Texture::pixel(int x, int y) const {
 }
 
 Renderer::Renderer(const Renderer& other)
-    : Component(other), size(other.size), sharedMaterial(other.sharedMaterial),
-      privateMaterial_(other.privateMaterial_ ? std::make_shared<Material>(*other.privateMaterial_) : nullptr) {}
+    : Component(other),
+      size(other.size),
+      sharedMaterial(other.sharedMaterial),
+      privateMaterial_(other.privateMaterial_ ? std::make_shared<Material>(*other.privateMaterial_)
+                                              : nullptr) {}
 
 Material& Renderer::material() {
     if (!privateMaterial_)
-        privateMaterial_ = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
+        privateMaterial_ = sharedMaterial ? std::make_shared<Material>(*sharedMaterial)
+                                          : std::make_shared<Material>();
     return *privateMaterial_;
 }
 
@@ -89,14 +99,16 @@ glm::vec3 Camera::viewportToWorldPoint(glm::vec3 viewport) const {
     glm::vec2 s = screenSize();
     float halfH = orthographicSize, halfW = orthographicSize * s.x / s.y;
     glm::vec3 c = transform().position();
-    return {c.x + (viewport.x - 0.5f) * 2.0f * halfW, c.y + (viewport.y - 0.5f) * 2.0f * halfH, c.z + viewport.z};
+    return {c.x + (viewport.x - 0.5f) * 2.0f * halfW, c.y + (viewport.y - 0.5f) * 2.0f * halfH,
+            c.z + viewport.z};
 }
 
 glm::vec3 Camera::worldToViewportPoint(glm::vec3 world) const {
     glm::vec2 s = screenSize();
     float halfH = orthographicSize, halfW = orthographicSize * s.x / s.y;
     glm::vec3 c = transform().position();
-    return {(world.x - c.x) / (2.0f * halfW) + 0.5f, (world.y - c.y) / (2.0f * halfH) + 0.5f, world.z - c.z};
+    return {(world.x - c.x) / (2.0f * halfW) + 0.5f, (world.y - c.y) / (2.0f * halfH) + 0.5f,
+            world.z - c.z};
 }
 
 glm::vec3 Camera::worldToScreenPoint(glm::vec3 world) const {

@@ -4,13 +4,12 @@
 /// only creates objects and sets fields.
 
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/object.h"
 
@@ -25,12 +24,16 @@ public:
     static std::shared_ptr<Texture> decode(const std::string& bytes, std::string* error = nullptr,
                                            std::string name = {});
     /// One colour all over.
-    static std::shared_ptr<Texture> solid(glm::vec4 color, int width = 4, int height = 4, std::string name = {});
+    static std::shared_ptr<Texture> solid(glm::vec4 color, int width = 4, int height = 4,
+                                          std::string name = {});
 
     int width() const { return width_; }
     int height() const { return height_; }
     const std::string& name() const { return name_; }
-    std::vector<std::uint8_t>& pixels() { ++version_; return pixels_; }
+    std::vector<std::uint8_t>& pixels() {
+        ++version_;
+        return pixels_;
+    }
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
     void setPixel(int x, int y, glm::vec4 color);
     glm::vec4 pixel(int x, int y) const;
@@ -49,7 +52,8 @@ private:
 /// so replacing its main texture changes all of them.
 class Material {
 public:
-    explicit Material(std::string name = {}, glm::vec4 color = {1, 1, 1, 1}) : name(std::move(name)), color(color) {}
+    explicit Material(std::string name = {}, glm::vec4 color = {1, 1, 1, 1})
+        : name(std::move(name)), color(color) {}
     std::string name;
     glm::vec4 color;
     std::shared_ptr<Texture> mainTexture;

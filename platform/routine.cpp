@@ -33,7 +33,8 @@ std::suspend_always Routine::promise_type::final_suspend() noexcept {
 }
 
 void Routine::promise_type::unhandled_exception() {
-    std::string site = std::string(state && state->creatorType ? state->creatorType : "routine") + " routine";
+    std::string site =
+        std::string(state && state->creatorType ? state->creatorType : "routine") + " routine";
     std::string what = "unknown failure";
     try {
         throw;
@@ -62,7 +63,8 @@ Routine::promise_type::Awaiter Routine::promise_type::await_transform(NextFrame)
     return {state};
 }
 
-Routine::promise_type::Awaiter Routine::promise_type::await_transform(std::shared_ptr<Operation> op) {
+Routine::promise_type::Awaiter Routine::promise_type::await_transform(
+    std::shared_ptr<Operation> op) {
     World& world = World::current();
     state->wait = RoutineState::Wait::Operation;
     state->operation = std::move(op);

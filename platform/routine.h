@@ -88,8 +88,9 @@ public:
         promise_type() = default;
         /// Member-function routines know the component they belong to.
         template <class Self, class... Args>
-            requires std::is_base_of_v<Component, std::remove_cvref_t<Self>>
-        promise_type(Self& self, Args&&...) : creator(static_cast<Component*>(&self)) {}
+        requires std::is_base_of_v<Component, std::remove_cvref_t<Self>> promise_type(Self& self,
+                                                                                      Args&&...)
+            : creator(static_cast<Component*>(&self)) {}
 
         Routine get_return_object();
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -107,8 +108,8 @@ public:
         Awaiter await_transform(NextFrame);
         Awaiter await_transform(std::shared_ptr<Operation> op);
         template <class Op>
-            requires std::is_base_of_v<Operation, Op>
-        Awaiter await_transform(const std::shared_ptr<Op>& op) {
+        requires std::is_base_of_v<Operation, Op> Awaiter
+        await_transform(const std::shared_ptr<Op>& op) {
             return await_transform(std::static_pointer_cast<Operation>(op));
         }
     };

@@ -4,16 +4,15 @@
 /// declaration. See VARNHOLT_COMPONENT.
 
 #include <functional>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
 
 #include "platform/handle.h"
 #include "platform/value.h"
@@ -88,8 +87,7 @@ struct ValueTraits<bool> {
 };
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct ValueTraits<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct ValueTraits<T> {
     static constexpr bool readable = true;
     static Value get(T v) { return std::int64_t(v); }
     static std::string set(T& field, const Value& v) {
@@ -104,7 +102,7 @@ struct ValueTraits<T> {
 };
 
 template <class T>
-    requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct ValueTraits<T> {
     static constexpr bool readable = true;
     static Value get(T v) { return double(v); }
@@ -210,7 +208,9 @@ struct ValueTraits<Weak<T>> {
 };
 
 template <class T>
-concept Settable = requires(T& field, const Value& v) { ValueTraits<T>::set(field, v); };
+concept Settable = requires(T& field, const Value& v) {
+    ValueTraits<T>::set(field, v);
+};
 
 /// @brief Builds a component type's field and method table.
 template <class C>
@@ -219,8 +219,7 @@ public:
     explicit Describer(TypeInfo& info) : info_(info) {}
 
     template <class F, class B>
-        requires std::is_base_of_v<B, C>
-    Describer& field(std::string name, F B::*member) {
+    requires std::is_base_of_v<B, C> Describer& field(std::string name, F B::*member) {
         static_assert(ValueTraits<F>::readable, "the inspector cannot show this field type");
         FieldInfo f;
         f.name = std::move(name);
@@ -240,8 +239,7 @@ public:
 
     /// A value shown by the inspector but computed (a property).
     template <class R, class B>
-        requires std::is_base_of_v<B, C>
-    Describer& property(std::string name, R (B::*getter)() const) {
+    requires std::is_base_of_v<B, C> Describer& property(std::string name, R (B::*getter)() const) {
         using Plain = std::remove_cvref_t<R>;
         FieldInfo f;
         f.name = std::move(name);
@@ -254,8 +252,7 @@ public:
     }
 
     template <class R, class B>
-        requires std::is_base_of_v<B, C>
-    Describer& method(std::string name, R (B::*fn)()) {
+    requires std::is_base_of_v<B, C> Describer& method(std::string name, R (B::*fn)()) {
         info_.methods.push_back(
             {std::move(name), [fn](Component& c) { (void)(static_cast<C&>(c).*fn)(); }});
         return *this;
@@ -267,7 +264,9 @@ private:
 
 namespace detail {
 template <class T>
-concept Describable = requires(Describer<T>& d) { T::describe(d); };
+concept Describable = requires(Describer<T>& d) {
+    T::describe(d);
+};
 
 template <class T, class Base>
 TypeInfo makeTypeInfo(const char* name);
@@ -279,21 +278,21 @@ TypeInfo makeTypeInfo(const char* name);
 /// copies, and which callbacks it overrides. Put it first in the class body; an
 /// optional `static void describe(engine::Describer<Type>&)` lists the public
 /// fields and methods. Leaves the class in the public section.
-#define VARNHOLT_COMPONENT(Type, Base)                                                       \
-public:                                                                                      \
-    static const ::engine::TypeInfo& staticType() {                                          \
+#define VARNHOLT_COMPONENT(Type, Base)                                                            \
+public:                                                                                           \
+    static const ::engine::TypeInfo& staticType() {                                               \
         static const ::engine::TypeInfo info = ::engine::detail::makeTypeInfo<Type, Base>(#Type); \
-        return info;                                                                         \
-    }                                                                                        \
-    const ::engine::TypeInfo& type() const override { return staticType(); }                 \
-    std::unique_ptr<::engine::Component> clone() const override {                            \
-        return std::make_unique<Type>(*this);                                                \
+        return info;                                                                              \
+    }                                                                                             \
+    const ::engine::TypeInfo& type() const override { return staticType(); }                      \
+    std::unique_ptr<::engine::Component> clone() const override {                                 \
+        return std::make_unique<Type>(*this);                                                     \
     }
 
 /// For a shared base of twin behaviours that is never attached itself.
-#define VARNHOLT_ABSTRACT_COMPONENT(Type, Base)                                              \
-public:                                                                                      \
-    static const ::engine::TypeInfo& staticType() {                                          \
+#define VARNHOLT_ABSTRACT_COMPONENT(Type, Base)                                                   \
+public:                                                                                           \
+    static const ::engine::TypeInfo& staticType() {                                               \
         static const ::engine::TypeInfo info = ::engine::detail::makeTypeInfo<Type, Base>(#Type); \
-        return info;                                                                         \
+        return info;                                                                              \
     }

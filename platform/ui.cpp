@@ -16,7 +16,8 @@ void UiElement::setScreenPosition(glm::vec2 position) {
 
 bool UiElement::contains(glm::vec2 point) const {
     glm::vec2 centre = screenPosition();
-    return std::fabs(point.x - centre.x) <= size.x * 0.5f && std::fabs(point.y - centre.y) <= size.y * 0.5f;
+    return std::fabs(point.x - centre.x) <= size.x * 0.5f &&
+           std::fabs(point.y - centre.y) <= size.y * 0.5f;
 }
 
 std::string Button::press() {
@@ -63,7 +64,9 @@ void InputField::insert(std::string_view typed) {
     caret = std::min(caret, text.size());
     while (caret > 0 && caret < text.size() && continuation(text[caret])) --caret;
     if (characterLimit > 0) {
-        std::size_t room = std::size_t(characterLimit) > characters(text) ? std::size_t(characterLimit) - characters(text) : 0;
+        std::size_t room = std::size_t(characterLimit) > characters(text)
+                               ? std::size_t(characterLimit) - characters(text)
+                               : 0;
         clean.resize(bytesOfCharacters(clean, room));
     }
     text.insert(caret, clean);

@@ -4,13 +4,12 @@
 /// The front end draws them over the world and routes mouse and touch to them;
 /// the script driver presses, types, selects and slides them directly.
 
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
 
 #include "platform/object.h"
 
@@ -37,7 +36,9 @@ class Text : public UiElement {
     std::string text;
     int fontSize = 20;
     enum class Align { Left, Center, Right } align = Align::Center;
-    static void describe(Describer<Text>& d) { d.field("text", &Text::text).field("fontSize", &Text::fontSize); }
+    static void describe(Describer<Text>& d) {
+        d.field("text", &Text::text).field("fontSize", &Text::fontSize);
+    }
 };
 
 /// A coloured image (or one with a texture).
@@ -63,7 +64,9 @@ class Button : public UiElement {
     bool isDefault = false;
     std::string label;
     static void describe(Describer<Button>& d) {
-        d.field("method", &Button::method).field("interactable", &Button::interactable).field("label", &Button::label);
+        d.field("method", &Button::method)
+            .field("interactable", &Button::interactable)
+            .field("label", &Button::label);
     }
     /// Runs the bound method. Returns an error text, empty on success.
     std::string press();
@@ -78,7 +81,7 @@ class InputField : public UiElement {
     VARNHOLT_COMPONENT(InputField, UiElement)
     std::string text;
     std::string placeholder;
-    bool password = false;  ///< shown masked
+    bool password = false;   ///< shown masked
     int characterLimit = 0;  ///< 0: no limit
     bool focused = false;
     std::size_t caret = 0;  ///< byte offset in `text`
@@ -110,7 +113,9 @@ class Dropdown : public UiElement {
     std::vector<std::string> options;
     int value = 0;
     bool expanded = false;
-    static void describe(Describer<Dropdown>& d) { d.field("value", &Dropdown::value).field("options", &Dropdown::options); }
+    static void describe(Describer<Dropdown>& d) {
+        d.field("value", &Dropdown::value).field("options", &Dropdown::options);
+    }
     /// Selects an entry; an index outside the list is refused (returns false).
     bool select(int index);
     /// @brief Centre of entry `index` of the opened list, which hangs below the box.

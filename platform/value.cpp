@@ -1,9 +1,9 @@
 #include "platform/value.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 namespace engine {
 
@@ -21,11 +21,21 @@ std::string quote(std::string_view text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 0x20 || c == 0x7f)
                     out += fmt::format("\\x{:02x}", c);
@@ -37,7 +47,8 @@ std::string quote(std::string_view text) {
 }
 
 static std::string formatNumber(double d) {
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return fmt::format("{}", (long long)d);
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15)
+        return fmt::format("{}", (long long)d);
     // Single precision is what the game stores; print its shortest form.
     float f = float(d);
     if (double(f) == d) return fmt::format("{}", f);
@@ -52,7 +63,8 @@ std::string formatValue(const Value& value) {
         std::string operator()(double d) const { return formatNumber(d); }
         std::string operator()(const std::string& s) const { return quote(s); }
         std::string operator()(glm::vec3 v) const {
-            return "(" + formatNumber(v.x) + ", " + formatNumber(v.y) + ", " + formatNumber(v.z) + ")";
+            return "(" + formatNumber(v.x) + ", " + formatNumber(v.y) + ", " + formatNumber(v.z) +
+                   ")";
         }
         std::string operator()(const ObjectName& n) const { return "<" + n.name + ">"; }
         std::string operator()(const ValueList& l) const {
@@ -93,11 +105,21 @@ struct Parser {
             if (pos >= s.size()) break;
             char e = s[pos++];
             switch (e) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
                 case 'x': {
                     if (pos + 2 > s.size()) return fail("broken \\x escape");
                     std::string hex(s.substr(pos, 2));
@@ -108,7 +130,8 @@ struct Parser {
                     pos += 2;
                     break;
                 }
-                default: return fail(std::string("unknown escape \\") + e);
+                default:
+                    return fail(std::string("unknown escape \\") + e);
             }
         }
         return fail("text without its closing double quote");
@@ -116,8 +139,9 @@ struct Parser {
     bool parseNumber(double& d, bool& integral) {
         std::size_t start = pos;
         if (pos < s.size() && (s[pos] == '-' || s[pos] == '+')) ++pos;
-        while (pos < s.size() && (std::isalnum((unsigned char)s[pos]) || s[pos] == '.' ||
-                                  ((s[pos] == '-' || s[pos] == '+') && (s[pos - 1] == 'e' || s[pos - 1] == 'E'))))
+        while (pos < s.size() &&
+               (std::isalnum((unsigned char)s[pos]) || s[pos] == '.' ||
+                ((s[pos] == '-' || s[pos] == '+') && (s[pos - 1] == 'e' || s[pos - 1] == 'E'))))
             ++pos;
         std::string text(s.substr(start, pos - start));
         if (text.empty()) return fail("expected a value");
@@ -149,7 +173,8 @@ struct Parser {
                 parts[i] = float(d);
                 skipBlanks();
                 char want = i < 2 ? ',' : ')';
-                if (pos >= s.size() || s[pos] != want) return fail(std::string("expected '") + want + "' in vector");
+                if (pos >= s.size() || s[pos] != want)
+                    return fail(std::string("expected '") + want + "' in vector");
                 ++pos;
             }
             out = Value(glm::vec3(parts[0], parts[1], parts[2]));
@@ -253,7 +278,8 @@ bool valuesMatch(const Value& actual, const Value& expected) {
     // A reference may be expected by its name in quotes.
     if (auto* an = std::get_if<ObjectName>(&actual.data))
         if (auto* et = expected.text()) return an->name == *et;
-    return actual.data.index() == expected.data.index() && formatValue(actual) == formatValue(expected);
+    return actual.data.index() == expected.data.index() &&
+           formatValue(actual) == formatValue(expected);
 }
 
 }  // namespace engine

@@ -110,7 +110,8 @@ World& World::current() {
 
 bool World::exists() { return g_current != nullptr; }
 
-GameObject& World::makeObject(std::string name, GameObject* parent, bool isTemplate, bool activeSelf) {
+GameObject& World::makeObject(std::string name, GameObject* parent, bool isTemplate,
+                              bool activeSelf) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject& o = *owned;
     o.handle_ = handles().allocate(&o);
@@ -132,7 +133,9 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
     return makeObject(std::move(name), parent, false, true);
 }
 
-GameObject& World::createTemplate(std::string name) { return makeObject(std::move(name), nullptr, true, true); }
+GameObject& World::createTemplate(std::string name) {
+    return makeObject(std::move(name), nullptr, true, true);
+}
 
 void World::created(Component& c) {
     c.seq_ = nextSeq_++;
@@ -161,8 +164,8 @@ void World::flushDeferredCreates() {
 
 void World::refreshLive(Component& c) {
     GameObject& o = *c.owner_;
-    setLive(c, c.created_ && !o.template_ && o.activeInHierarchy_ && c.enabled_ && !c.pendingDestroy_ &&
-                   !o.destroyed_);
+    setLive(c, c.created_ && !o.template_ && o.activeInHierarchy_ && c.enabled_ &&
+                   !c.pendingDestroy_ && !o.destroyed_);
 }
 
 void World::setLive(Component& c, bool live) {
@@ -405,7 +408,9 @@ void World::flushRemovals() {
 
 // ---- scenes --------------------------------------------------------------------------------
 
-void World::registerScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+void World::registerScene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
 
 bool World::hasScene(std::string_view name) const { return scenes_.contains(std::string(name)); }
 
@@ -472,8 +477,9 @@ void World::startRoutine(Component& owner, Routine routine) {
     GameObject& o = owner.gameObject();
     bool creatorGone = state->creator.handle() && !state->creator.get();
     if (!o.activeInHierarchy_ || o.pendingDestroy_ || o.template_ || creatorGone) {
-        log_.guardFailure(owner.type().name + ".startRoutine",
-                          "a routine cannot start on the inactive or removed object \"" + o.name_ + "\"");
+        log_.guardFailure(
+            owner.type().name + ".startRoutine",
+            "a routine cannot start on the inactive or removed object \"" + o.name_ + "\"");
         return;
     }
     state->started = true;
@@ -518,10 +524,18 @@ void World::resumeRoutines() {
         bool ready = false;
         if (frame > state->waitFrame) {
             switch (state->wait) {
-                case RoutineState::Wait::Seconds: ready = time_.time + kTimeEpsilon >= state->wakeTime; break;
-                case RoutineState::Wait::Frame: ready = true; break;
-                case RoutineState::Wait::Operation: ready = !state->operation || state->operation->done(); break;
-                case RoutineState::Wait::None: ready = true; break;
+                case RoutineState::Wait::Seconds:
+                    ready = time_.time + kTimeEpsilon >= state->wakeTime;
+                    break;
+                case RoutineState::Wait::Frame:
+                    ready = true;
+                    break;
+                case RoutineState::Wait::Operation:
+                    ready = !state->operation || state->operation->done();
+                    break;
+                case RoutineState::Wait::None:
+                    ready = true;
+                    break;
             }
         }
         if (!ready) {
@@ -551,7 +565,8 @@ void World::runFixedSteps() {
     if (time_.deltaTime <= 0.0) return;
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;
-    while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+    while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime &&
+           steps < kMaxFixedStepsPerFrame) {
         for (Subsystem* s : subsystems_) s->fixedStep(Time::kFixedDeltaTime);
         fixedAccumulator_ -= Time::kFixedDeltaTime;
         ++steps;
@@ -582,9 +597,15 @@ void World::dispatchTrigger(int phase, GameObject& o, Collider& other) {
         if (c->type().callbacks & kTrigger) targets.push_back(c.get());
     for (Component* c : targets) {
         switch (phase) {
-            case kEnter: guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); }); break;
-            case kStay: guarded(*c, "onTriggerStay", [&] { c->onTriggerStay(other); }); break;
-            default: guarded(*c, "onTriggerExit", [&] { c->onTriggerExit(other); }); break;
+            case kEnter:
+                guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); });
+                break;
+            case kStay:
+                guarded(*c, "onTriggerStay", [&] { c->onTriggerStay(other); });
+                break;
+            default:
+                guarded(*c, "onTriggerExit", [&] { c->onTriggerExit(other); });
+                break;
         }
     }
 }

@@ -36,8 +36,8 @@ class Subsystem {
 public:
     virtual ~Subsystem() = default;
     virtual void beginFrame(double /*unscaledDeltaTime*/) {}  ///< phase 1, after input
-    virtual void fixedStep(double /*dt*/) {}                   ///< phase 3
-    virtual void draw() {}                                     ///< phase 8
+    virtual void fixedStep(double /*dt*/) {}                  ///< phase 3
+    virtual void draw() {}                                    ///< phase 8
 };
 
 /// A background scene load; finishes when the new scene has replaced the old.
@@ -188,7 +188,9 @@ private:
     std::unordered_map<GameObject*, std::size_t> objectSlots_;
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> byName_;
     std::uint64_t nextSeq_ = 1;

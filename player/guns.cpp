@@ -39,7 +39,8 @@ void GunsBase::start() { Rigid = &Bullet->require<engine::RigidBody>(); }
 
 void GunsBase::update() {
     // The hurt and death sounds play on this source too, so they follow this volume.
-    gameObject().require<engine::AudioSource>().volume = componentOn<SceneHandler>("SceneHandler").soundEffect;
+    gameObject().require<engine::AudioSource>().volume =
+        componentOn<SceneHandler>("SceneHandler").soundEffect;
     flash = &objectNamed(names_->flash);
     chamber = &objectNamed(names_->chamber);
     disable();
@@ -68,7 +69,8 @@ void GunsBase::spawnBullet() { startRoutine(muzzleFlash()); }
 void GunsBase::spawnBullet2() {
     engine::World& w = world();
     engine::GameObject& muzzle = *chamber;
-    engine::GameObject& copy = w.instantiate(*Bullet, muzzle.transform().position(), glm::quat(1, 0, 0, 0));
+    engine::GameObject& copy =
+        w.instantiate(*Bullet, muzzle.transform().position(), glm::quat(1, 0, 0, 0));
     engine::RigidBody& body = copy.require<engine::RigidBody>();
     Rigid = &body;
     body.isKinematic = false;
@@ -98,7 +100,8 @@ void FireRateControllerBase::update() {
     startRoutine(coolDown(&controller, speed));
 }
 
-engine::Routine FireRateControllerBase::coolDown(engine::Weak<ReticleControllerBase> controller, double seconds) {
+engine::Routine FireRateControllerBase::coolDown(engine::Weak<ReticleControllerBase> controller,
+                                                 double seconds) {
     co_await engine::waitSeconds(seconds);
     controller->canShoot = true;
     gameObject().setActive(false);
@@ -115,7 +118,8 @@ void ReloadingBase::update() {
     startRoutine(refill(&controller, speed));
 }
 
-engine::Routine ReloadingBase::refill(engine::Weak<ReticleControllerBase> controller, double seconds) {
+engine::Routine ReloadingBase::refill(engine::Weak<ReticleControllerBase> controller,
+                                      double seconds) {
     co_await engine::waitSeconds(seconds);
     ReticleControllerBase& c = *controller;
     c.reload = false;

@@ -10,7 +10,9 @@
 
 namespace game {
 
-inline engine::GameObject& objectNamed(std::string_view name) { return engine::World::current().require(name); }
+inline engine::GameObject& objectNamed(std::string_view name) {
+    return engine::World::current().require(name);
+}
 
 template <class T>
 T& componentOn(std::string_view objectName) {

@@ -4,8 +4,8 @@
 
 #include "content/server_command.h"
 #include "content/server_index.h"
-#include "platform/http.h"
 #include "leaderboard/score_uploading.h"
+#include "platform/http.h"
 #include "player/lookup.h"
 #include "state/scene_handler.h"
 #include "ui/scene_remover.h"
@@ -83,7 +83,9 @@ void PlayerMovementBase::describe(engine::Describer<PlayerMovementBase>& d) {
         .method("GameOver", &PlayerMovementBase::GameOver);
 }
 
-game::SceneHandler& PlayerMovementBase::record() const { return SceneHandler->require<game::SceneHandler>(); }
+game::SceneHandler& PlayerMovementBase::record() const {
+    return SceneHandler->require<game::SceneHandler>();
+}
 
 void PlayerMovementBase::start() {
     _anim = getComponent<engine::Animator>();
@@ -173,7 +175,8 @@ void PlayerMovementBase::steerByAxis() {
         body.velocity = {-run, velY, velZ};
     else if (a >= kRunThreshold)
         body.velocity = {run, velY, velZ};
-    if (a == 0.0 || (a >= -kStopThreshold && a <= kStopThreshold)) body.velocity = {0.0f, velY, velZ};
+    if (a == 0.0 || (a >= -kStopThreshold && a <= kStopThreshold))
+        body.velocity = {0.0f, velY, velZ};
 
     engine::Animator& anim = *_anim;
     if (anim.speed >= -0.5f && anim.speed <= 0.5f) {
@@ -221,7 +224,9 @@ void PlayerMovementBase::jump() {
         _rigid->velocity = {velX, velY, velZ};
 }
 
-void PlayerMovementBase::lateUpdate() { spine->transform().lookAt(reticleTarget->transform().position()); }
+void PlayerMovementBase::lateUpdate() {
+    spine->transform().lookAt(reticleTarget->transform().position());
+}
 
 void PlayerMovementBase::onTriggerEnter(engine::Collider& other) {
     if (other.compareTag("Floor")) floored = true;
@@ -266,7 +271,8 @@ void PlayerMovementBase::handOverToLeaderboard() {
         board->score = scoreInt;
         engine::GameObject* remover = world().find("SceneRemover");
         SceneRemover* controller = remover ? remover->getComponent<SceneRemover>() : nullptr;
-        if (controller && controller->currentName) board->characterName = controller->currentName->text;
+        if (controller && controller->currentName)
+            board->characterName = controller->currentName->text;
         board->playerName = record().name;
     }
     if (store) store->Upload();
@@ -282,9 +288,10 @@ engine::Routine PlayerMovement::signUp() {
     engine::GameObject& persistent = objectNamed("SceneHandler");
     const std::string& account = persistent.require<game::SceneHandler>().ID;
     auto* board = persistent.getComponent<ScoreUploading>();
-    std::string post_url = serverUrl(ServerRole::uploadLog, "/games/Varnholt/lastUpload.php?name=") +
-                           std::to_string(scoreInt) + "*" + engine::percentEncode(account) + "*" +
-                           engine::percentEncode(board ? board->characterName : std::string());
+    std::string post_url =
+        serverUrl(ServerRole::uploadLog, "/games/Varnholt/lastUpload.php?name=") +
+        std::to_string(scoreInt) + "*" + engine::percentEncode(account) + "*" +
+        engine::percentEncode(board ? board->characterName : std::string());
     // The answer does not matter, nor does a failure; the wait is not game time,
     // so it ends while the game-over freeze holds.
     auto request = engine::httpGet(post_url);

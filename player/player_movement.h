@@ -115,7 +115,9 @@ class Hp : public engine::Behaviour {
     VARNHOLT_COMPONENT(Hp, engine::Behaviour)
     int hp = 10;
     float speed = -2.0f;
-    static void describe(engine::Describer<Hp>& d) { d.field("hp", &Hp::hp).field("speed", &Hp::speed); }
+    static void describe(engine::Describer<Hp>& d) {
+        d.field("hp", &Hp::hp).field("speed", &Hp::speed);
+    }
     void update() override;
     void onTriggerEnter(engine::Collider& other) override;
 };

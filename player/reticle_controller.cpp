@@ -17,15 +17,17 @@ constexpr float kLookStep = 1.4f;
 constexpr float kTorsoHeight = 1.0f;
 
 const AimNames kPlayerOne{"Player", "Guns", "Reload", "Fire1", "HorizontalLook", "VerticalLook"};
-const AimNames kPlayerTwo{"Player 2", "Guns2", "Reload3", "FireP2", "HorizontalLook 2", "VerticalLook 2"};
+const AimNames kPlayerTwo{"Player 2",         "Guns2",         "Reload3", "FireP2",
+                          "HorizontalLook 2", "VerticalLook 2"};
 
 bool joysticks() { return componentOn<SceneHandler>("SceneHandler").joys; }
 
 /// The first collider a touch's ray meets, if it is the backdrop.
-bool touchHitsWall(const engine::Camera& camera, const engine::Touch& touch, engine::LayerMask layers,
-                   glm::vec3& viewport, engine::RaycastHit& hit) {
+bool touchHitsWall(const engine::Camera& camera, const engine::Touch& touch,
+                   engine::LayerMask layers, glm::vec3& viewport, engine::RaycastHit& hit) {
     viewport = camera.screenToViewportPoint(glm::vec3(touch.position, 0.0f));
-    return engine::Physics::raycast(camera, viewport, kTouchRayReach, layers, hit) && hit.collider->compareTag("Wall");
+    return engine::Physics::raycast(camera, viewport, kTouchRayReach, layers, hit) &&
+           hit.collider->compareTag("Wall");
 }
 
 }  // namespace
@@ -107,7 +109,8 @@ void ReticleControllerBase::lateUpdate() {
     if (!shooting) return;
     bulletsToUse -= 1;
     auto* gun = dynamic_cast<GunsBase*>(player->componentNamed(names_->gunType));
-    if (!gun) throw engine::MissingReference("\"" + player->name() + "\" has no " + names_->gunType);
+    if (!gun)
+        throw engine::MissingReference("\"" + player->name() + "\" has no " + names_->gunType);
     gun->startRoutine(gun->muzzleFlash());
     canShoot = false;
 }
@@ -143,7 +146,8 @@ void TorsoTargetBase::update() {
         for (const engine::Touch& touch : in.touches()) {
             engine::RaycastHit hit;
             if (!touchHitsWall(cam, touch, layers, pos, hit)) continue;
-            t.setPosition({hit.point.x, backBoard->transform().position().y + kTorsoHeight, hit.point.z});
+            t.setPosition(
+                {hit.point.x, backBoard->transform().position().y + kTorsoHeight, hit.point.z});
         }
         return;
     }

@@ -107,7 +107,9 @@ class TorsoTarget2 : public TorsoTargetBase {
 class BulletAim : public engine::Behaviour {
     VARNHOLT_COMPONENT(BulletAim, engine::Behaviour)
     engine::Weak<engine::GameObject> reticleAim;
-    static void describe(engine::Describer<BulletAim>& d) { d.field("reticleAim", &BulletAim::reticleAim); }
+    static void describe(engine::Describer<BulletAim>& d) {
+        d.field("reticleAim", &BulletAim::reticleAim);
+    }
     void update() override;
 };
 

@@ -13,7 +13,8 @@ void ThumbPad::update() {
     const engine::UiElement& pad = gameObject().require<engine::Image>();
     const engine::Touch* holding = nullptr;
     for (const engine::Touch& t : world().input().touches()) {
-        if (finger_ < 0 && t.phase == engine::TouchPhase::Began && pad.contains(t.position)) finger_ = t.fingerId;
+        if (finger_ < 0 && t.phase == engine::TouchPhase::Began && pad.contains(t.position))
+            finger_ = t.fingerId;
         if (t.fingerId == finger_) holding = &t;
     }
     bool lifted = !holding || holding->phase == engine::TouchPhase::Ended ||
@@ -24,7 +25,8 @@ void ThumbPad::update() {
         image.setScreenPosition({restX_, at.y});
         return;
     }
-    image.setScreenPosition({std::clamp(holding->position.x, restX_ - reach, restX_ + reach), at.y});
+    image.setScreenPosition(
+        {std::clamp(holding->position.x, restX_ - reach, restX_ + reach), at.y});
 }
 
 }  // namespace game

@@ -8,8 +8,8 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/scenes.h"
-#include "ui/scene_remover.h"
 #include "state/scene_handler.h"
+#include "ui/scene_remover.h"
 
 namespace game {
 
@@ -26,12 +26,14 @@ void camera(engine::World& world) {
     cam.addComponent<engine::Camera>();
 }
 
-engine::GameObject& object(engine::World& world, const std::string& name, engine::GameObject* parent) {
+engine::GameObject& object(engine::World& world, const std::string& name,
+                           engine::GameObject* parent) {
     return world.createObject(name, parent);
 }
 
-engine::Text& label(engine::World& world, const std::string& name, const std::string& text, glm::vec2 at,
-                    int fontSize, engine::GameObject* parent = nullptr, glm::vec2 size = {700.0f, 32.0f}) {
+engine::Text& label(engine::World& world, const std::string& name, const std::string& text,
+                    glm::vec2 at, int fontSize, engine::GameObject* parent = nullptr,
+                    glm::vec2 size = {700.0f, 32.0f}) {
     auto& t = object(world, name, parent).addComponent<engine::Text>();
     // Labels never take a press meant for the control beside or under them.
     t.raycastTarget = false;
@@ -43,11 +45,12 @@ engine::Text& label(engine::World& world, const std::string& name, const std::st
 }
 
 // A field with its caption to the left.
-engine::InputField& field(engine::World& world, const std::string& name, const std::string& caption, glm::vec2 at,
-                          engine::GameObject* parent = nullptr, bool masked = false) {
+engine::InputField& field(engine::World& world, const std::string& name, const std::string& caption,
+                          glm::vec2 at, engine::GameObject* parent = nullptr, bool masked = false) {
     constexpr float kCaptionWidth = 170.0f;
-    auto& captionText = label(world, name + " Label", caption, {at.x - kFieldSize.x / 2 - 10.0f - kCaptionWidth / 2, at.y},
-                              18, parent, {kCaptionWidth, kFieldSize.y});
+    auto& captionText = label(world, name + " Label", caption,
+                              {at.x - kFieldSize.x / 2 - 10.0f - kCaptionWidth / 2, at.y}, 18,
+                              parent, {kCaptionWidth, kFieldSize.y});
     captionText.align = engine::Text::Align::Right;
     auto& f = object(world, name, parent).addComponent<engine::InputField>();
     f.size = kFieldSize;
@@ -57,9 +60,9 @@ engine::InputField& field(engine::World& world, const std::string& name, const s
     return f;
 }
 
-engine::Button& button(engine::World& world, const std::string& name, const std::string& text, glm::vec2 at,
-                       engine::Component& target, const std::string& method, engine::GameObject* parent = nullptr,
-                       glm::vec2 size = kButtonSize) {
+engine::Button& button(engine::World& world, const std::string& name, const std::string& text,
+                       glm::vec2 at, engine::Component& target, const std::string& method,
+                       engine::GameObject* parent = nullptr, glm::vec2 size = kButtonSize) {
     auto& b = object(world, name, parent).addComponent<engine::Button>();
     b.label = text;
     b.size = size;
@@ -68,10 +71,12 @@ engine::Button& button(engine::World& world, const std::string& name, const std:
     return b;
 }
 
-engine::Dropdown& dropdown(engine::World& world, const std::string& name, const std::string& caption,
-                           std::vector<std::string> options, glm::vec2 at) {
+engine::Dropdown& dropdown(engine::World& world, const std::string& name,
+                           const std::string& caption, std::vector<std::string> options,
+                           glm::vec2 at) {
     auto& captionText =
-        label(world, name + " Label", caption, {at.x - 100.0f - 10.0f - 50.0f, at.y}, 18, nullptr, {100.0f, kFieldSize.y});
+        label(world, name + " Label", caption, {at.x - 100.0f - 10.0f - 50.0f, at.y}, 18, nullptr,
+              {100.0f, kFieldSize.y});
     captionText.align = engine::Text::Align::Right;
     auto& d = object(world, name, nullptr).addComponent<engine::Dropdown>();
     d.options = std::move(options);
@@ -122,16 +127,17 @@ void buildCreateSaveData(engine::World& world) {
     signIn.error = &errorLine(world, {400.0f, 155.0f});
 
     label(world, "NewHere", "New here?", {250.0f, 75.0f}, 18, nullptr, {200.0f, 30.0f});
-    button(world, "SignUpButton", "Create an account", {250.0f, 40.0f}, link(world, "ToSignUp", "Sign Up"), "Open",
-           nullptr, {220.0f, 40.0f});
+    button(world, "SignUpButton", "Create an account", {250.0f, 40.0f},
+           link(world, "ToSignUp", "Sign Up"), "Open", nullptr, {220.0f, 40.0f});
     label(world, "Forgot", "Forgot your password?", {550.0f, 75.0f}, 18, nullptr, {240.0f, 30.0f});
-    button(world, "ForgotPassButton", "Reset password", {550.0f, 40.0f}, link(world, "ToForgotPass", "ForgotPass"),
-           "Open", nullptr, {220.0f, 40.0f});
+    button(world, "ForgotPassButton", "Reset password", {550.0f, 40.0f},
+           link(world, "ToForgotPass", "ForgotPass"), "Open", nullptr, {220.0f, 40.0f});
 }
 
 void buildSignUp(engine::World& world) {
     camera(world);
-    label(world, "Title", "Create your Varnholt account", {400.0f, 450.0f}, 28, nullptr, {700.0f, 40.0f});
+    label(world, "Title", "Create your Varnholt account", {400.0f, 450.0f}, 28, nullptr,
+          {700.0f, 40.0f});
     auto& signUp = world.createObject("SignUp").addComponent<SignUp>();
 
     // Left column: the texts, in the order the player fills them in.
@@ -139,17 +145,21 @@ void buildSignUp(engine::World& world) {
     signUp.confirmEmail = &field(world, "ConfirmEmail", "Confirm e-mail", {345.0f, 350.0f});
     signUp.nameText = &field(world, "UserName", "User name", {345.0f, 305.0f});
     signUp.passwordText = &field(world, "Password", "Password", {345.0f, 260.0f}, nullptr, true);
-    signUp.confirmPass = &field(world, "ConfirmPassword", "Confirm password", {345.0f, 215.0f}, nullptr, true);
-    label(world, "Rules", "4 to 10 characters for the name; 6 to 16 with a number for the password", {400.0f, 178.0f},
-          14, nullptr, {760.0f, 22.0f});
+    signUp.confirmPass =
+        &field(world, "ConfirmPassword", "Confirm password", {345.0f, 215.0f}, nullptr, true);
+    label(world, "Rules", "4 to 10 characters for the name; 6 to 16 with a number for the password",
+          {400.0f, 178.0f}, 14, nullptr, {760.0f, 22.0f});
 
     // Right column: the choice lists, each opening over what lies below it.
-    signUp.genderText = &dropdown(world, "Gender", "Gender", {kGenders[0], kGenders[1], kGenders[2]}, {685.0f, 395.0f});
-    signUp.ageInt = &dropdown(world, "Age", "Age", {kAgeBands[0], kAgeBands[1], kAgeBands[2], kAgeBands[3]},
-                              {685.0f, 320.0f});
-    signUp.musicType = &dropdown(world, "MusicType", "Music",
-                                 {"All tracks", "Tracks 1-5", "Tracks 6-10", "Tracks 11-15", "Tracks 16-20"},
-                                 {685.0f, 245.0f});
+    signUp.genderText = &dropdown(world, "Gender", "Gender",
+                                  {kGenders[0], kGenders[1], kGenders[2]}, {685.0f, 395.0f});
+    signUp.ageInt =
+        &dropdown(world, "Age", "Age", {kAgeBands[0], kAgeBands[1], kAgeBands[2], kAgeBands[3]},
+                  {685.0f, 320.0f});
+    signUp.musicType =
+        &dropdown(world, "MusicType", "Music",
+                  {"All tracks", "Tracks 1-5", "Tracks 6-10", "Tracks 11-15", "Tracks 16-20"},
+                  {685.0f, 245.0f});
 
     button(world, "RegisterButton", "Register", {400.0f, 130.0f}, signUp, "Next").isDefault = true;
     signUp.error = &errorLine(world, {400.0f, 85.0f});
@@ -157,8 +167,8 @@ void buildSignUp(engine::World& world) {
 
     auto& done = panel(world, "SignedUp", false);
     label(world, "SignedUpText", "Your account has been created.", {400.0f, 290.0f}, 28, &done);
-    label(world, "SignedUpHint", "Sign in with your user name or e-mail and your password.", {400.0f, 245.0f}, 18,
-          &done);
+    label(world, "SignedUpHint", "Sign in with your user name or e-mail and your password.",
+          {400.0f, 245.0f}, 18, &done);
     button(world, "SignedUpSignIn", "Sign in", {300.0f, 170.0f}, signUp, "Back", &done);
     button(world, "SignedUpOk", "Ok", {500.0f, 170.0f}, signUp, "destroyItem", &done);
     signUp.signedUp = &done;
@@ -171,29 +181,34 @@ void buildForgotPass(engine::World& world) {
     auto& reset = world.createObject("ForgotPass").addComponent<ForgotPass>();
 
     auto& page1 = world.createObject("Page1");
-    label(world, "Page1Text", "Enter the e-mail address of your account; we will send you a code.", {400.0f, 350.0f},
-          18, &page1);
+    label(world, "Page1Text", "Enter the e-mail address of your account; we will send you a code.",
+          {400.0f, 350.0f}, 18, &page1);
     reset.email = &field(world, "Email", "E-mail", {470.0f, 290.0f}, &page1);
-    button(world, "SendCodeButton", "Send code", {400.0f, 220.0f}, reset, "Page1", &page1).isDefault = true;
+    button(world, "SendCodeButton", "Send code", {400.0f, 220.0f}, reset, "Page1", &page1)
+        .isDefault = true;
 
     auto& page2 = world.createObject("Page2");
-    label(world, "Page2Text", "Enter the code from the mail and your new password.", {400.0f, 370.0f}, 18, &page2);
+    label(world, "Page2Text", "Enter the code from the mail and your new password.",
+          {400.0f, 370.0f}, 18, &page2);
     reset.code = &field(world, "Code", "Code", {470.0f, 320.0f}, &page2);
     reset.password = &field(world, "NewPassword", "New password", {470.0f, 275.0f}, &page2, true);
-    reset.passwordConfirm = &field(world, "ConfirmNewPassword", "Confirm password", {470.0f, 230.0f}, &page2, true);
-    button(world, "SetPasswordButton", "Set password", {400.0f, 170.0f}, reset, "Page2", &page2).isDefault = true;
+    reset.passwordConfirm =
+        &field(world, "ConfirmNewPassword", "Confirm password", {470.0f, 230.0f}, &page2, true);
+    button(world, "SetPasswordButton", "Set password", {400.0f, 170.0f}, reset, "Page2", &page2)
+        .isDefault = true;
     page2.setActive(false);
 
     auto& page3 = world.createObject("Page3");
-    label(world, "Page3Text", "Your password has been changed. Sign in with the new one.", {400.0f, 290.0f}, 20,
-          &page3);
+    label(world, "Page3Text", "Your password has been changed. Sign in with the new one.",
+          {400.0f, 290.0f}, 20, &page3);
     page3.setActive(false);
 
     reset.page1 = &page1;
     reset.page2 = &page2;
     reset.page3 = &page3;
     reset.error = &errorLine(world, {400.0f, 120.0f});
-    button(world, "SignInButton", "Back to sign in", {400.0f, 50.0f}, reset, "logIn", nullptr, {220.0f, 40.0f});
+    button(world, "SignInButton", "Back to sign in", {400.0f, 50.0f}, reset, "logIn", nullptr,
+           {220.0f, 40.0f});
 }
 
 }  // namespace
@@ -202,9 +217,11 @@ void addAccountChecks(engine::World& world) {
     auto& verify = world.createObject("AccountVerify").addComponent<AccountVerify>();
     auto& dialog = panel(world, "IntegrityCheck", false);
     label(world, "IntegrityTitle", "Account deleted", {400.0f, 400.0f}, 30, &dialog);
-    auto& message = label(world, "IntegrityMessage", "", {400.0f, 270.0f}, 17, &dialog, {700.0f, 190.0f});
+    auto& message =
+        label(world, "IntegrityMessage", "", {400.0f, 270.0f}, 17, &dialog, {700.0f, 190.0f});
     message.align = engine::Text::Align::Left;
-    button(world, "IntegrityOk", "Ok", {400.0f, 110.0f}, verify, "Delete", &dialog).isDefault = true;
+    button(world, "IntegrityOk", "Ok", {400.0f, 110.0f}, verify, "Delete", &dialog).isDefault =
+        true;
     verify.integrityCheck = &dialog;
     verify.t = &message;
 
@@ -218,15 +235,16 @@ void registerAccountScenes(engine::World& world) {
     world.registerScene("ForgotPass", buildForgotPass);
     // Until the main menu is built, its scene carries only the account check; the
     // menu's own scene calls addAccountChecks.
-    if (!world.hasScene("Menu")) world.registerScene("Menu", [](engine::World& w) {
-        camera(w);
-        label(w, "MenuTitle", "VARNHOLT", {400.0f, 360.0f}, 48, nullptr, {700.0f, 70.0f});
-        auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
-        controller.LevelNum = 2;
-        button(w, "PlayButton", "Play", {400.0f, 240.0f}, controller, "Retry");
-        button(w, "QuitButton", "Quit", {400.0f, 170.0f}, controller, "Quit");
-        addAccountChecks(w);
-    });
+    if (!world.hasScene("Menu"))
+        world.registerScene("Menu", [](engine::World& w) {
+            camera(w);
+            label(w, "MenuTitle", "VARNHOLT", {400.0f, 360.0f}, 48, nullptr, {700.0f, 70.0f});
+            auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
+            controller.LevelNum = 2;
+            button(w, "PlayButton", "Play", {400.0f, 240.0f}, controller, "Retry");
+            button(w, "QuitButton", "Quit", {400.0f, 170.0f}, controller, "Quit");
+            addAccountChecks(w);
+        });
 }
 
 }  // namespace game

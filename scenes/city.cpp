@@ -68,13 +68,15 @@ std::shared_ptr<engine::Material> material(const char* name, glm::vec4 color) {
     return std::make_shared<engine::Material>(name, color);
 }
 
-engine::GameObject& object(engine::World& w, const std::string& name, glm::vec3 at, engine::GameObject* parent = nullptr) {
+engine::GameObject& object(engine::World& w, const std::string& name, glm::vec3 at,
+                           engine::GameObject* parent = nullptr) {
     engine::GameObject& o = w.createObject(name, parent);
     o.transform().localPosition = at;
     return o;
 }
 
-engine::BoxCollider& box(engine::GameObject& o, glm::vec3 size, bool trigger = false, glm::vec3 center = {}) {
+engine::BoxCollider& box(engine::GameObject& o, glm::vec3 size, bool trigger = false,
+                         glm::vec3 center = {}) {
     auto& c = o.addComponent<engine::BoxCollider>();
     c.size = size;
     c.isTrigger = trigger;
@@ -88,8 +90,9 @@ void draw(engine::GameObject& o, glm::vec2 size, glm::vec4 color) {
     r.sharedMaterial = material(o.name().c_str(), color);
 }
 
-engine::Text& label(engine::World& w, const std::string& name, const std::string& text, glm::vec2 at, int fontSize,
-                    engine::GameObject* parent = nullptr, glm::vec2 size = {200.0f, 32.0f}) {
+engine::Text& label(engine::World& w, const std::string& name, const std::string& text,
+                    glm::vec2 at, int fontSize, engine::GameObject* parent = nullptr,
+                    glm::vec2 size = {200.0f, 32.0f}) {
     auto& t = w.createObject(name, parent).addComponent<engine::Text>();
     t.text = text;
     t.fontSize = fontSize;
@@ -98,8 +101,8 @@ engine::Text& label(engine::World& w, const std::string& name, const std::string
     return t;
 }
 
-engine::Image& image(engine::World& w, const std::string& name, glm::vec2 at, glm::vec2 size, glm::vec4 color,
-                     engine::GameObject* parent = nullptr) {
+engine::Image& image(engine::World& w, const std::string& name, glm::vec2 at, glm::vec2 size,
+                     glm::vec4 color, engine::GameObject* parent = nullptr) {
     auto& i = w.createObject(name, parent).addComponent<engine::Image>();
     i.size = size;
     i.color = color;
@@ -107,8 +110,8 @@ engine::Image& image(engine::World& w, const std::string& name, glm::vec2 at, gl
     return i;
 }
 
-engine::Button& button(engine::World& w, const std::string& name, const std::string& text, glm::vec2 at,
-                       glm::vec2 size, engine::GameObject* parent = nullptr) {
+engine::Button& button(engine::World& w, const std::string& name, const std::string& text,
+                       glm::vec2 at, glm::vec2 size, engine::GameObject* parent = nullptr) {
     auto& b = w.createObject(name, parent).addComponent<engine::Button>();
     b.label = text;
     b.size = size;
@@ -117,10 +120,11 @@ engine::Button& button(engine::World& w, const std::string& name, const std::str
 }
 
 /// Keeps touches on a control from aiming: the ray meets this before the wall.
-void shieldTouches(engine::World& w, const engine::Camera& camera, const std::string& name, glm::vec2 screenAt,
-                   glm::vec2 screenSize) {
+void shieldTouches(engine::World& w, const engine::Camera& camera, const std::string& name,
+                   glm::vec2 screenAt, glm::vec2 screenSize) {
     glm::vec3 centre = camera.viewportToWorldPoint(camera.screenToViewportPoint({screenAt, 0.0f}));
-    glm::vec3 corner = camera.viewportToWorldPoint(camera.screenToViewportPoint({screenAt + screenSize * 0.5f, 0.0f}));
+    glm::vec3 corner = camera.viewportToWorldPoint(
+        camera.screenToViewportPoint({screenAt + screenSize * 0.5f, 0.0f}));
     engine::GameObject& o = object(w, name, {centre.x, centre.y, kBackdropZ - 0.5f});
     o.layer = kValues.backdropLayer;
     box(o, {2.0f * (corner.x - centre.x), 2.0f * (corner.y - centre.y), 0.2f}, true);
@@ -151,8 +155,10 @@ struct Hud {
 
 template <class Movement, class Gun>
 Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameObject& bullet,
-                      engine::GameObject& reticle, engine::GameObject& torsoTarget, engine::Camera& camera,
-                      const Hud& hud, std::shared_ptr<engine::AudioClip> shot, std::shared_ptr<engine::AudioClip> hurt,
+                      engine::GameObject& reticle, engine::GameObject& torsoTarget,
+                      engine::Camera& camera, const Hud& hud,
+                      std::shared_ptr<engine::AudioClip> shot,
+                      std::shared_ptr<engine::AudioClip> hurt,
                       std::shared_ptr<engine::AudioClip> death) {
     engine::GameObject& p = object(w, parts.object, parts.start);
     p.tag = parts.tag;
@@ -216,8 +222,9 @@ Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameOb
 }
 
 template <class Controller, class CoolDown, class Reload, class Torso>
-engine::GameObject& buildReticle(engine::World& w, const char* name, const char* torsoName, glm::vec3 at,
-                                 engine::Camera& camera, engine::GameObject& backdrop, engine::GameObject*& torso) {
+engine::GameObject& buildReticle(engine::World& w, const char* name, const char* torsoName,
+                                 glm::vec3 at, engine::Camera& camera, engine::GameObject& backdrop,
+                                 engine::GameObject*& torso) {
     engine::GameObject& r = object(w, name, at);
     draw(r, {0.5f, 0.5f}, {1.0f, 0.2f, 0.2f, 0.9f});
     engine::GameObject& reloadTimer = object(w, std::string(name) + " Reload", {}, &r);
@@ -242,7 +249,8 @@ engine::GameObject& buildReticle(engine::World& w, const char* name, const char*
     c.reticle = &r;
     c.backBoard = &backdrop;
 
-    engine::GameObject& t = object(w, torsoName, {at.x, backdrop.transform().position().y + 1.0f, 0.0f});
+    engine::GameObject& t =
+        object(w, torsoName, {at.x, backdrop.transform().position().y + 1.0f, 0.0f});
     auto& tt = t.addComponent<Torso>();
     tt.camera = &camera;
     tt.reticle = &r;
@@ -273,7 +281,8 @@ void buildCity(engine::World& w) {
     box(backdrop, {40.0f, 20.0f, 0.2f});
     draw(backdrop, {40.0f, 20.0f}, {0.16f, 0.18f, 0.26f, 1.0f});
     for (float side : {-1.0f, 1.0f}) {
-        engine::GameObject& wall = object(w, side < 0 ? "Left Wall" : "Right Wall", {side * 8.6f, 0.0f, 0.0f});
+        engine::GameObject& wall =
+            object(w, side < 0 ? "Left Wall" : "Right Wall", {side * 8.6f, 0.0f, 0.0f});
         box(wall, {0.5f, 20.0f, 2.0f});
     }
 
@@ -293,17 +302,28 @@ void buildCity(engine::World& w) {
     for (int k = 0; k < 6; ++k) {
         glm::vec2 at{30.0f + 28.0f * float(k), 425.0f};
         if (k >= 3) {
-            hud.markers[k - 3] = &image(w, "Heart Capacity " + std::to_string(k + 1), at, {26, 26}, {1, 1, 1, 0.35f})
-                                      .gameObject();
+            hud.markers[k - 3] =
+                &image(w, "Heart Capacity " + std::to_string(k + 1), at, {26, 26}, {1, 1, 1, 0.35f})
+                     .gameObject();
             hud.markers[k - 3]->setActive(false);
         }
-        hud.hearts[k] = &image(w, "Heart " + std::to_string(k + 1), at, {20, 20}, {0.9f, 0.15f, 0.2f, 1}).gameObject();
+        hud.hearts[k] =
+            &image(w, "Heart " + std::to_string(k + 1), at, {20, 20}, {0.9f, 0.15f, 0.2f, 1})
+                 .gameObject();
     }
     hud.score = &label(w, "Score", "Score: 0", {400.0f, 455.0f}, 22);
-    label(w, "Ammo Clip", "30", {690.0f, 40.0f}, 24, nullptr, {60, 32}).gameObject().addComponent<GUIText>().dataType = 1;
-    label(w, "Ammo Reserve", "90", {750.0f, 40.0f}, 18, nullptr, {60, 32}).gameObject().addComponent<GUIText>().dataType =
-        0;
-    label(w, "Weapon", "", {720.0f, 75.0f}, 18, nullptr, {120, 28}).gameObject().addComponent<GUIText>().dataType = 3;
+    label(w, "Ammo Clip", "30", {690.0f, 40.0f}, 24, nullptr, {60, 32})
+        .gameObject()
+        .addComponent<GUIText>()
+        .dataType = 1;
+    label(w, "Ammo Reserve", "90", {750.0f, 40.0f}, 18, nullptr, {60, 32})
+        .gameObject()
+        .addComponent<GUIText>()
+        .dataType = 0;
+    label(w, "Weapon", "", {720.0f, 75.0f}, 18, nullptr, {120, 28})
+        .gameObject()
+        .addComponent<GUIText>()
+        .dataType = 3;
     auto& character = label(w, "Character Name", "Varn", {90.0f, 395.0f}, 16);
 
     engine::Image& pad = image(w, "Move Pad", kValues.padCentre, {150, 90}, {1, 1, 1, 0.15f});
@@ -313,23 +333,28 @@ void buildCity(engine::World& w) {
     thumbPad.reach = kValues.padReach;
 
     hud.pause = &button(w, "Pause Button", "II", {770.0f, 455.0f}, {44, 36});
-    engine::GameObject& pausePanel = image(w, "Pause Panel", {400, 240}, {800, 480}, {0, 0, 0, 0.55f}).gameObject();
+    engine::GameObject& pausePanel =
+        image(w, "Pause Panel", {400, 240}, {800, 480}, {0, 0, 0, 0.55f}).gameObject();
     label(w, "Pause Title", "Paused", {400.0f, 300.0f}, 40, &pausePanel);
     hud.scorePause = &label(w, "Pause Score", "0", {400.0f, 250.0f}, 26, &pausePanel);
-    engine::Button& resume = button(w, "Resume Button", "Resume", {400.0f, 180.0f}, {160, 44}, &pausePanel);
+    engine::Button& resume =
+        button(w, "Resume Button", "Resume", {400.0f, 180.0f}, {160, 44}, &pausePanel);
     auto& enabler = hud.pause->gameObject().addComponent<GUIEnabler>();
     enabler.PAUSE = &pausePanel;
     hud.pause->bind(enabler, "Pause");
     resume.bind(enabler, "PauseRelease");
     pausePanel.setActive(false);
 
-    hud.gameOver = &image(w, "Game Over Panel", {400, 240}, {800, 480}, {0.2f, 0, 0, 0.6f}).gameObject();
+    hud.gameOver =
+        &image(w, "Game Over Panel", {400, 240}, {800, 480}, {0.2f, 0, 0, 0.6f}).gameObject();
     label(w, "Game Over Title", "Game Over", {400.0f, 320.0f}, 44, hud.gameOver);
     hud.scoreGameOver = &label(w, "Game Over Score", "0", {400.0f, 260.0f}, 28, hud.gameOver);
     label(w, "Best Label", "Best", {360.0f, 210.0f}, 20, hud.gameOver, {80, 28});
     hud.scoreHighest = &label(w, "Best Score", "0", {440.0f, 210.0f}, 20, hud.gameOver, {80, 28});
-    engine::Button& again = button(w, "Retry Button", "Play again", {310.0f, 140.0f}, {170, 44}, hud.gameOver);
-    engine::Button& toMenu = button(w, "Main Menu Button", "Main menu", {490.0f, 140.0f}, {170, 44}, hud.gameOver);
+    engine::Button& again =
+        button(w, "Retry Button", "Play again", {310.0f, 140.0f}, {170, 44}, hud.gameOver);
+    engine::Button& toMenu =
+        button(w, "Main Menu Button", "Main menu", {490.0f, 140.0f}, {170, 44}, hud.gameOver);
     hud.gameOver->setActive(false);
 
     auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
@@ -341,21 +366,38 @@ void buildCity(engine::World& w) {
     // Aim: reticles with their timers, torso targets for the upper bodies.
     engine::GameObject* torso1 = nullptr;
     engine::GameObject* torso2 = nullptr;
-    engine::GameObject& reticle1 = buildReticle<ReticleController, FireRateController, Reloading, TorsoTarget>(
-        w, "Reticle", "Torso Target", {2.0f, 0.0f, 0.0f}, camera, backdrop, torso1);
-    engine::GameObject& reticle2 = buildReticle<ReticleController2, FireRateController1, Reloading1, TorsoTarget2>(
-        w, "Reticle2", "Torso Target 2", {4.0f, 0.0f, 0.0f}, camera, backdrop, torso2);
+    engine::GameObject& reticle1 =
+        buildReticle<ReticleController, FireRateController, Reloading, TorsoTarget>(
+            w, "Reticle", "Torso Target", {2.0f, 0.0f, 0.0f}, camera, backdrop, torso1);
+    engine::GameObject& reticle2 =
+        buildReticle<ReticleController2, FireRateController1, Reloading1, TorsoTarget2>(
+            w, "Reticle2", "Torso Target 2", {4.0f, 0.0f, 0.0f}, camera, backdrop, torso2);
 
     auto shot = engine::AudioClip::tone("Shot", 0.06, 180.0);
     auto hurt = engine::AudioClip::tone("Hurt", 0.15, 300.0);
     auto death = engine::AudioClip::tone("Death", 0.6, 110.0);
     const float standY = kFloorTop + kPlayerHeight * 0.5f;
-    buildPlayer<PlayerMovement, Guns>(w, {"Player", "Player", "Spine", "Gun", "Chamber", "Fire", {-3.0f, standY, 0.0f},
-                                          {0.35f, 0.6f, 0.9f, 1.0f}},
+    buildPlayer<PlayerMovement, Guns>(w,
+                                      {"Player",
+                                       "Player",
+                                       "Spine",
+                                       "Gun",
+                                       "Chamber",
+                                       "Fire",
+                                       {-3.0f, standY, 0.0f},
+                                       {0.35f, 0.6f, 0.9f, 1.0f}},
                                       bullet, reticle1, *torso1, camera, hud, shot, hurt, death);
-    auto& second = buildPlayer<Player2Movement, Guns2>(
-        w, {"Player 2", "Player2", "Spine 2", "Gun 2", "Chamber 2", "Fire2", {3.0f, standY, 0.0f}, {0.9f, 0.6f, 0.3f, 1.0f}},
-        bullet, reticle2, *torso2, camera, hud, shot, hurt, death);
+    auto& second = buildPlayer<Player2Movement, Guns2>(w,
+                                                       {"Player 2",
+                                                        "Player2",
+                                                        "Spine 2",
+                                                        "Gun 2",
+                                                        "Chamber 2",
+                                                        "Fire2",
+                                                        {3.0f, standY, 0.0f},
+                                                        {0.9f, 0.6f, 0.3f, 1.0f}},
+                                                       bullet, reticle2, *torso2, camera, hud, shot,
+                                                       hurt, death);
 
     // Touches on the pad and the pause button steer and pause; they do not aim.
     shieldTouches(w, camera, "Pad Shield", kValues.padCentre, {150, 90});

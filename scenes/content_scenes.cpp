@@ -20,8 +20,8 @@ ServerCommand* contentStore(engine::World& world) {
     return persistent ? persistent->getComponent<ServerCommand>() : nullptr;
 }
 
-engine::Text& text(engine::World& world, const std::string& name, const std::string& value, glm::vec2 at,
-                   int fontSize, glm::vec2 size) {
+engine::Text& text(engine::World& world, const std::string& name, const std::string& value,
+                   glm::vec2 at, int fontSize, glm::vec2 size) {
     auto& t = world.createObject(name).addComponent<engine::Text>();
     t.text = value;
     t.fontSize = fontSize;
@@ -30,7 +30,8 @@ engine::Text& text(engine::World& world, const std::string& name, const std::str
     return t;
 }
 
-engine::Image& panel(engine::World& world, const std::string& name, glm::vec2 at, glm::vec2 size, glm::vec4 color) {
+engine::Image& panel(engine::World& world, const std::string& name, glm::vec2 at, glm::vec2 size,
+                     glm::vec4 color) {
     auto& image = world.createObject(name).addComponent<engine::Image>();
     image.size = size;
     image.color = color;
@@ -38,8 +39,8 @@ engine::Image& panel(engine::World& world, const std::string& name, glm::vec2 at
     return image;
 }
 
-engine::Button& button(engine::World& world, const std::string& name, const std::string& label, glm::vec2 at,
-                       engine::Component* target, const std::string& method) {
+engine::Button& button(engine::World& world, const std::string& name, const std::string& label,
+                       glm::vec2 at, engine::Component* target, const std::string& method) {
     auto& b = world.createObject(name).addComponent<engine::Button>();
     b.label = label;
     b.size = {220.0f, 48.0f};
@@ -89,9 +90,10 @@ void OfflinePlay::PlayOffline() {
 
 void addLoadingAssetsVisuals(engine::World& world) {
     text(world, "LoadingTitle", "Downloading game content", {400.0f, 320.0f}, 30, {700.0f, 50.0f});
-    panel(world, "ProgressFrame", kBarCentre, kBarSize + glm::vec2(6.0f, 6.0f), {0.2f, 0.22f, 0.28f, 1.0f});
-    auto& fill = panel(world, "ProgressFill", {kBarCentre.x - kBarSize.x / 2, kBarCentre.y}, {0.0f, kBarSize.y},
-                       {0.35f, 0.75f, 0.45f, 1.0f});
+    panel(world, "ProgressFrame", kBarCentre, kBarSize + glm::vec2(6.0f, 6.0f),
+          {0.2f, 0.22f, 0.28f, 1.0f});
+    auto& fill = panel(world, "ProgressFill", {kBarCentre.x - kBarSize.x / 2, kBarCentre.y},
+                       {0.0f, kBarSize.y}, {0.35f, 0.75f, 0.45f, 1.0f});
     auto& bar = world.createObject("ProgressBar").addComponent<LoadingProgressBar>();
     bar.fill = &fill;
     bar.fullWidth = kBarSize.x;

@@ -9,9 +9,9 @@ void registerScenes(engine::World& world) {
     registerAccountScenes(world);
     // Every scene of the scene map exists, so routing to it works; those whose
     // content comes later start empty.
-    for (const char* name : {"StartingApplication", "CreateSaveData", "Sign Up", "ForgotPass", "LoadingAssets",
-                             "NoConnection", "Menu", "Loading", "City", "Character Selection", "HowToPlay",
-                             "Information"})
+    for (const char* name : {"StartingApplication", "CreateSaveData", "Sign Up", "ForgotPass",
+                             "LoadingAssets", "NoConnection", "Menu", "Loading", "City",
+                             "Character Selection", "HowToPlay", "Information"})
         if (!world.hasScene(name)) world.registerScene(name, [](engine::World&) {});
 }
 

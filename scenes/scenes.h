@@ -12,8 +12,9 @@ engine::GameObject& createPersistentObject(engine::World& world);
 void registerScenes(engine::World& world);
 
 // One function per scene file.
-void registerStartScenes(engine::World& world);  // "StartingApplication", "Loading", "LoadingAssets"
-void registerCityScene(engine::World& world);    // "City"
+void registerStartScenes(
+    engine::World& world);                     // "StartingApplication", "Loading", "LoadingAssets"
+void registerCityScene(engine::World& world);  // "City"
 void registerContentScenes(engine::World& world);  // "NoConnection"; also starts the HTTP client
 void registerAccountScenes(engine::World& world);  // "CreateSaveData", "Sign Up", "ForgotPass"
 

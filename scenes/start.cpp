@@ -1,8 +1,8 @@
 // "StartingApplication", "Loading" and "LoadingAssets": the start-up road.
 #include "content/character_slot_data.h"
 #include "content/content_scenes.h"
-#include "leaderboard/score_uploading.h"
 #include "content/server_command.h"
+#include "leaderboard/score_uploading.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -26,8 +26,8 @@ engine::GameObject& camera(engine::World& world) {
     return cam;
 }
 
-engine::Text& label(engine::World& world, const std::string& name, const std::string& text, glm::vec2 at,
-                    int fontSize, glm::vec2 size = {700.0f, 40.0f}) {
+engine::Text& label(engine::World& world, const std::string& name, const std::string& text,
+                    glm::vec2 at, int fontSize, glm::vec2 size = {700.0f, 40.0f}) {
     auto& object = world.createObject(name);
     auto& t = object.addComponent<engine::Text>();
     t.text = text;

@@ -19,8 +19,8 @@ enum Record : std::uint8_t {
 };
 enum BinaryType : std::uint8_t { kPrimitive = 0, kString = 1 };
 constexpr std::uint8_t kInt32 = 8;
-constexpr std::array<std::string_view, 5> kMemberNames = {"highestScore", "quality", "accountID", "accountName",
-                                                          "accountMusic"};
+constexpr std::array<std::string_view, 5> kMemberNames = {"highestScore", "quality", "accountID",
+                                                          "accountName", "accountMusic"};
 
 class Writer {
 public:
@@ -66,7 +66,8 @@ public:
     bool int32(std::int32_t& v) {
         if (bytes_.size() - pos_ < 4) return fail("unexpected end of file");
         std::uint32_t u = 0;
-        for (int i = 0; i < 4; ++i) u |= std::uint32_t(std::uint8_t(bytes_[pos_ + std::size_t(i)])) << (8 * i);
+        for (int i = 0; i < 4; ++i)
+            u |= std::uint32_t(std::uint8_t(bytes_[pos_ + std::size_t(i)])) << (8 * i);
         pos_ += 4;
         v = std::int32_t(u);
         return true;
@@ -97,7 +98,11 @@ private:
     static bool validUtf8(std::string_view s) {
         for (std::size_t i = 0; i < s.size();) {
             auto c = std::uint8_t(s[i]);
-            std::size_t extra = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 ? 3 : 4;
+            std::size_t extra = c < 0x80             ? 0
+                                : (c & 0xe0) == 0xc0 ? 1
+                                : (c & 0xf0) == 0xe0 ? 2
+                                : (c & 0xf8) == 0xf0 ? 3
+                                                     : 4;
             if (extra == 4 || s.size() - i <= extra) {
                 if (extra == 0 && i < s.size()) {
                     ++i;
@@ -280,7 +285,8 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
         if (!references[i]) continue;
         auto it = strings.find(*references[i]);
         if (it == strings.end()) {
-            r.fail("a member refers to string object " + std::to_string(*references[i]) + ", which is not there");
+            r.fail("a member refers to string object " + std::to_string(*references[i]) +
+                   ", which is not there");
             return failed();
         }
         *targets[i] = it->second;

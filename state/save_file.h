@@ -20,7 +20,8 @@ struct Data {
 };
 
 /// The library name written into the binary library record.
-inline constexpr std::string_view kSaveLibraryName = "Varnholt, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr std::string_view kSaveLibraryName =
+    "Varnholt, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 /// The stream for `data`: header, library, class with members and types, the two
 /// integers, the three strings as separate string objects (ids 3, 4, 5), end.

@@ -8,11 +8,16 @@ engine::Weak<SceneHandler> SceneHandler::control;
 
 int presetForQuality(int qualityLev) {
     switch (qualityLev) {
-        case 0: return 0;
-        case 1: return 1;
-        case 2: return 2;
-        case 3: return 4;
-        default: return -1;
+        case 0:
+            return 0;
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+            return 4;
+        default:
+            return -1;
     }
 }
 
@@ -74,21 +79,23 @@ void SceneHandler::Load() {
     if (haveFile) {
         std::string error;
         std::optional<Data> data;
-        if (auto bytes = files.read(kSaveFileName, kMaxSaveFileBytes, &error)) data = readSaveStream(*bytes, &error);
+        if (auto bytes = files.read(kSaveFileName, kMaxSaveFileBytes, &error))
+            data = readSaveStream(*bytes, &error);
         if (data) {
             highScore = data->highestScore;
             qualityLev = data->quality;
             ID = data->accountID;
             name = data->accountName;
             musicType = data->accountMusic;
-            if (ID.empty() && world().activeSceneName() == "StartingApplication") world().loadScene("CreateSaveData");
+            if (ID.empty() && world().activeSceneName() == "StartingApplication")
+                world().loadScene("CreateSaveData");
             return;
         }
         // An unreadable save is kept aside, never overwritten, and the game goes
         // on as if there were none.
         auto aside = files.keepAside(kSaveFileName, ".corrupt");
-        world().log().info(fmt::format("The save file {} could not be read ({}); {}", kSaveFileName, error,
-                                       aside ? "kept it as " + *aside : "left it in place"));
+        world().log().info(fmt::format("The save file {} could not be read ({}); {}", kSaveFileName,
+                                       error, aside ? "kept it as " + *aside : "left it in place"));
     }
     if (!mini && world().activeSceneName() != "CreateSaveData") world().loadScene("CreateSaveData");
 }

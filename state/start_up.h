@@ -16,7 +16,8 @@ class StartApplication : public engine::Behaviour {
     engine::Weak<ServerCommand> serverCommand;
     engine::Weak<SceneHandler> handler;
     static void describe(engine::Describer<StartApplication>& d) {
-        d.field("serverCommand", &StartApplication::serverCommand).field("handler", &StartApplication::handler);
+        d.field("serverCommand", &StartApplication::serverCommand)
+            .field("handler", &StartApplication::handler);
     }
     void start() override;
     engine::Routine Waiting();
@@ -26,7 +27,9 @@ class StartApplication : public engine::Behaviour {
 class SceneLoader : public engine::Behaviour {
     VARNHOLT_COMPONENT(SceneLoader, engine::Behaviour)
     engine::Weak<engine::GameObject> scene;
-    static void describe(engine::Describer<SceneLoader>& d) { d.field("scene", &SceneLoader::scene); }
+    static void describe(engine::Describer<SceneLoader>& d) {
+        d.field("scene", &SceneLoader::scene);
+    }
     void update() override;
 };
 

@@ -29,19 +29,28 @@ void GUIText::update() {
     reticle = &componentOn<ReticleController>("Reticle");
     engine::Text& label = gameObject().require<engine::Text>();
     switch (dataType) {
-        case 0: label.text = std::to_string(reticle->ammuReserve); break;
-        case 1: label.text = std::to_string(reticle->bulletsToUse); break;
-        case 3: label.text = "AK-47"; break;
-        default: break;  // keeps the text the scene gave it
+        case 0:
+            label.text = std::to_string(reticle->ammuReserve);
+            break;
+        case 1:
+            label.text = std::to_string(reticle->bulletsToUse);
+            break;
+        case 3:
+            label.text = "AK-47";
+            break;
+        default:
+            break;  // keeps the text the scene gave it
     }
 }
 
 void userName::start() {
-    gameObject().require<engine::InputField>().setText(componentOn<SceneHandler>("SceneHandler").name);
+    gameObject().require<engine::InputField>().setText(
+        componentOn<SceneHandler>("SceneHandler").name);
 }
 
 void userName::update() {
-    componentOn<SceneHandler>("SceneHandler").name = gameObject().require<engine::InputField>().text;
+    componentOn<SceneHandler>("SceneHandler").name =
+        gameObject().require<engine::InputField>().text;
 }
 
 void LookAtCamera::update() { transform().lookAt(Gobject->transform().position()); }

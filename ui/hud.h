@@ -49,7 +49,9 @@ class userName : public engine::Behaviour {
 class LookAtCamera : public engine::Behaviour {
     VARNHOLT_COMPONENT(LookAtCamera, engine::Behaviour)
     engine::Weak<engine::GameObject> Gobject;
-    static void describe(engine::Describer<LookAtCamera>& d) { d.field("Gobject", &LookAtCamera::Gobject); }
+    static void describe(engine::Describer<LookAtCamera>& d) {
+        d.field("Gobject", &LookAtCamera::Gobject);
+    }
     void update() override;
 };
 
@@ -57,7 +59,9 @@ class LookAtCamera : public engine::Behaviour {
 class Follow : public engine::Behaviour {
     VARNHOLT_COMPONENT(Follow, engine::Behaviour)
     engine::Weak<engine::GameObject> objectToFollow;
-    static void describe(engine::Describer<Follow>& d) { d.field("objectToFollow", &Follow::objectToFollow); }
+    static void describe(engine::Describer<Follow>& d) {
+        d.field("objectToFollow", &Follow::objectToFollow);
+    }
     void update() override;
 };
 

@@ -38,7 +38,7 @@ TEST_F(AccountCheck, OnlyAnExactNoForASignedInAccountShowsTheDialog) {
         bool dialog;
     };
     const Case cases[] = {
-        {"A1", "no", true}, {"", "no", false},    {"A1", "No", false}, {"A1", "no ", false},
+        {"A1", "no", true},   {"", "no", false}, {"A1", "No", false},    {"A1", "no ", false},
         {"A1", "yes", false}, {"A1", "", false}, {"A1", nullptr, false},
     };
     for (const Case& c : cases) {
@@ -78,7 +78,9 @@ TEST_F(AccountCheck, OkForgetsTheAccountKeepsTheRestAndCloses) {
 TEST_F(AccountCheck, WithoutAPushServiceOneErrorLineAndNothingElse) {
     startSignedInAs("A1", "Ann");
     EXPECT_FALSE(on<Notifications>("Notifications").pushOn);
-    EXPECT_EQ(world.log().count("Could not resolve all push messaging dependencies: no push service configured"), 1u);
+    EXPECT_EQ(world.log().count(
+                  "Could not resolve all push messaging dependencies: no push service configured"),
+              1u);
     engine::push().deliverToken({"tok-SECRET"});
     engine::push().deliverMessage({"sender-7", "m1", {}});
     EXPECT_EQ(linesStartingWith("0 "), 0u);
@@ -90,7 +92,9 @@ TEST_F(AccountCheck, WithoutAPushServiceOneErrorLineAndNothingElse) {
 struct DevicePush : engine::PushService {
     int deletes = 0;
     int requests = 0;
-    engine::PushDependencyStatus checkDependencies() override { return engine::PushDependencyStatus::Available; }
+    engine::PushDependencyStatus checkDependencies() override {
+        return engine::PushDependencyStatus::Available;
+    }
     std::string deleteToken() override {
         ++deletes;
         return {};

@@ -8,15 +8,16 @@ using namespace game;
 namespace {
 
 // Five characters beyond the Basic Multilingual Plane: ten UTF-16 code units.
-const std::string kFiveFaces = "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80";
+const std::string kFiveFaces =
+    "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80";
 
 TEST(AccountForms, Utf16LengthCountsCodeUnits) {
     EXPECT_EQ(utf16Length(""), 0u);
     EXPECT_EQ(utf16Length("abcd"), 4u);
-    EXPECT_EQ(utf16Length("\xC3\xA9t\xC3\xA9"), 3u);           // two-byte characters count one
-    EXPECT_EQ(utf16Length("\xE2\x82\xAC"), 1u);                // three bytes, one unit
-    EXPECT_EQ(utf16Length(kFiveFaces), 10u);                   // four bytes, two units
-    EXPECT_EQ(utf16Length("a\xFF\xC3"), 3u);                   // stray and cut-off bytes count one each
+    EXPECT_EQ(utf16Length("\xC3\xA9t\xC3\xA9"), 3u);  // two-byte characters count one
+    EXPECT_EQ(utf16Length("\xE2\x82\xAC"), 1u);       // three bytes, one unit
+    EXPECT_EQ(utf16Length(kFiveFaces), 10u);          // four bytes, two units
+    EXPECT_EQ(utf16Length("a\xFF\xC3"), 3u);          // stray and cut-off bytes count one each
 }
 
 TEST(AccountForms, SignUpChecksRunInOrderAndStopAtTheFirstFailure) {
@@ -34,50 +35,68 @@ TEST(AccountForms, SignUpChecksRunInOrderAndStopAtTheFirstFailure) {
     };
     const Case cases[] = {
         {"all good", good, "", true},
-        {"empty e-mail", with([](auto& f) { f.email = ""; f.confirmEmail = ""; }), "No fields can be left empty", true},
+        {"empty e-mail", with([](auto& f) {
+             f.email = "";
+             f.confirmEmail = "";
+         }),
+         "No fields can be left empty", true},
         {"empty name", with([](auto& f) { f.name = ""; }), "No fields can be left empty", true},
         {"empty password, digit noted as absent", with([](auto& f) { f.password = ""; }),
          "No fields can be left empty", false},
-        {"name with @", with([](auto& f) { f.name = "an@n"; }), "Username must not contain @ ^ | ( )", true},
-        {"name with ^", with([](auto& f) { f.name = "an^n"; }), "Username must not contain @ ^ | ( )", true},
-        {"name with |", with([](auto& f) { f.name = "an|n"; }), "Username must not contain @ ^ | ( )", true},
-        {"name with (", with([](auto& f) { f.name = "(anna"; }), "Username must not contain @ ^ | ( )", true},
-        {"name with )", with([](auto& f) { f.name = "anna)"; }), "Username must not contain @ ^ | ( )", true},
+        {"name with @", with([](auto& f) { f.name = "an@n"; }),
+         "Username must not contain @ ^ | ( )", true},
+        {"name with ^", with([](auto& f) { f.name = "an^n"; }),
+         "Username must not contain @ ^ | ( )", true},
+        {"name with |", with([](auto& f) { f.name = "an|n"; }),
+         "Username must not contain @ ^ | ( )", true},
+        {"name with (", with([](auto& f) { f.name = "(anna"; }),
+         "Username must not contain @ ^ | ( )", true},
+        {"name with )", with([](auto& f) { f.name = "anna)"; }),
+         "Username must not contain @ ^ | ( )", true},
         {"name equal to a short e-mail, before any length check",
-         with([](auto& f) { f.name = f.email = f.confirmEmail = "a.com"; }), "Username must not be the same as email.",
-         true},
-        {"name of 3", with([](auto& f) { f.name = "ann"; }), "Username must contain at least 4 characters", true},
+         with([](auto& f) { f.name = f.email = f.confirmEmail = "a.com"; }),
+         "Username must not be the same as email.", true},
+        {"name of 3", with([](auto& f) { f.name = "ann"; }),
+         "Username must contain at least 4 characters", true},
         {"name of 4", with([](auto& f) { f.name = "anne"; }), "", true},
         {"name of 10", with([](auto& f) { f.name = "annabellee"; }), "", true},
-        {"name of 11", with([](auto& f) { f.name = "annabelleee"; }), "Username must contain at most 10 characters",
-         true},
-        {"name of 4 two-byte characters", with([](auto& f) { f.name = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"; }), "", true},
-        {"name of 5 characters that are 10 code units", with([](auto& f) { f.name = kFiveFaces; }), "", true},
-        {"name of 6 characters that are 12 code units", with([](auto& f) { f.name = kFiveFaces + "\xF0\x9F\x98\x80"; }),
+        {"name of 11", with([](auto& f) { f.name = "annabelleee"; }),
+         "Username must contain at most 10 characters", true},
+        {"name of 4 two-byte characters",
+         with([](auto& f) { f.name = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"; }), "", true},
+        {"name of 5 characters that are 10 code units", with([](auto& f) { f.name = kFiveFaces; }),
+         "", true},
+        {"name of 6 characters that are 12 code units",
+         with([](auto& f) { f.name = kFiveFaces + "\xF0\x9F\x98\x80"; }),
          "Username must contain at most 10 characters", true},
         {"password of 5", with([](auto& f) { f.password = f.confirmPass = "abcd1"; }),
          "Password must contain at least 6 characters", true},
         {"password of 6", with([](auto& f) { f.password = f.confirmPass = "abcde1"; }), "", true},
-        {"password of 16", with([](auto& f) { f.password = f.confirmPass = "abcdefghijklmno1"; }), "", true},
+        {"password of 16", with([](auto& f) { f.password = f.confirmPass = "abcdefghijklmno1"; }),
+         "", true},
         {"password of 17", with([](auto& f) { f.password = f.confirmPass = "abcdefghijklmnop1"; }),
          "Password must contain at most 16 characters", true},
-        {"e-mail without @", with([](auto& f) { f.email = f.confirmEmail = "ann.mail.com"; }), "Email must be in format",
-         true},
+        {"e-mail without @", with([](auto& f) { f.email = f.confirmEmail = "ann.mail.com"; }),
+         "Email must be in format", true},
         {"e-mail without .com", with([](auto& f) { f.email = f.confirmEmail = "ann@mail.org"; }),
          "Email must be in format", true},
-        {"e-mail ending in upper-case .COM", with([](auto& f) { f.email = f.confirmEmail = "ann@mail.COM"; }),
+        {"e-mail ending in upper-case .COM",
+         with([](auto& f) { f.email = f.confirmEmail = "ann@mail.COM"; }),
          "Email must be in format", true},
         {"e-mail confirmation differs", with([](auto& f) { f.confirmEmail = "ann@mail.co"; }),
          "Email confirmation does not match", true},
-        {"e-mail confirmation differs in case", with([](auto& f) { f.confirmEmail = "Ann@mail.com"; }),
+        {"e-mail confirmation differs in case",
+         with([](auto& f) { f.confirmEmail = "Ann@mail.com"; }),
          "Email confirmation does not match", true},
         {"password confirmation differs", with([](auto& f) { f.confirmPass = "secret2"; }),
          "Password confirmation does not match", true},
         {"seven letters without a digit, after both confirmations",
-         with([](auto& f) { f.password = f.confirmPass = "letters"; }), "Password must contain at least 1 number",
-         false},
-        {"no digit but a confirmation differs: the confirmation comes first",
-         with([](auto& f) { f.password = "letters"; f.confirmPass = "letterz"; }),
+         with([](auto& f) { f.password = f.confirmPass = "letters"; }),
+         "Password must contain at least 1 number", false},
+        {"no digit but a confirmation differs: the confirmation comes first", with([](auto& f) {
+             f.password = "letters";
+             f.confirmPass = "letterz";
+         }),
          "Password confirmation does not match", false},
     };
     for (const Case& c : cases) {
@@ -102,8 +121,12 @@ TEST(AccountForms, NewPasswordChecksRunInOrder) {
         {{"secret1", "secret1", ""}, "No fields can be left empty.", true},
         {{"", "", "ABCD"}, "No fields can be left empty.", false},
         {{"abc", "abc", "ABCD"}, "Password must have at least 1 number.", false},
-        {{"abcdefghijklmnopq", "abcdefghijklmnopq", "ABCD"}, "Password must have at least 1 number.", false},
-        {{"abcdefghijklmnop1", "abcdefghijklmnop1", "ABCD"}, "Password must contain at most 16 characters", true},
+        {{"abcdefghijklmnopq", "abcdefghijklmnopq", "ABCD"},
+         "Password must have at least 1 number.",
+         false},
+        {{"abcdefghijklmnop1", "abcdefghijklmnop1", "ABCD"},
+         "Password must contain at most 16 characters",
+         true},
         {{"abcdefghijklmno1", "abcdefghijklmno1", "ABCD"}, "", true},
         {{"abcde1", "abcde1", "ABCD"}, "", true},
         {{"abcd1", "abcd1", "ABCD"}, "Password must contain at least 6 characters", true},
@@ -141,9 +164,11 @@ TEST(AccountForms, RepliesMeanWhatTheServerSays) {
         const char* message;
     };
     for (SignInCase c : {
-             SignInCase{true, "A1*Ann*2", false, SignInReply::Failed, "An error has occurred. Please try again later."},
+             SignInCase{true, "A1*Ann*2", false, SignInReply::Failed,
+                        "An error has occurred. Please try again later."},
              SignInCase{false, "no", true, SignInReply::EmptyField, "No fields can be left empty."},
-             SignInCase{false, "no", false, SignInReply::Refused, "Username or password is incorrect."},
+             SignInCase{false, "no", false, SignInReply::Refused,
+                        "Username or password is incorrect."},
              SignInCase{false, "No", false, SignInReply::Ignored, ""},
              SignInCase{false, "A1*Ann*2", false, SignInReply::Accepted, "Signing in..."},
              SignInCase{false, "A1*Ann", false, SignInReply::Accepted, "Signing in..."},
@@ -163,12 +188,15 @@ TEST(AccountForms, RepliesMeanWhatTheServerSays) {
         const char* message;
     };
     for (RegistrationCase c : {
-             RegistrationCase{false, "um", RegistrationReply::NameTaken, "This username is already taken"},
-             RegistrationCase{false, "em", RegistrationReply::EmailTaken, "This email is already in use."},
+             RegistrationCase{false, "um", RegistrationReply::NameTaken,
+                              "This username is already taken"},
+             RegistrationCase{false, "em", RegistrationReply::EmailTaken,
+                              "This email is already in use."},
              RegistrationCase{false, "", RegistrationReply::Created, ""},
              RegistrationCase{false, "ok", RegistrationReply::Created, ""},
              RegistrationCase{false, "no", RegistrationReply::Created, ""},
-             RegistrationCase{true, "", RegistrationReply::Failed, "An error has occured. Please try again later."},
+             RegistrationCase{true, "", RegistrationReply::Failed,
+                              "An error has occured. Please try again later."},
          }) {
         SCOPED_TRACE(std::string(c.reply) + (c.failed ? " (failed)" : ""));
         EXPECT_EQ(readRegistrationReply(c.failed, c.reply), c.expected);
@@ -189,9 +217,12 @@ TEST(AccountForms, RepliesMeanWhatTheServerSays) {
 
 TEST(AccountForms, TheDeletedAccountMessageNamesThePlayerAndTheError) {
     EXPECT_EQ(deletedAccountMessage("Ann", ""),
-              "It seems Ann's account has been deleted. This check occurs even if you are in offline mode. You may "
-              "continue to play offline but if you wish to continue playing online, you will need to create a new "
-              "account. Pressing Ok will remove this account from Varnholt and the application will close.   Error : ");
+              "It seems Ann's account has been deleted. This check occurs even if you are in "
+              "offline mode. You may "
+              "continue to play offline but if you wish to continue playing online, you will need "
+              "to create a new "
+              "account. Pressing Ok will remove this account from Varnholt and the application "
+              "will close.   Error : ");
     EXPECT_TRUE(deletedAccountMessage("Ann", "refused").ends_with(".   Error : refused"));
 }
 

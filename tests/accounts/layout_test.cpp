@@ -53,12 +53,13 @@ TEST(AccountLayout, NothingCoversAControlAndEveryControlIsOnScreen) {
                 continue;
             const glm::vec2 at = e->screenPosition();
             SCOPED_TRACE(e->gameObject().name());
-            bool onScreen = at.x - e->size.x / 2 >= 0 && at.x + e->size.x / 2 <= 800 && at.y - e->size.y / 2 >= 0 &&
-                            at.y + e->size.y / 2 <= 480;
+            bool onScreen = at.x - e->size.x / 2 >= 0 && at.x + e->size.x / 2 <= 800 &&
+                            at.y - e->size.y / 2 >= 0 && at.y + e->size.y / 2 <= 480;
             EXPECT_TRUE(onScreen);
             // Its middle and its four inner corners answer to it.
             bool hit = true;
-            for (glm::vec2 d : {glm::vec2(0, 0), glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)})
+            for (glm::vec2 d : {glm::vec2(0, 0), glm::vec2(-1, -1), glm::vec2(1, -1),
+                                glm::vec2(-1, 1), glm::vec2(1, 1)})
                 hit = hit && canvas.hitTest(at + d * (e->size * 0.5f - 2.0f)) == e;
             reachable += hit && onScreen;
         }

@@ -74,7 +74,9 @@ struct Screens : ::testing::Test {
         engine::GameObject* o = world.find(objectName);
         return o && o->activeInHierarchy();
     }
-    void type(const std::string& field, const std::string& text) { on<engine::InputField>(field).setText(text); }
+    void type(const std::string& field, const std::string& text) {
+        on<engine::InputField>(field).setText(text);
+    }
     void click(const std::string& button) { ASSERT_EQ(on<engine::Button>(button).press(), ""); }
     std::string errorLine() { return on<engine::Text>("Error").text; }
 

@@ -1,5 +1,6 @@
 // Sign-in on "CreateSaveData", reached the way a first start reaches it.
 #include "accounts/sign_in.h"
+
 #include "accounts/screens.h"
 #include "content/server_command.h"
 
@@ -33,10 +34,13 @@ TEST_F(SignInScreen, RepliesThatDoNotSignInLeaveEverythingAsItWas) {
     };
     const Case cases[] = {
         {"wrong password", "no", "annie", "secret1", "Username or password is incorrect."},
-        {"empty password: sent, and told after the reply", "no", "annie", "", "No fields can be left empty."},
+        {"empty password: sent, and told after the reply", "no", "annie", "",
+         "No fields can be left empty."},
         {"empty name", "A1*Ann*2", "", "secret1", "No fields can be left empty."},
-        {"server down", nullptr, "annie", "secret1", "An error has occurred. Please try again later."},
-        {"server down, empty field", nullptr, "", "", "An error has occurred. Please try again later."},
+        {"server down", nullptr, "annie", "secret1",
+         "An error has occurred. Please try again later."},
+        {"server down, empty field", nullptr, "", "",
+         "An error has occurred. Please try again later."},
         {"a reply without \"*\" changes nothing", "um", "annie", "secret1", "earlier line"},
         {"an empty reply changes nothing", "", "annie", "secret1", "earlier line"},
         {"\"No\" is not \"no\"", "No", "annie", "secret1", "earlier line"},
@@ -135,7 +139,8 @@ TEST_F(SignInScreen, TheLinksLeadToRegistrationAndResetAndBack) {
     EXPECT_EQ(world.activeSceneName(), "CreateSaveData");
     // One live record answers "SceneHandler" throughout.
     int records = 0;
-    world.forEachObject([&](const engine::GameObject& o) { records += o.name() == "SceneHandler"; });
+    world.forEachObject(
+        [&](const engine::GameObject& o) { records += o.name() == "SceneHandler"; });
     EXPECT_EQ(records, 1);
 }
 

@@ -1,7 +1,8 @@
 // Registration on "Sign Up" and the password reset on "ForgotPass".
+#include "accounts/sign_up.h"
+
 #include "accounts/forgot_pass.h"
 #include "accounts/screens.h"
-#include "accounts/sign_up.h"
 
 using namespace game;
 using namespace accounts_test;
@@ -39,8 +40,10 @@ TEST_F(SignUpScreen, TheFieldsFollowTheControlsEveryFrame) {
     frames(1);
     EXPECT_EQ(signUp().gender, "Female");
     EXPECT_EQ(signUp().age, "60+");
-    EXPECT_EQ(on<engine::Dropdown>("Gender").options, (std::vector<std::string>{"Unspecified", "Male", "Female"}));
-    EXPECT_EQ(on<engine::Dropdown>("Age").options, (std::vector<std::string>{"13-27", "28-40", "41-59", "60+"}));
+    EXPECT_EQ(on<engine::Dropdown>("Gender").options,
+              (std::vector<std::string>{"Unspecified", "Male", "Female"}));
+    EXPECT_EQ(on<engine::Dropdown>("Age").options,
+              (std::vector<std::string>{"13-27", "28-40", "41-59", "60+"}));
     EXPECT_TRUE(on<engine::InputField>("Password").password);
     EXPECT_TRUE(on<engine::InputField>("ConfirmPassword").password);
 }

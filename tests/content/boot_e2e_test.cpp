@@ -31,14 +31,16 @@ struct Target {
 std::vector<Target> targets() {
     std::vector<Target> t;
     auto family = [&](const std::string& prefix, int count, std::size_t first) {
-        for (int i = 1; i <= count; ++i) t.push_back({prefix + std::to_string(i), first + std::size_t(i - 1)});
+        for (int i = 1; i <= count; ++i)
+            t.push_back({prefix + std::to_string(i), first + std::size_t(i - 1)});
     };
     family("T", 5, 0);
     family("M", 5, 5);
     family("B", 5, 10);
     for (int place = 1; place <= 4; ++place)
         for (int alt = 1; alt <= 4; ++alt)
-            t.push_back({"Ban" + std::to_string(place) + std::to_string(alt), 15 + std::size_t((place - 1) * 4 + alt - 1)});
+            t.push_back({"Ban" + std::to_string(place) + std::to_string(alt),
+                         15 + std::size_t((place - 1) * 4 + alt - 1)});
     family("chat", 8, 31);
     family("Hai", 8, 39);
     family("Por", 8, 47);
@@ -73,7 +75,8 @@ protected:
         // The lists as the real server gives them, read with the game's own client.
         engine::World world;
         world.log().setEcho(false);
-        engine::Http http(world, {.caFile = live->certificate().string(), .connectTimeoutMs = 5000,
+        engine::Http http(world, {.caFile = live->certificate().string(),
+                                  .connectTimeoutMs = 5000,
                                   .stallTimeoutSeconds = 10});
         const char* paths[] = {"/games/Varnholt/shootout.php", "/games/Varnholt/shootout_music.php",
                                "/games/Varnholt/shootout_score"};
@@ -92,7 +95,8 @@ protected:
     static std::vector<std::string> splitText(const std::string& body) {
         std::vector<std::string> out;
         std::size_t begin = 0;
-        for (std::size_t star; (star = body.find('*', begin)) != std::string::npos; begin = star + 1)
+        for (std::size_t star; (star = body.find('*', begin)) != std::string::npos;
+             begin = star + 1)
             out.push_back(body.substr(begin, star - begin));
         out.push_back(body.substr(begin));
         return out;
@@ -108,14 +112,16 @@ protected:
         ASSERT_EQ(lists[0].size() + lists[1].size(), 77u);
         fs::create_directories(dir.path() / "data");
         auto r = testing_support::runProgram(
-            VARNHOLT_BIN, {"save", "write", (dir.path() / "data" / "Varnholt.data").string(), "--id", "7", "--name", "Ann"});
+            VARNHOLT_BIN, {"save", "write", (dir.path() / "data" / "Varnholt.data").string(),
+                           "--id", "7", "--name", "Ann"});
         ASSERT_EQ(r.status, 0) << r.err;
         caBundle = live->certificate().string();
     }
 
     // A second content server with lists of our own; the real server's
     // certificate and the second one's are trusted together.
-    void serveLists(const std::vector<std::string>* link, const std::string& music, const std::string& score) {
+    void serveLists(const std::vector<std::string>* link, const std::string& music,
+                    const std::string& score) {
         fs::path root = dir.path() / "second";
         fs::path games = root / "games" / "Varnholt";
         fs::create_directories(games);
@@ -123,15 +129,18 @@ protected:
         http_fixture::writeFile(games / "shootout_music.php", music);
         http_fixture::writeFile(games / "shootout_score", score);
         static int certificates = 0;
-        auto cert = http_fixture::makeCertificate(dir.path(), "second" + std::to_string(++certificates));
+        auto cert =
+            http_fixture::makeCertificate(dir.path(), "second" + std::to_string(++certificates));
         second = std::make_unique<http_fixture::FileServer>(root, &cert);
         fs::path bundle = dir.path() / "trust.pem";
-        http_fixture::writeFile(bundle, testsupport::readFile(live->certificate()) + testsupport::readFile(cert.cert));
+        http_fixture::writeFile(
+            bundle, testsupport::readFile(live->certificate()) + testsupport::readFile(cert.cert));
         caBundle = bundle.string();
     }
 
     std::vector<std::string> env() const {
-        std::vector<std::string> e{"VARNHOLT_HTTPS_BASE=" + live->httpsUrl(), "VARNHOLT_HTTP_BASE=" + live->httpUrl(),
+        std::vector<std::string> e{"VARNHOLT_HTTPS_BASE=" + live->httpsUrl(),
+                                   "VARNHOLT_HTTP_BASE=" + live->httpUrl(),
                                    "VARNHOLT_CA_FILE=" + caBundle};
         if (second) e.push_back("VARNHOLT_CONTENT_HOST=" + second->base());
         if (!contentHost.empty()) e.push_back("VARNHOLT_CONTENT_HOST=" + contentHost);
@@ -158,8 +167,10 @@ TEST_F(Boot, ASignedInStartDownloadsEverythingAndReachesTheMenu) {
                          "expect SceneHandler.ServerCommand.connectionStatus false\n"
                          "expect SceneHandler.ServerCommand.data \"Loading music files... 20/20\"\n"
                          "expect-log \"Data 3\"\n"
-                         "print SceneHandler.ServerCommand.globalList\nprint SceneHandler.ServerCommand.globalScore\n";
-    for (const Target& t : targets()) script += "print SceneHandler.ServerCommand." + t.field + "\n";
+                         "print SceneHandler.ServerCommand.globalList\nprint "
+                         "SceneHandler.ServerCommand.globalScore\n";
+    for (const Target& t : targets())
+        script += "print SceneHandler.ServerCommand." + t.field + "\n";
     auto r = run(script);
     ASSERT_EQ(r.status, 0) << r.err;
     auto out = lines(r.out);
@@ -185,15 +196,18 @@ class ProgressLog : public engine::Behaviour {
     std::vector<std::string> seen;
     void lateUpdate() override {
         auto* store = getComponent<game::ServerCommand>();
-        if (!store->data.empty() && (seen.empty() || seen.back() != store->data)) seen.push_back(store->data);
+        if (!store->data.empty() && (seen.empty() || seen.back() != store->data))
+            seen.push_back(store->data);
     }
 };
 
 TEST_F(Boot, EveryProgressMessageShowsInOrder) {
     engine::World world;
     world.log().setEcho(false);
-    for (const char* name : {"LoadingAssets", "Menu", "NoConnection"}) world.registerScene(name, [](engine::World&) {});
-    engine::Http http(world, {.caFile = live->certificate().string(), .connectTimeoutMs = 5000,
+    for (const char* name : {"LoadingAssets", "Menu", "NoConnection"})
+        world.registerScene(name, [](engine::World&) {});
+    engine::Http http(world, {.caFile = live->certificate().string(),
+                              .connectTimeoutMs = 5000,
                               .stallTimeoutSeconds = 10});
     world.switchSceneNow("LoadingAssets");
     auto& persistent = world.createObject("SceneHandler");
@@ -204,7 +218,8 @@ TEST_F(Boot, EveryProgressMessageShowsInOrder) {
     store.musicLink = live->httpsUrl() + "/games/Varnholt/shootout_music.php";
     store.scoreLink = live->httpsUrl() + "/games/Varnholt/shootout_score";
     store.startRoutine();
-    ASSERT_TRUE(http_fixture::runUntil(world, [&] { return world.activeSceneName() != "LoadingAssets"; }, 120));
+    ASSERT_TRUE(http_fixture::runUntil(
+        world, [&] { return world.activeSceneName() != "LoadingAssets"; }, 120));
     EXPECT_EQ(world.activeSceneName(), "Menu");
     EXPECT_EQ(log.seen, allMessages());
     EXPECT_EQ(http.connectionsOpened(), 1);  // the lists and the 75 downloads, one host
@@ -221,8 +236,10 @@ TEST_F(Boot, AnUnreachableLinkListShowsNoConnectionAndStillFetchesTheOtherLists)
     ASSERT_EQ(r.status, 0) << r.err;
     auto out = lines(r.out);
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(*engine::parseValue(out[0]), engine::Value(engine::ValueList(lists[2].begin(), lists[2].end())));
-    EXPECT_EQ(*engine::parseValue(out[1]), engine::Value(engine::ValueList(lists[1].begin(), lists[1].end())));
+    EXPECT_EQ(*engine::parseValue(out[0]),
+              engine::Value(engine::ValueList(lists[2].begin(), lists[2].end())));
+    EXPECT_EQ(*engine::parseValue(out[1]),
+              engine::Value(engine::ValueList(lists[1].begin(), lists[1].end())));
     EXPECT_NE(r.err.find("shootout.php failed: HTTP/1.1 404"), std::string::npos) << r.err;
 }
 
@@ -232,7 +249,8 @@ TEST_F(Boot, AnEarlyImageFailureShowsTheFallbackAndStillReachesTheMenu) {
     serveLists(&link, join(lists[1]), join(lists[2]));
     auto r = run(std::string("until LoadingAssets 10\nuntil Menu ") + kBootTimeout +
                  "\nexpect SceneHandler.ServerCommand.T1 \"builtin:defaultEnemyTex\"\n"
-                 "expect SceneHandler.ServerCommand.T2 " + engine::quote(link[1]) +
+                 "expect SceneHandler.ServerCommand.T2 " +
+                 engine::quote(link[1]) +
                  "\nexpect SceneHandler.ServerCommand.offlineMode false\n"
                  "expect-log \"ERROR: HTTP/1.1 404\"\n");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -245,7 +263,8 @@ TEST_F(Boot, TheLastTrackFailingEndsOffline) {
     auto r = run(std::string("until LoadingAssets 10\nuntil NoConnection ") + kBootTimeout +
                  "\nexpect SceneHandler.ServerCommand.offlineMode true\n"
                  "expect SceneHandler.ServerCommand.mu20 \"\"\n"
-                 "expect SceneHandler.ServerCommand.mu19 " + engine::quote(music[18]) + "\n");
+                 "expect SceneHandler.ServerCommand.mu19 " +
+                 engine::quote(music[18]) + "\n");
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
@@ -259,7 +278,9 @@ TEST_F(Boot, FailedSkinsAndHairShowTheFallbackAndAListEndingInAStarKeepsItsEmpty
                  "\nexpect SceneHandler.ServerCommand.chat7 \"builtin:defaultTex\"\n"
                  "expect SceneHandler.ServerCommand.chat8 \"builtin:defaultTex\"\n"
                  "expect SceneHandler.ServerCommand.Hai8 \"builtin:defaultTex\"\n"
-                 "expect SceneHandler.ServerCommand.Hai7 " + engine::quote(link[45]) + "\n"
+                 "expect SceneHandler.ServerCommand.Hai7 " +
+                 engine::quote(link[45]) +
+                 "\n"
                  "print SceneHandler.ServerCommand.globalList\n");
     ASSERT_EQ(r.status, 0) << r.err;
     auto out = lines(r.out);
@@ -272,11 +293,15 @@ TEST_F(Boot, FailedSkinsAndHairShowTheFallbackAndAListEndingInAStarKeepsItsEmpty
 }
 
 TEST_F(Boot, ASecondListFetchAppendsAndAnOfflinePassMakesNoRequest) {
-    auto accessLog = [&] { return lines(testsupport::readFile(live->dataDir() / "access.log")).size(); };
+    auto accessLog = [&] {
+        return lines(testsupport::readFile(live->dataDir() / "access.log")).size();
+    };
     auto r = run(std::string("until LoadingAssets 10\nuntil Menu ") + kBootTimeout +
                  "\nexpect SceneHandler.ServerCommand.offlineMode false\n"
                  "call SceneHandler.ServerCommand.startRoutine\n"
-                 "until NoConnection " + kBootTimeout + "\n"
+                 "until NoConnection " +
+                 kBootTimeout +
+                 "\n"
                  "print SceneHandler.ServerCommand.globalList\n"
                  "print SceneHandler.ServerCommand.Turl1\n");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -288,7 +313,8 @@ TEST_F(Boot, ASecondListFetchAppendsAndAnOfflinePassMakesNoRequest) {
     EXPECT_EQ(out[1], engine::quote(lists[0][0]));
 
     // Offline, a pass makes no request at all.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server writes its log in batches
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(500));  // the server writes its log in batches
     std::size_t before = accessLog();
     auto offline = run(std::string("until LoadingAssets 10\nuntil Menu ") + kBootTimeout +
                        "\nseconds 1\n" + "set SceneHandler.ServerCommand.offlineMode true\n");
@@ -298,7 +324,8 @@ TEST_F(Boot, ASecondListFetchAppendsAndAnOfflinePassMakesNoRequest) {
     auto pass = run(std::string("until LoadingAssets 10\nuntil Menu ") + kBootTimeout +
                     "\nseconds 1\nset SceneHandler.ServerCommand.offlineMode true\n"
                     "call SceneHandler.ServerCommand.Distribute\n"
-                    "frames 2\nexpect-scene NoConnection\nexpect SceneHandler.ServerCommand.connectionStatus true\n"
+                    "frames 2\nexpect-scene NoConnection\nexpect "
+                    "SceneHandler.ServerCommand.connectionStatus true\n"
                     "seconds 1\n");
     ASSERT_EQ(pass.status, 0) << pass.err;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -312,10 +339,12 @@ TEST_F(Boot, NoConnectionRetriesTheRoadOrPlaysOffline) {
     // end by loading "NoConnection" again, so the buttons are pressed after that.
     contentHost = "https://127.0.0.1:1";
     auto r = run(std::string("until LoadingAssets 10\nuntil NoConnection ") + kBootTimeout +
-                 "\nseconds 60\nexpect-scene NoConnection\nexpect SceneHandler.ServerCommand.offlineMode true\n"
+                 "\nseconds 60\nexpect-scene NoConnection\nexpect "
+                 "SceneHandler.ServerCommand.offlineMode true\n"
                  "click Retry\nframes 1\nexpect-scene StartingApplication\n"
                  "expect SceneHandler.ServerCommand.noConnection false\n"  // a fresh content store
-                 "until NoConnection " + kBootTimeout +
+                 "until NoConnection " +
+                 kBootTimeout +
                  "\nseconds 60\nclick PlayOffline\nuntil Menu 10\n"
                  "expect SceneHandler.ServerCommand.offlineMode true\n"
                  "expect SceneHandler.SceneHandler.LevelNum 2\n");

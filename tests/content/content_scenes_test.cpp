@@ -1,7 +1,8 @@
 // The download progress bar follows the content store's progress text.
+#include "content/content_scenes.h"
+
 #include <gtest/gtest.h>
 
-#include "content/content_scenes.h"
 #include "content/server_command.h"
 
 using namespace engine;
@@ -23,14 +24,16 @@ TEST(LoadingProgressBar, FillsWithTheShareOfThePassDone) {
         std::string data;
         float share;
     };
-    for (const Case& c : {Case{"", 0.0f}, Case{"Loading character portrait data... 8/8", 55.0f / 76},
-                          Case{"Loading music files... 20/20", 1.0f}}) {
+    for (const Case& c :
+         {Case{"", 0.0f}, Case{"Loading character portrait data... 8/8", 55.0f / 76},
+          Case{"Loading music files... 20/20", 1.0f}}) {
         store.data = c.data;
         world.runFrame(1.0 / 30.0);
         EXPECT_FLOAT_EQ(bar->progress, c.share) << c.data;
         EXPECT_FLOAT_EQ(fill->size.x, bar->fullWidth * c.share) << c.data;
         // The fill grows from the frame's left edge.
-        EXPECT_FLOAT_EQ(fill->screenPosition().x - fill->size.x / 2, 400.0f - bar->fullWidth / 2) << c.data;
+        EXPECT_FLOAT_EQ(fill->screenPosition().x - fill->size.x / 2, 400.0f - bar->fullWidth / 2)
+            << c.data;
     }
 }
 

@@ -4,13 +4,12 @@
 // flags and scene loads, the watch and the connection tests.
 #include <gtest/gtest.h>
 
-#include "pass_messages.h"
-
 #include "content/character_slot_data.h"
 #include "content/server_command.h"
 #include "http/fixtures.h"
 #include "http/support.h"
 #include "leaderboard/score_uploading.h"
+#include "pass_messages.h"
 #include "platform/http.h"
 
 using namespace engine;
@@ -58,20 +57,26 @@ struct PassTest : ::testing::Test {
             world.registerScene(name, [](World&) {});
         world.onSceneLoaded = [this](const std::string& name) { loads.push_back(name); };
         for (int i = 0; i < 55; ++i)
-            writeFile(dir.path() / "content" / ("image" + std::to_string(i) + ".png"), pngBytes(4, 2, std::uint8_t(i * 4)));
+            writeFile(dir.path() / "content" / ("image" + std::to_string(i) + ".png"),
+                      pngBytes(4, 2, std::uint8_t(i * 4)));
         writeFile(dir.path() / "content/not-an-image.png", "<html>gone</html>");
         std::string track = mp3Bytes(0.2);
-        for (int i = 0; i < 20; ++i) writeFile(dir.path() / "content" / ("track" + std::to_string(i) + ".mp3"), track);
+        for (int i = 0; i < 20; ++i)
+            writeFile(dir.path() / "content" / ("track" + std::to_string(i) + ".mp3"), track);
         server = std::make_unique<FileServer>(dir.path());
-        for (int i = 0; i < 55; ++i) links.push_back(url("/content/image" + std::to_string(i) + ".png"));
+        for (int i = 0; i < 55; ++i)
+            links.push_back(url("/content/image" + std::to_string(i) + ".png"));
         links.insert(links.end(), {"skipped", "skipped"});
-        for (int i = 0; i < 20; ++i) music.push_back(url("/content/track" + std::to_string(i) + ".mp3"));
+        for (int i = 0; i < 20; ++i)
+            music.push_back(url("/content/track" + std::to_string(i) + ".mp3"));
         for (int i = 0; i < 8; ++i) scores.push_back(url("/leaderboard/" + std::to_string(i)));
         http = std::make_unique<Http>(world);
     }
 
     std::string url(const std::string& path) const { return server->base() + path; }
-    std::string missing(int i) const { return url("/content/missing" + std::to_string(i) + ".png"); }
+    std::string missing(int i) const {
+        return url("/content/missing" + std::to_string(i) + ".png");
+    }
 
     void publish() {
         writeFile(dir.path() / "lists/link", join(links));
@@ -139,14 +144,19 @@ TEST_F(PassTest, EverythingArrivesInOrderOnSharedMaterialsAndTheBootEndsInMenu) 
     EXPECT_FALSE(world.log().contains("Data 1"));
     EXPECT_FALSE(store->connectionStatus);
     EXPECT_FALSE(store->offlineMode);
-    const char* images[] = {"T1", "T5", "M1", "B5", "Ban11", "Ban44", "chat1", "chat8", "Hai1", "Hai8"};
+    const char* images[] = {"T1",    "T5",    "M1",    "B5",   "Ban11",
+                            "Ban44", "chat1", "chat8", "Hai1", "Hai8"};
     const int positions[] = {0, 4, 5, 14, 15, 30, 31, 38, 39, 46};
     for (std::size_t i = 0; i < std::size(images); ++i)
-        EXPECT_EQ(source(images[i]), quote(url("/content/image" + std::to_string(positions[i]) + ".png"))) << images[i];
+        EXPECT_EQ(source(images[i]),
+                  quote(url("/content/image" + std::to_string(positions[i]) + ".png")))
+            << images[i];
     for (int n = 1; n <= 8; ++n)
-        EXPECT_EQ(source("Por" + std::to_string(n)), quote(url("/content/image" + std::to_string(46 + n) + ".png")));
+        EXPECT_EQ(source("Por" + std::to_string(n)),
+                  quote(url("/content/image" + std::to_string(46 + n) + ".png")));
     for (int n = 1; n <= 20; ++n) {
-        EXPECT_EQ(source("mu" + std::to_string(n)), quote(url("/content/track" + std::to_string(n - 1) + ".mp3")));
+        EXPECT_EQ(source("mu" + std::to_string(n)),
+                  quote(url("/content/track" + std::to_string(n - 1) + ".mp3")));
         EXPECT_EQ(store->type().field("song" + std::to_string(n))->get(*store),
                   Value(url("/content/track" + std::to_string(n - 1) + ".mp3")));
     }
@@ -177,19 +187,26 @@ TEST_F(PassTest, FailedDownloadsTakeTheirFallbacksAndOnlyTheRightOnesCount) {
         const char* endsIn;
     };
     const Case cases[] = {
-        {"early image in loading", 0, false, "LoadingAssets", "T1", "builtin:defaultEnemyTex", true, "Menu"},
-        {"undecodable banner in loading", 20, true, "LoadingAssets", "Ban22", "builtin:defaultTex", true, "Menu"},
-        {"portrait in loading", 50, false, "LoadingAssets", "Por4", "builtin:defaultIm", true, "Menu"},
+        {"early image in loading", 0, false, "LoadingAssets", "T1", "builtin:defaultEnemyTex", true,
+         "Menu"},
+        {"undecodable banner in loading", 20, true, "LoadingAssets", "Ban22", "builtin:defaultTex",
+         true, "Menu"},
+        {"portrait in loading", 50, false, "LoadingAssets", "Por4", "builtin:defaultIm", true,
+         "Menu"},
         {"last track in loading", 76, false, "LoadingAssets", "mu20", "", true, "NoConnection"},
-        {"last character skin elsewhere", 38, false, "Elsewhere", "chat8", "builtin:defaultTex", false, "NoConnection"},
-        {"last hair elsewhere", 46, false, "Elsewhere", "Hai8", "builtin:defaultTex", false, "NoConnection"},
-        {"other character skin elsewhere", 37, false, "Elsewhere", "chat7", "builtin:defaultTex", true, "NoConnection"},
+        {"last character skin elsewhere", 38, false, "Elsewhere", "chat8", "builtin:defaultTex",
+         false, "NoConnection"},
+        {"last hair elsewhere", 46, false, "Elsewhere", "Hai8", "builtin:defaultTex", false,
+         "NoConnection"},
+        {"other character skin elsewhere", 37, false, "Elsewhere", "chat7", "builtin:defaultTex",
+         true, "NoConnection"},
         {"first track in loading", 57, false, "LoadingAssets", "mu1", "", true, "Menu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto saved = std::make_pair(links, music);
-        std::string broken = c.notAnImage ? url("/content/not-an-image.png") : missing(int(c.position));
+        std::string broken =
+            c.notAnImage ? url("/content/not-an-image.png") : missing(int(c.position));
         (c.position < links.size() ? links[c.position] : music[c.position - links.size()]) = broken;
         world.switchSceneNow("Elsewhere");
         if (GameObject* old = world.find("SceneHandler")) world.destroy(*old);
@@ -256,8 +273,9 @@ TEST_F(PassTest, AnEmptyThirdEntryStartsTwoPasses) {
     runBoot();
     // Lists 3; the first pass 73 (its first address, the third and the music
     // index are empty), the second 74.
-    ASSERT_TRUE(runUntil(world, [&] { return http->requestsMade() == 150 && http->inFlight() == 0; }))
-        << http->requestsMade();
+    ASSERT_TRUE(runUntil(world, [&] {
+        return http->requestsMade() == 150 && http->inFlight() == 0;
+    })) << http->requestsMade();
     world.runFrame(1.0 / 30.0);
     EXPECT_TRUE(world.log().contains("Data 1"));
     EXPECT_TRUE(world.log().contains("Data 2"));
@@ -270,7 +288,8 @@ TEST_F(PassTest, AnEmptyThirdEntryStartsTwoPasses) {
     // empty music-index address raised, and it ends in "NoConnection".
     ASSERT_FALSE(loads.empty());
     EXPECT_EQ(loads.front(), "Menu");
-    for (const std::string& scene : loads) EXPECT_TRUE(scene == "Menu" || scene == "NoConnection") << scene;
+    for (const std::string& scene : loads)
+        EXPECT_TRUE(scene == "Menu" || scene == "NoConnection") << scene;
     EXPECT_EQ(source("T3"), quote("builtin:defaultEnemyTex"));
     EXPECT_EQ(source("T4"), quote(url("/content/image3.png")));
 }
@@ -358,8 +377,9 @@ TEST(ServerText, SplitsOnEveryStarKeepingEmptyEntries) {
         std::string body;
         std::vector<std::string> entries;
     };
-    for (const Case& c : {Case{"", {""}}, Case{"a", {"a"}}, Case{"a*", {"a", ""}}, Case{"*a", {"", "a"}},
-                          Case{"a**b", {"a", "", "b"}}, Case{" a * b ", {" a ", " b "}}})
+    for (const Case& c :
+         {Case{"", {""}}, Case{"a", {"a"}}, Case{"a*", {"a", ""}}, Case{"*a", {"", "a"}},
+          Case{"a**b", {"a", "", "b"}}, Case{" a * b ", {" a ", " b "}}})
         EXPECT_EQ(splitServerText(c.body), c.entries) << c.body;
 }
 

@@ -1,17 +1,18 @@
 // Where the five servers are: compiled-in hosts, moved by flags and the
 // environment, most specific first, with bad values refused whole.
+#include "content/server_index.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "content/server_index.h"
 
 using namespace game;
 
 namespace {
 
-const char* const kVariables[] = {"VARNHOLT_HTTPS_BASE",       "VARNHOLT_HTTP_BASE",      "VARNHOLT_CA_FILE",
-                                  "VARNHOLT_CONTENT_HOST",     "VARNHOLT_ACCOUNT_HOST",   "VARNHOLT_LEADERBOARD_HOST",
+const char* const kVariables[] = {"VARNHOLT_HTTPS_BASE",      "VARNHOLT_HTTP_BASE",
+                                  "VARNHOLT_CA_FILE",         "VARNHOLT_CONTENT_HOST",
+                                  "VARNHOLT_ACCOUNT_HOST",    "VARNHOLT_LEADERBOARD_HOST",
                                   "VARNHOLT_UPLOAD_LOG_HOST", "VARNHOLT_LOCAL_TEST_HOST"};
 
 struct ServerIndexTest : ::testing::Test {
@@ -24,8 +25,8 @@ struct ServerIndexTest : ::testing::Test {
     }
     std::vector<std::string> bases() const {
         std::vector<std::string> out;
-        for (auto role : {ServerRole::content, ServerRole::account, ServerRole::leaderboard, ServerRole::uploadLog,
-                          ServerRole::localTest})
+        for (auto role : {ServerRole::content, ServerRole::account, ServerRole::leaderboard,
+                          ServerRole::uploadLog, ServerRole::localTest})
             out.push_back(serverBase(role));
         return out;
     }
@@ -65,17 +66,19 @@ TEST_F(ServerIndexTest, FlagsBeatTheEnvironmentAndOneRoleBeatsItsScheme) {
 
 TEST_F(ServerIndexTest, BadBasesAreRefusedAndChangeNothing) {
     ASSERT_EQ(configureServerIndex({"https://127.0.0.9:9", "", ""}), "");
-    for (const char* bad : {"127.0.0.1:8443", "ftp://127.0.0.1", "https://", "https://:80", "https://h:0",
-                            "https://h:65536", "https://h:8x", "https://h/path", "https://h?q=1", "https://u@h",
-                            "https://[::1", "https://[::1]x"}) {
+    for (const char* bad : {"127.0.0.1:8443", "ftp://127.0.0.1", "https://", "https://:80",
+                            "https://h:0", "https://h:65536", "https://h:8x", "https://h/path",
+                            "https://h?q=1", "https://u@h", "https://[::1", "https://[::1]x"}) {
         SCOPED_TRACE(bad);
         EXPECT_NE(checkBase(bad), "");
         EXPECT_NE(configureServerIndex({bad, "", ""}), "");
         EXPECT_EQ(serverBase(ServerRole::content), "https://127.0.0.9:9");
     }
-    for (const char* good : {"https://h", "http://a-b.example.org:80", "https://[::1]:8443", "https://127.0.0.1"})
+    for (const char* good :
+         {"https://h", "http://a-b.example.org:80", "https://[::1]:8443", "https://127.0.0.1"})
         EXPECT_EQ(checkBase(good), "") << good;
-    EXPECT_NE(configureServerIndex({"", "", "/no/such/ca.pem"}).find("/no/such/ca.pem"), std::string::npos);
+    EXPECT_NE(configureServerIndex({"", "", "/no/such/ca.pem"}).find("/no/such/ca.pem"),
+              std::string::npos);
     ::setenv("VARNHOLT_LEADERBOARD_HOST", "http://h/x", 1);
     EXPECT_NE(configureServerIndex({}).find("VARNHOLT_LEADERBOARD_HOST"), std::string::npos);
 }

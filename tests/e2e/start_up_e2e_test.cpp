@@ -30,7 +30,8 @@ TEST_F(Game, FirstStartWithoutASaveGoesToSignIn) {
 }
 
 TEST_F(Game, ASignedInStartReachesLoadingAssetsAfterThreeSeconds) {
-    writeSave({"--id", "A1", "--name", "Ann", "--highest-score", "321", "--quality", "3", "--music", "2"});
+    writeSave({"--id", "A1", "--name", "Ann", "--highest-score", "321", "--quality", "3", "--music",
+               "2"});
     auto r = runScript(dir, R"(
         frames 91
         expect-scene StartingApplication
@@ -58,7 +59,8 @@ TEST_F(Game, LoadingRoutesToTheMenuAndRestoresTime) {
 TEST_F(Game, FailedExpectationsAndMalformedLinesAreReported) {
     auto failed = runScript(dir, "frames 1\nexpect SceneHandler.SceneHandler.highScore 5\n");
     EXPECT_EQ(failed.status, 1);
-    EXPECT_NE(failed.err.find("script.txt:2: expected SceneHandler.SceneHandler.highScore to be 5, found 0"),
+    EXPECT_NE(failed.err.find(
+                  "script.txt:2: expected SceneHandler.SceneHandler.highScore to be 5, found 0"),
               std::string::npos)
         << failed.err;
 
@@ -69,8 +71,10 @@ TEST_F(Game, FailedExpectationsAndMalformedLinesAreReported) {
     for (Case c : {Case{"frames 1\njump 3\n", "script.txt:2: unknown command 'jump'"},
                    Case{"frames x\n", "script.txt:1: frames needs a whole number"},
                    Case{"set A.B.c \"open\n", "script.txt:1: bad value"},
-                   Case{"# fine\nbutton Fire1 sideways\n", "script.txt:2: button needs a name and down or up"},
-                   Case{"call SceneHandler.SceneHandler\n", "script.txt:1: call needs OBJECT.Behaviour.method"}}) {
+                   Case{"# fine\nbutton Fire1 sideways\n",
+                        "script.txt:2: button needs a name and down or up"},
+                   Case{"call SceneHandler.SceneHandler\n",
+                        "script.txt:1: call needs OBJECT.Behaviour.method"}}) {
         auto r = runScript(dir, c.script);
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -78,11 +82,13 @@ TEST_F(Game, FailedExpectationsAndMalformedLinesAreReported) {
 
     auto missing = runScript(dir, "click Nobody\n");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("no active object named \"Nobody\""), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("no active object named \"Nobody\""), std::string::npos)
+        << missing.err;
     auto until = runScript(dir, "until Menu 0.5\n");
     EXPECT_EQ(until.status, 1);
-    EXPECT_NE(until.err.find("until: expected scene \"Menu\" within 0.5 s, found \"CreateSaveData\""),
-              std::string::npos)
+    EXPECT_NE(
+        until.err.find("until: expected scene \"Menu\" within 0.5 s, found \"CreateSaveData\""),
+        std::string::npos)
         << until.err;
 }
 
@@ -98,7 +104,9 @@ TEST_F(Game, QuotedNamesCallsAndLogs) {
     EXPECT_EQ(r.status, 0) << r.err;
     auto show = runProgram(VARNHOLT_BIN, {"save", "show", savePath()});
     EXPECT_EQ(show.status, 0);
-    EXPECT_EQ(show.out, "highestScore: 0\nquality: 0\naccountID: \"\"\naccountName: \"\"\naccountMusic: \"\"\n");
+    EXPECT_EQ(
+        show.out,
+        "highestScore: 0\nquality: 0\naccountID: \"\"\naccountName: \"\"\naccountMusic: \"\"\n");
 }
 
 TEST_F(Game, SaveShowRejectsWhatIsNotASave) {
@@ -106,7 +114,8 @@ TEST_F(Game, SaveShowRejectsWhatIsNotASave) {
     std::ofstream(savePath()) << "not a save";
     auto r = runProgram(VARNHOLT_BIN, {"save", "show", savePath()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("is not a valid save file: not a serialization header"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("is not a valid save file: not a serialization header"), std::string::npos)
+        << r.err;
     auto none = runProgram(VARNHOLT_BIN, {"save", "show", (dir.path() / "missing").string()});
     EXPECT_EQ(none.status, 1);
 }
@@ -114,8 +123,10 @@ TEST_F(Game, SaveShowRejectsWhatIsNotASave) {
 TEST_F(Game, HeadlessRunPrintsTheScenesItPasses) {
     writeSave({"--id", "A1", "--name", "Ann"});
     // No content server answers on port 1, so the boot ends in "NoConnection".
-    auto r = runProgram(VARNHOLT_BIN, {"--headless", "--frames", "120", "--data-dir", (dir.path() / "data").string()},
-                        {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1"});
+    auto r =
+        runProgram(VARNHOLT_BIN,
+                   {"--headless", "--frames", "120", "--data-dir", (dir.path() / "data").string()},
+                   {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "scene: StartingApplication\nscene: LoadingAssets\nscene: NoConnection\n");
     auto bad = runProgram(VARNHOLT_BIN, {"--headless", "--scene", "Nowhere"});

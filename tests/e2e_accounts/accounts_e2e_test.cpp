@@ -27,12 +27,15 @@ struct Accounts : ::testing::Test {
     TempDir dir;
 
     std::vector<std::string> env() const {
-        return {"VARNHOLT_HTTPS_BASE=" + server.httpsUrl(), "VARNHOLT_HTTP_BASE=" + server.httpUrl(),
+        return {"VARNHOLT_HTTPS_BASE=" + server.httpsUrl(),
+                "VARNHOLT_HTTP_BASE=" + server.httpUrl(),
                 "VARNHOLT_CA_FILE=" + shellQuote(server.certificate().string())};
     }
     RunResult play(const std::string& script) { return runScript(dir, script, {}, env()); }
     std::string save() {
-        return runProgram(VARNHOLT_BIN, {"save", "show", (dir.path() / "data" / "Varnholt.data").string()}).out;
+        return runProgram(VARNHOLT_BIN,
+                          {"save", "show", (dir.path() / "data" / "Varnholt.data").string()})
+            .out;
     }
     RunResult admin(const std::vector<std::string>& args) {
         std::vector<std::string> all = {"--data-dir", server.dataDir().string(), "admin"};
@@ -50,23 +53,30 @@ struct Accounts : ::testing::Test {
             click SignUpButton
             frames 1
             expect-scene "Sign Up"
-            type Email ")") + kEmail + R"("
-            type ConfirmEmail ")" + kEmail + R"("
-            type UserName ")" + kName + R"("
-            type Password ")" + kPassword + R"("
-            type ConfirmPassword ")" + kPassword + R"("
+            type Email ")") +
+               kEmail + R"("
+            type ConfirmEmail ")" +
+               kEmail + R"("
+            type UserName ")" +
+               kName + R"("
+            type Password ")" +
+               kPassword + R"("
+            type ConfirmPassword ")" +
+               kPassword + R"("
             select Gender 2
             select Age 1
             select MusicType 3
             frames 1
             click RegisterButton
-        )" + kAwaitServer + R"(
+        )" + kAwaitServer +
+               R"(
             click SignedUpSignIn
             until CreateSaveData 1
         )";
     }
     static std::string signIn(const std::string& login, const std::string& password) {
-        return "type Email \"" + login + "\"\ntype Password \"" + password + "\"\nclick SignInButton\n";
+        return "type Email \"" + login + "\"\ntype Password \"" + password +
+               "\"\nclick SignInButton\n";
     }
     /// The newest reset code in the server's outbox.
     std::string mailedCode() {
@@ -97,8 +107,10 @@ TEST_F(Accounts, ANewPlayerRegistersSignsInAndReachesTheMenu) {
     )");
     ASSERT_EQ(r.status, 0) << r.err;
     std::string saved = save();
-    EXPECT_NE(saved.find("accountName: \"annie\"\naccountMusic: \"3\"\n"), std::string::npos) << saved;
-    EXPECT_EQ(saved.find("accountID: \"\""), std::string::npos) << "the server's identifier is saved: " << saved;
+    EXPECT_NE(saved.find("accountName: \"annie\"\naccountMusic: \"3\"\n"), std::string::npos)
+        << saved;
+    EXPECT_EQ(saved.find("accountID: \"\""), std::string::npos)
+        << "the server's identifier is saved: " << saved;
 
     auto accounts = admin({"list-accounts"});
     EXPECT_NE(accounts.out.find("annie"), std::string::npos) << accounts.out << accounts.err;
@@ -150,11 +162,13 @@ TEST_F(Accounts, APasswordIsResetWithTheCodeFromTheMail) {
         expect-scene ForgotPass
         type Email "nobody@mail.com"
         click SendCodeButton
-    )" + std::string(kAwaitServer) + R"(
+    )" + std::string(kAwaitServer) +
+                      R"(
         expect Error.Text.text "The email entered is invalid."
         type Email "ann.v@mail.com"
         click SendCodeButton
-    )" + kAwaitServer + R"(
+    )" + kAwaitServer +
+                      R"(
         expect Code.InputField.text ""
     )");
     ASSERT_EQ(asked.status, 0) << asked.err;
@@ -169,22 +183,28 @@ TEST_F(Accounts, APasswordIsResetWithTheCodeFromTheMail) {
         frames 1
         type Email "ann.v@mail.com"
         click SendCodeButton
-    )" + std::string(kAwaitServer) + R"(
+    )" + std::string(kAwaitServer) +
+                      R"(
         type Code "WRONG-CODE"
         type NewPassword "n3w pass"
         type ConfirmNewPassword "n3w pass"
         click SetPasswordButton
-    )" + kAwaitServer + R"(
+    )" + kAwaitServer +
+                      R"(
         expect Error.Text.text "Code entered is not valid."
-        type Code ")" + code + R"("
+        type Code ")" +
+                      code + R"("
         click SetPasswordButton
-    )" + kAwaitServer + R"(
+    )" + kAwaitServer +
+                      R"(
         expect Page3Text.Text.text "Your password has been changed. Sign in with the new one."
         click SignInButton
         until CreateSaveData 1
-    )" + signIn(kEmail, kPassword) + kAwaitServer + R"(
+    )" + signIn(kEmail, kPassword) +
+                      kAwaitServer + R"(
         expect Error.Text.text "Username or password is incorrect."
-    )" + signIn(kEmail, "n3w pass") + R"(
+    )" + signIn(kEmail, "n3w pass") +
+                      R"(
         until StartingApplication 100000
     )");
     ASSERT_EQ(reset.status, 0) << reset.err;
@@ -201,13 +221,16 @@ TEST_F(Accounts, AnAccountDeletedOnTheServerIsForgottenAfterTheDialog) {
 
     auto told = play(R"(
         until Menu 100000
-    )" + std::string(kAwaitServer) + R"(
+    )" + std::string(kAwaitServer) +
+                     R"(
         expect IntegrityMessage.Text.text "It seems annie's account has been deleted. This check occurs even if you are in offline mode. You may continue to play offline but if you wish to continue playing online, you will need to create a new account. Pressing Ok will remove this account from Varnholt and the application will close.   Error : "
         click IntegrityOk
     )");
     // Ok closes the game, which ends the script.
     ASSERT_EQ(told.status, 0) << told.err;
-    EXPECT_EQ(save(), "highestScore: 0\nquality: 2\naccountID: \"\"\naccountName: \"\"\naccountMusic: \"3\"\n");
+    EXPECT_EQ(
+        save(),
+        "highestScore: 0\nquality: 2\naccountID: \"\"\naccountName: \"\"\naccountMusic: \"3\"\n");
 
     auto next = play(R"(
         frames 1

@@ -22,7 +22,9 @@ inline std::string pngBytes(int width, int height, std::uint8_t red) {
     }
     std::string out;
     stbi_write_png_to_func(
-        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), std::size_t(size)); },
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), std::size_t(size));
+        },
         &out, width, height, 4, pixels.data(), width * 4);
     return out;
 }
@@ -37,9 +39,11 @@ inline std::string mp3Bytes(double seconds) {
     lame_init_params(lame);
     std::size_t frames = std::size_t(seconds * rate);
     std::vector<short> left(frames), right(frames);
-    for (std::size_t i = 0; i < frames; ++i) left[i] = right[i] = short(6000.0 * std::sin(double(i) * 0.05));
+    for (std::size_t i = 0; i < frames; ++i)
+        left[i] = right[i] = short(6000.0 * std::sin(double(i) * 0.05));
     std::vector<unsigned char> buffer(frames * 5 / 4 + 7200 + 16384);
-    int n = lame_encode_buffer(lame, left.data(), right.data(), int(frames), buffer.data(), int(buffer.size()));
+    int n = lame_encode_buffer(lame, left.data(), right.data(), int(frames), buffer.data(),
+                               int(buffer.size()));
     std::string out(reinterpret_cast<char*>(buffer.data()), std::size_t(n > 0 ? n : 0));
     n = lame_encode_flush(lame, buffer.data(), int(buffer.size()));
     out.append(reinterpret_cast<char*>(buffer.data()), std::size_t(n > 0 ? n : 0));

@@ -1,12 +1,13 @@
 // The HTTP client against a real server on loopback: outcomes and error texts,
 // the readers, TLS verification, connection reuse, and how requests meet the
 // frame loop and routines.
+#include "platform/http.h"
+
 #include <gtest/gtest.h>
 
 #include "http/fixtures.h"
 #include "http/support.h"
 #include "platform/audio.h"
-#include "platform/http.h"
 #include "platform/render.h"
 
 using namespace engine;
@@ -20,7 +21,9 @@ struct HttpTest : ::testing::Test {
     std::unique_ptr<Http> http;
 
     HttpTest() { world.log().setEcho(false); }
-    void startClient(HttpOptions options = {}) { http = std::make_unique<Http>(world, std::move(options)); }
+    void startClient(HttpOptions options = {}) {
+        http = std::make_unique<Http>(world, std::move(options));
+    }
     std::shared_ptr<HttpRequest> fetch(const std::string& url) {
         auto request = http->get(url);
         EXPECT_TRUE(runUntil(world, [&] { return request->done(); })) << url;
@@ -35,14 +38,15 @@ TEST_F(HttpTest, StatusesOfFourHundredAndAboveFailWithTheStatusAndKeepTheBody) {
         int status;
         bool fails;
     };
-    for (Case c : {Case{200, false}, Case{204, false}, Case{302, false}, Case{399, false}, Case{400, true},
-                   Case{404, true}, Case{500, true}, Case{503, true}}) {
+    for (Case c : {Case{200, false}, Case{204, false}, Case{302, false}, Case{399, false},
+                   Case{400, true}, Case{404, true}, Case{500, true}, Case{503, true}}) {
         SCOPED_TRACE(c.status);
         auto request = fetch(server.base() + "/status/" + std::to_string(c.status));
         EXPECT_EQ(request->status(), c.status);
         EXPECT_EQ(request->failed(), c.fails);
         if (c.fails) {
-            EXPECT_NE(request->error().find(std::to_string(c.status)), std::string::npos) << request->error();
+            EXPECT_NE(request->error().find(std::to_string(c.status)), std::string::npos)
+                << request->error();
             EXPECT_EQ(request->text(), "status " + std::to_string(c.status));
         } else {
             EXPECT_EQ(request->error(), "");
@@ -188,7 +192,8 @@ TEST_F(HttpTest, CertificatesAreVerifiedAndACaFileAddsTrust) {
         std::string caFile;
         bool trusted;
     };
-    for (const Case& c : {Case{good.cert.string(), true}, Case{"", false}, Case{stranger.cert.string(), false}}) {
+    for (const Case& c :
+         {Case{good.cert.string(), true}, Case{"", false}, Case{stranger.cert.string(), false}}) {
         SCOPED_TRACE(c.caFile);
         http.reset();
         startClient({.caFile = c.caFile});
@@ -205,7 +210,9 @@ TEST_F(HttpTest, CertificatesAreVerifiedAndACaFileAddsTrust) {
 
 TEST_F(HttpTest, SequentialRequestsToOneHostShareOneConnection) {
     Certificate cert = makeCertificate(dir.path(), "server");
-    for (int i = 0; i < 76; ++i) writeFile(dir.path() / ("item" + std::to_string(i) + ".png"), pngBytes(4, 4, std::uint8_t(i)));
+    for (int i = 0; i < 76; ++i)
+        writeFile(dir.path() / ("item" + std::to_string(i) + ".png"),
+                  pngBytes(4, 4, std::uint8_t(i)));
     FileServer server(dir.path(), &cert);
     startClient({.caFile = cert.cert.string()});
     for (int i = 0; i < 76; ++i) {
@@ -225,7 +232,8 @@ TEST_F(HttpTest, ReleasingARequestInFlightAbandonsIt) {
     startClient();
     for (HttpExpect expect : {HttpExpect::anything, HttpExpect::audio}) {
         auto request = http->get(server.base() + "/stall", expect);
-        runUntil(world, [] { return false; }, 0.2);
+        runUntil(
+            world, [] { return false; }, 0.2);
         EXPECT_EQ(http->inFlight(), 1u);
         request.reset();
         EXPECT_EQ(http->inFlight(), 0u);
@@ -291,9 +299,9 @@ TEST(PercentEncoding, EncodesEverythingButUnreservedCharacters) {
     struct Case {
         std::string in, out;
     };
-    for (const Case& c : {Case{"", ""}, Case{"Ab9-._~", "Ab9-._~"}, Case{"a b", "a%20b"}, Case{"a*b", "a%2Ab"},
-                          Case{"x&y=z?#/+%", "x%26y%3Dz%3F%23%2F%2B%25"}, Case{"\xC3\xA9", "%C3%A9"},
-                          Case{std::string("\0\xFF", 2), "%00%FF"}})
+    for (const Case& c : {Case{"", ""}, Case{"Ab9-._~", "Ab9-._~"}, Case{"a b", "a%20b"},
+                          Case{"a*b", "a%2Ab"}, Case{"x&y=z?#/+%", "x%26y%3Dz%3F%23%2F%2B%25"},
+                          Case{"\xC3\xA9", "%C3%A9"}, Case{std::string("\0\xFF", 2), "%00%FF"}})
         EXPECT_EQ(percentEncode(c.in), c.out) << c.in;
 }
 
@@ -333,5 +341,6 @@ TEST(StreamedClip, KnowsItsLengthBeforeItsSamplesArrive) {
     std::string error;
     EXPECT_FALSE(engine::AudioClip::streamed("not audio at all, just text", &error));
     EXPECT_NE(error.find("not MPEG audio"), std::string::npos);
-    EXPECT_FALSE(engine::AudioClip::streamed(std::string(4096, '\xff'), &error)) << "sync bits alone are no stream";
+    EXPECT_FALSE(engine::AudioClip::streamed(std::string(4096, '\xff'), &error))
+        << "sync bits alone are no stream";
 }

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "platform/world.h"
-
 #include "support/temp_dir.h"
 
 namespace http_fixture {
@@ -48,22 +47,27 @@ struct Certificate {
 /// A self-signed certificate for 127.0.0.1 and localhost.
 inline Certificate makeCertificate(const fs::path& dir, const std::string& name) {
     Certificate c{dir / (name + ".crt"), dir / (name + ".key")};
-    std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "
-                          "/CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" +
-                          c.key.string() + "' -out '" + c.cert.string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
+    std::string command =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "
+        "/CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout '" +
+        c.key.string() + "' -out '" + c.cert.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("openssl could not make a certificate");
     return c;
 }
 
 /// tests/http/file_server.py as a child process on an ephemeral loopback port.
 class FileServer {
 public:
-    explicit FileServer(const fs::path& root, const Certificate* tls = nullptr) : tls_(tls != nullptr) {
+    explicit FileServer(const fs::path& root, const Certificate* tls = nullptr)
+        : tls_(tls != nullptr) {
         int out[2];
         if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-        std::vector<std::string> args{"python3", std::string(VARNHOLT_SOURCE_DIR) + "/tests/http/file_server.py",
-                                      "--root", root.string()};
-        if (tls) args.insert(args.end(), {"--cert", tls->cert.string(), "--key", tls->key.string()});
+        std::vector<std::string> args{
+            "python3", std::string(VARNHOLT_SOURCE_DIR) + "/tests/http/file_server.py", "--root",
+            root.string()};
+        if (tls)
+            args.insert(args.end(), {"--cert", tls->cert.string(), "--key", tls->key.string()});
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], 1);
@@ -90,7 +94,9 @@ public:
     FileServer& operator=(const FileServer&) = delete;
 
     int port() const { return port_; }
-    std::string base() const { return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_); }
+    std::string base() const {
+        return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+    }
 
 private:
     void stop() {
@@ -106,7 +112,8 @@ private:
 };
 
 /// Runs frames of 1/30 s until `done` holds or `seconds` of wall time pass.
-inline bool runUntil(engine::World& world, const std::function<bool()>& done, double seconds = 20.0) {
+inline bool runUntil(engine::World& world, const std::function<bool()>& done,
+                     double seconds = 20.0) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;

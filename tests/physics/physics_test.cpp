@@ -1,7 +1,8 @@
 // Rigid bodies, solid contacts, trigger events and ray casts on the real Bullet world.
+#include "platform/physics.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -15,7 +16,8 @@ class Recorder : public Behaviour {
     std::vector<std::string>* lines = nullptr;
     std::function<void(Collider&)> onEnter;
     void note(const char* what, Collider& other) {
-        if (lines) lines->push_back(gameObject().name() + " " + what + " " + other.gameObject().name());
+        if (lines)
+            lines->push_back(gameObject().name() + " " + what + " " + other.gameObject().name());
     }
     void onTriggerEnter(Collider& other) override {
         note("enter", other);
@@ -71,7 +73,8 @@ TEST_F(PhysicsTest, BodyLandsOnTheFloorStaysFlooredAndLandsAgainAfterAJump) {
     auto landed = take();
     ASSERT_FALSE(landed.empty());
     EXPECT_EQ(landed.front(), "Player enter Floor");
-    EXPECT_EQ(std::count(landed.begin(), landed.end(), "Player enter Floor"), 1) << "no flicker while resting";
+    EXPECT_EQ(std::count(landed.begin(), landed.end(), "Player enter Floor"), 1)
+        << "no flicker while resting";
     EXPECT_EQ(std::count(landed.begin(), landed.end(), "Player leave Floor"), 0);
 
     rb.velocity = {0, 6, 0};
@@ -132,8 +135,8 @@ TEST_F(PhysicsTest, TriggerContactsEnterStayAndLeaveOnBothObjects) {
     step();
     EXPECT_EQ(take(), (std::vector<std::string>{"Zone enter Ball", "Ball enter Zone"}));
     step(2);
-    EXPECT_EQ(take(), (std::vector<std::string>{"Zone stay Ball", "Ball stay Zone", "Zone stay Ball",
-                                                "Ball stay Zone"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"Zone stay Ball", "Ball stay Zone",
+                                                "Zone stay Ball", "Ball stay Zone"}));
     ball.transform().setPosition({5, 0, 0});
     step();
     EXPECT_EQ(take(), (std::vector<std::string>{"Zone leave Ball", "Ball leave Zone"}));
@@ -167,8 +170,8 @@ TEST_F(PhysicsTest, ContactsNeedATriggerAndARigidBody) {
     mover.transform().setPosition({0, 0, 0});
     step();
     auto got = take();
-    for (const char* line : {"Sensor enter A", "Mover enter A", "A enter Sensor", "Sensor enter B", "Mover enter B",
-                             "B enter Sensor"})
+    for (const char* line : {"Sensor enter A", "Mover enter A", "A enter Sensor", "Sensor enter B",
+                             "Mover enter B", "B enter Sensor"})
         EXPECT_EQ(std::count(got.begin(), got.end(), line), 1) << line;
     EXPECT_EQ(got.size(), 6u);
 }
@@ -186,7 +189,8 @@ TEST_F(PhysicsTest, RemovalDuringAHandlerLetsTheStepFinish) {
 
     step();
     auto got = take();
-    for (const char* line : {"First enter Shot", "Shot enter First", "Second enter Shot", "Shot enter Second"})
+    for (const char* line :
+         {"First enter Shot", "Shot enter First", "Second enter Shot", "Shot enter Second"})
         EXPECT_EQ(std::count(got.begin(), got.end(), line), 1) << line;
     EXPECT_FALSE(shotRef) << "gone at the end of the frame";
     step(2);
@@ -250,15 +254,19 @@ TEST_F(PhysicsTest, RaysFromTheCameraHonourReachAndLayers) {
 
     // Off to the side the ray meets the wall where the screen point lies.
     glm::vec3 screen = camera.worldToScreenPoint({3, 2, 0});
-    ASSERT_TRUE(Physics::raycast(camera, camera.screenToViewportPoint(screen), 10000, kAllLayers, hit));
+    ASSERT_TRUE(
+        Physics::raycast(camera, camera.screenToViewportPoint(screen), 10000, kAllLayers, hit));
     EXPECT_EQ(&hit.collider->gameObject(), &wall);
     EXPECT_NEAR(hit.point.x, 3.0f, 1e-3f);
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
 
-    EXPECT_FALSE(Physics::raycast(camera, {0.5f, 0.5f, 0}, 3.0f, kAllLayers, hit)) << "out of reach";
-    EXPECT_FALSE(Physics::raycast(camera, {0.5f, 0.5f, 0}, 10000, layerBit(3), hit)) << "no collider on layer 3";
+    EXPECT_FALSE(Physics::raycast(camera, {0.5f, 0.5f, 0}, 3.0f, kAllLayers, hit))
+        << "out of reach";
+    EXPECT_FALSE(Physics::raycast(camera, {0.5f, 0.5f, 0}, 10000, layerBit(3), hit))
+        << "no collider on layer 3";
     wall.setActive(false);
-    EXPECT_FALSE(Physics::raycast(camera, camera.screenToViewportPoint(screen), 10000, kAllLayers, hit))
+    EXPECT_FALSE(
+        Physics::raycast(camera, camera.screenToViewportPoint(screen), 10000, kAllLayers, hit))
         << "inactive objects are not in the world";
 }
 
@@ -284,7 +292,8 @@ TEST_F(PhysicsTest, TemplatesAndInactiveObjectsAreNeverInTheWorld) {
     copy.setActive(true);
     step();
     got = take();
-    EXPECT_EQ(std::count(got.begin(), got.end(), "Bullet enter Target"), 1) << "a fresh overlap after reactivation";
+    EXPECT_EQ(std::count(got.begin(), got.end(), "Bullet enter Target"), 1)
+        << "a fresh overlap after reactivation";
 }
 
 }  // namespace

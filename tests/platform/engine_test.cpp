@@ -59,8 +59,8 @@ TEST_F(EngineTest, CallbacksRunInFrameOrderAndStartOnlyOnce) {
     world.switchSceneNow("S");
     frame();
     frame();
-    EXPECT_EQ(log, (std::vector<std::string>{"a.create", "a.start", "a.update", "a.late", "a.update",
-                                             "a.late"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a.create", "a.start", "a.update", "a.late",
+                                             "a.update", "a.late"}));
     EXPECT_EQ(Probe::staticType().callbacks, kStart | kUpdate | kLateUpdate);
     EXPECT_EQ(Plain::staticType().callbacks, 0u);
 }
@@ -167,8 +167,11 @@ TEST_F(EngineTest, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(world.find("A")->getComponent<Probe>()->updates, 10);
     EXPECT_EQ(std::count_if(world.log().lines().begin(), world.log().lines().end(),
-                            [](const std::string& l) { return l.find("Broken.update") != std::string::npos; }),
-              3) << "rate-limited per site";
+                            [](const std::string& l) {
+                                return l.find("Broken.update") != std::string::npos;
+                            }),
+              3)
+        << "rate-limited per site";
 }
 
 TEST_F(EngineTest, SceneLoadsReplaceAllButPersistentObjects) {
@@ -217,8 +220,8 @@ TEST_F(EngineTest, InspectorReadsAndWritesDeclaredFields) {
 }
 
 TEST(Values, ParseAndPrintRoundTrip) {
-    for (const char* text : {"42", "-3", "0.25", "true", "false", "\"a \\\"b\\\"\\n\"", "(1, 2.5, -3)", "null",
-                             "[1, \"x\", false]"}) {
+    for (const char* text : {"42", "-3", "0.25", "true", "false", "\"a \\\"b\\\"\\n\"",
+                             "(1, 2.5, -3)", "null", "[1, \"x\", false]"}) {
         auto v = parseValue(text);
         ASSERT_TRUE(v) << text;
         EXPECT_EQ(formatValue(*v), text);

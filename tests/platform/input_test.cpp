@@ -1,8 +1,8 @@
 // Input is latched once per frame: went-down and went-up hold for one frame, a
 // tap between two frames still counts, devices combine, touches move through phases.
-#include <gtest/gtest.h>
-
 #include "platform/input.h"
+
+#include <gtest/gtest.h>
 
 using engine::Input;
 using engine::TouchPhase;

@@ -89,7 +89,8 @@ TEST_F(RoutineTest, TimeScaleZeroStopsGameTimeButNotOperations) {
     frames(30);
     op->complete();
     frames(1);
-    EXPECT_EQ(waiter->steps, (std::vector<std::string>{"zero:begin", "timed:begin", "zero:end@1", "op@31"}));
+    EXPECT_EQ(waiter->steps,
+              (std::vector<std::string>{"zero:begin", "timed:begin", "zero:end@1", "op@31"}));
     world.setTimeScale(1.0f);
     frames(3);
     EXPECT_EQ(waiter->steps.back(), "timed:end@34");
@@ -133,8 +134,8 @@ TEST_F(RoutineTest, ResumeInTheOrderTheyBeganWaiting) {
     waiter->startRoutine(waiter->waitFor(0.05, "late"));
     waiter->startRoutine(waiter->waitFor(0.0, "early"));
     frames(2);
-    EXPECT_EQ(waiter->steps, (std::vector<std::string>{"late:begin", "early:begin", "early:end@1",
-                                                       "late:end@2"}));
+    EXPECT_EQ(waiter->steps,
+              (std::vector<std::string>{"late:begin", "early:begin", "early:end@1", "late:end@2"}));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The reticle controller, its timers and the guns, on the real level.
 #include "city_fixture.h"
-
 #include "platform/render.h"
 #include "platform/ui.h"
 
@@ -116,7 +115,8 @@ TEST_F(Aiming, FrozenTimeKeepsTheDecidedBulletAndTheCoolDownButNotTheReticle) {
     input().setButton("Fire1", true);
     frames();
     EXPECT_EQ(reticle().bulletsToUse, 29);
-    EXPECT_TRUE(named("Fire").require<engine::SpriteRenderer>().enabled()) << "the flash shows at once";
+    EXPECT_TRUE(named("Fire").require<engine::SpriteRenderer>().enabled())
+        << "the flash shows at once";
     frames(30);
     EXPECT_EQ(reticle().bulletsToUse, 29) << "the cool-down stands still";
     EXPECT_EQ(bullets(), 0) << "the bullet waits for time to run";
@@ -179,7 +179,7 @@ struct LookCase {
 
 TEST_F(Aiming, LookAxesStepTheReticleAndTheTorsoTargetPastTheThreshold) {
     const LookCase cases[] = {
-        {"HorizontalLook", 0.39f, {0, 0}},   {"HorizontalLook", 0.4f, {1.4f, 0}},
+        {"HorizontalLook", 0.39f, {0, 0}},     {"HorizontalLook", 0.4f, {1.4f, 0}},
         {"HorizontalLook", -0.4f, {-1.4f, 0}}, {"VerticalLook", 1.0f, {0, -1.4f}},
         {"VerticalLook", -0.5f, {0, 1.4f}},
     };
@@ -211,7 +211,8 @@ TEST_F(Aiming, TouchesOnTheWallAimAndDecideShots) {
     EXPECT_NEAR(at.y, 2.5f, 0.05f);
     EXPECT_EQ(at.z, 0.0f);
     EXPECT_EQ(reticle().bulletsToUse, 29);
-    EXPECT_NEAR(named("Torso Target").transform().position().y, 1.0f, 1e-4f) << "backdrop height + 1";
+    EXPECT_NEAR(named("Torso Target").transform().position().y, 1.0f, 1e-4f)
+        << "backdrop height + 1";
     frames(30);
     EXPECT_EQ(reticle().bulletsToUse, 29) << "a held finger fires once";
 

@@ -25,7 +25,8 @@ struct City : ::testing::Test {
     explicit City(int bestScore = 100) {
         world.log().setEcho(false);
         world.files().setFolder(dir.path());
-        world.files().writeAtomic(kSaveFileName, writeSaveStream(Data{bestScore, 2, "A1", "Ann", "0"}));
+        world.files().writeAtomic(kSaveFileName,
+                                  writeSaveStream(Data{bestScore, 2, "A1", "Ann", "0"}));
         registerScenes(world);
         createPersistentObject(world);
         world.switchSceneNow("City");

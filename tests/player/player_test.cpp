@@ -1,6 +1,5 @@
 // The player controller, hazards and projectiles, on the real level.
 #include "city_fixture.h"
-
 #include "platform/audio.h"
 #include "platform/ui.h"
 
@@ -14,20 +13,23 @@ struct Player : City {
         // Also finds inactive objects (the panels, hidden hearts).
         engine::GameObject* found = nullptr;
         world.forEachObject([&](const engine::GameObject& o) {
-            if (!found && o.name() == name && !o.isTemplate()) found = const_cast<engine::GameObject*>(&o);
+            if (!found && o.name() == name && !o.isTemplate())
+                found = const_cast<engine::GameObject*>(&o);
         });
         if (!found) throw std::runtime_error(std::string("no object ") + name);
         return *found;
     }
     int heartsShown() {
         int n = 0;
-        for (int k = 1; k <= 6; ++k) n += object(("Heart " + std::to_string(k)).c_str()).activeSelf();
+        for (int k = 1; k <= 6; ++k)
+            n += object(("Heart " + std::to_string(k)).c_str()).activeSelf();
         return n;
     }
     std::size_t logLinesWith(const std::string& text) {
         const auto& lines = world.log().lines();
-        return std::size_t(std::count_if(lines.begin(), lines.end(),
-                                         [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+        return std::size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(text) != std::string::npos;
+        }));
     }
     bool playing(const char* clip) {
         for (auto& v : named("Player").require<engine::AudioSource>().voices())
@@ -77,7 +79,8 @@ TEST_F(Player, HealthIsCappedByCapacityAndShownAsHearts) {
     };
     for (const HealthCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.hp) + "/" + std::to_string(c.maxHP));
-        for (const char* m : {"Heart Capacity 4", "Heart Capacity 5", "Heart Capacity 6"}) object(m).setActive(false);
+        for (const char* m : {"Heart Capacity 4", "Heart Capacity 5", "Heart Capacity 6"})
+            object(m).setActive(false);
         player().HP = c.hp;
         player().maxHP = c.maxHP;
         frames();
@@ -97,7 +100,8 @@ TEST_F(Player, HealthIsCappedByCapacityAndShownAsHearts) {
 }
 
 TEST_F(Player, HitsHurtUntilTheLastOneEndsTheGame) {
-    auto& board = named("SceneHandler").require<ScoreUploading>();  // the persistent object carries it
+    auto& board =
+        named("SceneHandler").require<ScoreUploading>();  // the persistent object carries it
     PlayerMovement& p = player();
     p.HP = 2;
     p.score = 250.0f;
@@ -135,7 +139,8 @@ TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
         const char* character;
         const char* query;
     };
-    auto& board = named("SceneHandler").require<ScoreUploading>();  // the persistent object carries it
+    auto& board =
+        named("SceneHandler").require<ScoreUploading>();  // the persistent object carries it
     for (Case c : {Case{"A1", "Kai", "name=1234*A1*Kai"}, Case{"", "Kai", "name=1234**Kai"},
                    Case{"a b&c", "Jo*", "name=1234*a%20b%26c*Jo%2A"}}) {
         SCOPED_TRACE(c.query);
@@ -196,8 +201,7 @@ TEST_F(Player, TheRunAxisHasARunAndAStopThreshold) {
         {0.15f, 5.0f, 5.0f},    // between the thresholds: keeps running
         {0.05f, 5.0f, 0.0f},    // stops
         {-0.25f, 0.0f, -5.0f},  // runs left
-        {0.2f, 0.0f, 5.0f},
-        {-0.09f, -5.0f, 0.0f},
+        {0.2f, 0.0f, 5.0f},    {-0.09f, -5.0f, 0.0f},
         {-0.1f, -5.0f, -5.0f},  // as a float, -0.1 lies just beyond the double -0.1
     };
     for (const AxisCase& c : cases) {
@@ -216,11 +220,10 @@ struct PadCase {
 
 TEST_F(Player, TheThumbPadRunsBeyondTheDeadZoneAndStopsInTheWindow) {
     const PadCase cases[] = {
-        {100, 100, 0.0f},   // only the stop window holds
-        {200, 150, -5.0f},  // left of rest
-        {200, 100, 0.0f},   // left of rest, then the window wins
-        {100, 120, 5.0f},
-        {102, 102, 0.0f},   // the scene's own rest position
+        {100, 100, 0.0f},                     // only the stop window holds
+        {200, 150, -5.0f},                    // left of rest
+        {200, 100, 0.0f},                     // left of rest, then the window wins
+        {100, 120, 5.0f},  {102, 102, 0.0f},  // the scene's own rest position
     };
     auto& thumb = named("Move Thumb").require<engine::Image>();
     for (const PadCase& c : cases) {
@@ -262,7 +265,8 @@ TEST_F(Player, ThePadThumbFollowsTheFingerAndSpringsBack) {
 
 TEST_F(Player, TheCharacterFacesTheSideItsSpineAims) {
     engine::GameObject& spine = named("Spine");
-    for (auto [yaw, left] : {std::pair{179.0f, false}, std::pair{181.0f, true}, std::pair{90.0f, false}}) {
+    for (auto [yaw, left] :
+         {std::pair{179.0f, false}, std::pair{181.0f, true}, std::pair{90.0f, false}}) {
         SCOPED_TRACE(yaw);
         spine.transform().setRotation(engine::quatFromEuler({0.0f, yaw, 0.0f}));
         frames();
@@ -283,15 +287,18 @@ struct RunCase {
 
 TEST_F(Player, RunFlagsFollowTheVelocityRelativeToTheFacing) {
     const RunCase cases[] = {
-        {3.0f, false, true, false}, {3.0f, true, false, true}, {-3.0f, false, false, true},
+        {3.0f, false, true, false}, {3.0f, true, false, true},   {-3.0f, false, false, true},
         {-3.0f, true, true, false}, {0.2f, false, false, false},
     };
     record().joys = false;
     for (const RunCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.vx) + (c.facingLeft ? " facing left" : " facing right"));
-        named("Spine").transform().setRotation(engine::quatFromEuler({0.0f, c.facingLeft ? 270.0f : 90.0f, 0.0f}));
-        named("Torso Target").transform().setPosition(
-            named("Player").transform().position() + glm::vec3(c.facingLeft ? -5.0f : 5.0f, 0.0f, 0.0f));
+        named("Spine").transform().setRotation(
+            engine::quatFromEuler({0.0f, c.facingLeft ? 270.0f : 90.0f, 0.0f}));
+        named("Torso Target")
+            .transform()
+            .setPosition(named("Player").transform().position() +
+                         glm::vec3(c.facingLeft ? -5.0f : 5.0f, 0.0f, 0.0f));
         body().velocity.x = c.vx;
         frames();
         EXPECT_EQ(animator().getBool("Running Forward"), c.forward);

@@ -109,7 +109,6 @@ TEST(Limits, SlowAndIdleConnectionsAreClosed) {
     idle.send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(statusOf(idle.receive(4000)), 200);
     EXPECT_TRUE(idle.closedByPeer());
-
 }
 
 TEST(Limits, ConnectionsOverTheCapAreClosedAtOnce) {

@@ -1,7 +1,7 @@
 // The save file's binary layout, byte for byte, and the reader's defences.
-#include <gtest/gtest.h>
-
 #include "state/save_file.h"
+
+#include <gtest/gtest.h>
 
 using game::Data;
 
@@ -27,7 +27,8 @@ struct Stream {
     Stream& library(std::string_view name) { return u8(12).i32(2).str(name); }
     Stream& classRecord() {
         u8(5).i32(1).str("Data").i32(5);
-        for (auto n : {"highestScore", "quality", "accountID", "accountName", "accountMusic"}) str(n);
+        for (auto n : {"highestScore", "quality", "accountID", "accountName", "accountMusic"})
+            str(n);
         return u8(0).u8(0).u8(1).u8(1).u8(1).u8(8).u8(8).i32(2);
     }
     Stream& string(std::int32_t id, std::string_view s) { return u8(6).i32(id).str(s); }
@@ -36,7 +37,8 @@ struct Stream {
     Stream& end() { return u8(11); }
 };
 
-Stream prefix(std::int32_t score, std::int32_t quality, std::string_view library = game::kSaveLibraryName) {
+Stream prefix(std::int32_t score, std::int32_t quality,
+              std::string_view library = game::kSaveLibraryName) {
     Stream s;
     s.header().library(library).classRecord().i32(score).i32(quality);
     return s;
@@ -44,7 +46,8 @@ Stream prefix(std::int32_t score, std::int32_t quality, std::string_view library
 
 TEST(SaveFile, WritesTheLayoutByteForByte) {
     Data d{1234, 3, "A1", "Ann", "2"};
-    std::string expected = prefix(1234, 3).string(3, "A1").string(4, "Ann").string(5, "2").end().bytes;
+    std::string expected =
+        prefix(1234, 3).string(3, "A1").string(4, "Ann").string(5, "2").end().bytes;
     EXPECT_EQ(game::writeSaveStream(d), expected);
 }
 
@@ -55,17 +58,25 @@ TEST(SaveFile, ReadsEveryStringFormAndAnyLibraryName) {
         Data expected;
     };
     std::vector<Case> cases = {
-        {"separate strings", prefix(7, 1).string(3, "id").string(4, "name").string(5, "1").end().bytes,
+        {"separate strings",
+         prefix(7, 1).string(3, "id").string(4, "name").string(5, "1").end().bytes,
          {7, 1, "id", "name", "1"}},
-        {"name refers to the empty id", prefix(90, 2).string(3, "").reference(3).string(5, "0").end().bytes,
+        {"name refers to the empty id",
+         prefix(90, 2).string(3, "").reference(3).string(5, "0").end().bytes,
          {90, 2, "", "", "0"}},
-        {"null strings read as empty", prefix(-5, 0).null().null().string(3, "4").end().bytes, {-5, 0, "", "", "4"}},
+        {"null strings read as empty",
+         prefix(-5, 0).null().null().string(3, "4").end().bytes,
+         {-5, 0, "", "", "4"}},
         {"reference to a string stored after the members",
          prefix(1, 1).reference(8).string(4, "n").string(5, "m").string(8, "late").end().bytes,
          {1, 1, "late", "n", "m"}},
         {"another library name",
          prefix(3, 3, "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null")
-             .string(3, "a").string(4, "b").string(5, "c").end().bytes,
+             .string(3, "a")
+             .string(4, "b")
+             .string(5, "c")
+             .end()
+             .bytes,
          {3, 3, "a", "b", "c"}},
     };
     for (const Case& c : cases) {
@@ -77,8 +88,9 @@ TEST(SaveFile, ReadsEveryStringFormAndAnyLibraryName) {
 }
 
 TEST(SaveFile, RoundTripsAwkwardValues) {
-    for (const Data& d : {Data{}, Data{2147483647, -1, "Ω-42", "Zoë Ängström", "4"},
-                          Data{-2147483647 - 1, 7, std::string(300, 'x'), "", std::string(20000, 'y')}}) {
+    for (const Data& d :
+         {Data{}, Data{2147483647, -1, "Ω-42", "Zoë Ängström", "4"},
+          Data{-2147483647 - 1, 7, std::string(300, 'x'), "", std::string(20000, 'y')}}) {
         std::string error;
         auto back = game::readSaveStream(game::writeSaveStream(d), &error);
         ASSERT_TRUE(back) << error;
@@ -107,18 +119,34 @@ TEST(SaveFile, RejectsDamagedStreamsWithAReason) {
     };
     std::vector<Case> cases = {
         {"garbage", "this is not a save file at all", "not a serialization header"},
-        {"wrong class", [&] { std::string s = good; s.replace(s.find("Data"), 4, "Date"); return s; }(), "Date"},
-        {"wrong member name", [&] { std::string s = good; s.replace(s.find("quality"), 7, "qualitx"); return s; }(),
+        {"wrong class",
+         [&] {
+             std::string s = good;
+             s.replace(s.find("Data"), 4, "Date");
+             return s;
+         }(),
+         "Date"},
+        {"wrong member name",
+         [&] {
+             std::string s = good;
+             s.replace(s.find("quality"), 7, "qualitx");
+             return s;
+         }(),
          "unexpected member"},
         {"not the class record", withByte(classAt, 4), "class record"},
-        {"absurd string length", prefix(1, 1).u8(6).i32(3).u8(0xff).u8(0xff).u8(0xff).u8(0xff).u8(0x07).bytes,
+        {"absurd string length",
+         prefix(1, 1).u8(6).i32(3).u8(0xff).u8(0xff).u8(0xff).u8(0xff).u8(0x07).bytes,
          "beyond the end"},
-        {"overlong length prefix", prefix(1, 1).u8(6).i32(3).u8(0xff).u8(0xff).u8(0xff).u8(0xff).u8(0xff).bytes,
+        {"overlong length prefix",
+         prefix(1, 1).u8(6).i32(3).u8(0xff).u8(0xff).u8(0xff).u8(0xff).u8(0xff).bytes,
          "out of range"},
-        {"dangling reference", prefix(1, 1).reference(42).string(4, "n").string(5, "m").end().bytes, "not there"},
-        {"duplicate object id", prefix(1, 1).string(3, "a").string(3, "b").string(5, "m").end().bytes, "unique"},
+        {"dangling reference", prefix(1, 1).reference(42).string(4, "n").string(5, "m").end().bytes,
+         "not there"},
+        {"duplicate object id",
+         prefix(1, 1).string(3, "a").string(3, "b").string(5, "m").end().bytes, "unique"},
         {"trailing bytes", good + "x", "after the end"},
-        {"invalid UTF-8", prefix(1, 1).string(3, "\xff\xfe").string(4, "n").string(5, "m").end().bytes, "UTF-8"},
+        {"invalid UTF-8",
+         prefix(1, 1).string(3, "\xff\xfe").string(4, "n").string(5, "m").end().bytes, "UTF-8"},
         {"an object where a string belongs", prefix(1, 1).u8(5).bytes, "unexpected record"},
     };
     for (const Case& c : cases) {

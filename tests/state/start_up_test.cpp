@@ -1,9 +1,10 @@
 // The state record and the start-up road on the real scenes.
+#include "state/start_up.h"
+
 #include <gtest/gtest.h>
 
 #include "scenes/scenes.h"
 #include "state/scene_handler.h"
-#include "state/start_up.h"
 #include "support/temp_dir.h"
 
 using namespace game;
@@ -24,7 +25,9 @@ struct StartUp : ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.runFrame(1.0 / 30.0);
     }
-    void writeSave(const Data& d) { ASSERT_TRUE(world.files().writeAtomic(kSaveFileName, writeSaveStream(d))); }
+    void writeSave(const Data& d) {
+        ASSERT_TRUE(world.files().writeAtomic(kSaveFileName, writeSaveStream(d)));
+    }
     std::optional<Data> readSave() {
         auto bytes = world.files().read(kSaveFileName, kMaxSaveFileBytes);
         return bytes ? readSaveStream(*bytes) : std::nullopt;
@@ -74,7 +77,8 @@ TEST_F(StartUp, ASaveWithoutAnAccountDetoursOnlyFromTheStartScene) {
     int presetBefore = world.graphics().qualityLevel();
     frames(1);
     EXPECT_EQ(world.activeSceneName(), "CreateSaveData");
-    EXPECT_EQ(world.graphics().qualityLevel(), presetBefore) << "a stored 7 leaves the preset alone";
+    EXPECT_EQ(world.graphics().qualityLevel(), presetBefore)
+        << "a stored 7 leaves the preset alone";
     world.switchSceneNow("Menu");
     record().Load();
     frames(1);
@@ -115,7 +119,8 @@ TEST_F(StartUp, OnlyTheFirstRecordLives) {
     world.switchSceneNow("StartingApplication");  // the start scene makes another
     frames(1);
     int records = 0;
-    world.forEachObject([&](const engine::GameObject& o) { records += o.getComponent<SceneHandler>() != nullptr; });
+    world.forEachObject(
+        [&](const engine::GameObject& o) { records += o.getComponent<SceneHandler>() != nullptr; });
     EXPECT_EQ(records, 1);
     EXPECT_EQ(world.find("SceneHandler"), live);
     EXPECT_TRUE(SceneHandler::control.refersTo(&live->require<SceneHandler>()));

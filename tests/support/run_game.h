@@ -39,8 +39,8 @@ inline RunResult runProgram(const std::string& binary, const std::vector<std::st
     for (const auto& e : env) command += e + " ";
     command += shellQuote(binary);
     for (const auto& a : args) command += " " + shellQuote(a);
-    command += " >" + shellQuote((io.path() / "out").string()) + " 2>" + shellQuote((io.path() / "err").string()) +
-               " </dev/null";
+    command += " >" + shellQuote((io.path() / "out").string()) + " 2>" +
+               shellQuote((io.path() / "err").string()) + " </dev/null";
     int raw = std::system(command.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -50,12 +50,14 @@ inline RunResult runProgram(const std::string& binary, const std::vector<std::st
 }
 
 /// Writes a script file into `dir` and runs the game headless on it.
-inline RunResult runScript(const TempDir& dir, const std::string& script, std::vector<std::string> args = {},
+inline RunResult runScript(const TempDir& dir, const std::string& script,
+                           std::vector<std::string> args = {},
                            const std::vector<std::string>& env = {}) {
     std::filesystem::path file = dir.path() / "script.txt";
     std::ofstream(file) << script;
-    std::vector<std::string> all = {"--headless", "--seed", "1", "--data-dir", (dir.path() / "data").string(),
-                                    "--script", file.string()};
+    std::vector<std::string> all = {
+        "--headless", "--seed",     "1", "--data-dir", (dir.path() / "data").string(),
+        "--script",   file.string()};
     all.insert(all.end(), args.begin(), args.end());
     return runProgram(VARNHOLT_BIN, all, env);
 }

@@ -1,8 +1,8 @@
 // The pause toggle, the ammunition labels, the name field and the followers.
-#include "player/city_fixture.h"
+#include "ui/hud.h"
 
 #include "platform/ui.h"
-#include "ui/hud.h"
+#include "player/city_fixture.h"
 
 namespace city_test {
 namespace {
@@ -48,7 +48,8 @@ TEST_F(Hud, LabelsShowTheValueTheirDataTypeNames) {
     auto& label = world.createObject("Probe Label").addComponent<engine::Text>();
     label.text = "from the scene";
     auto& data = label.gameObject().addComponent<GUIText>();
-    for (Case c : {Case{0, "55"}, Case{1, "17"}, Case{3, "AK-47"}, Case{2, "AK-47"}, Case{-1, "AK-47"}}) {
+    for (Case c :
+         {Case{0, "55"}, Case{1, "17"}, Case{3, "AK-47"}, Case{2, "AK-47"}, Case{-1, "AK-47"}}) {
         SCOPED_TRACE(c.dataType);
         data.dataType = c.dataType;
         frames();
@@ -90,7 +91,8 @@ TEST_F(Hud, FollowersTrackTheirTargets) {
     frames();
     EXPECT_EQ(follower.transform().position(), glm::vec3(-1, 4, 0));
     EXPECT_NEAR(follower.transform().eulerAngles().y, 45.0f, 1e-3f) << "the rotation is its own";
-    glm::vec3 toCamera = glm::normalize(named("Main Camera").transform().position() - glm::vec3(3, 2, 5));
+    glm::vec3 toCamera =
+        glm::normalize(named("Main Camera").transform().position() - glm::vec3(3, 2, 5));
     EXPECT_NEAR(glm::dot(watcher.transform().forward(), toCamera), 1.0f, 1e-4f);
 }
 
