@@ -1,6 +1,6 @@
 #include "ui/hud.h"
 
-#include "player/lookup.h"
+#include "platform/lookup.h"
 #include "player/reticle_controller.h"
 #include "state/scene_handler.h"
 
@@ -26,7 +26,7 @@ void GUIText::describe(engine::Describer<GUIText>& d) {
 }
 
 void GUIText::update() {
-    reticle = &componentOn<ReticleController>("Reticle");
+    reticle = &engine::componentOn<ReticleController>("Reticle");
     engine::Text& label = gameObject().require<engine::Text>();
     switch (dataType) {
         case 0:
@@ -45,11 +45,11 @@ void GUIText::update() {
 
 void userName::start() {
     gameObject().require<engine::InputField>().setText(
-        componentOn<SceneHandler>("SceneHandler").name);
+        engine::componentOn<SceneHandler>("SceneHandler").name);
 }
 
 void userName::update() {
-    componentOn<SceneHandler>("SceneHandler").name =
+    engine::componentOn<SceneHandler>("SceneHandler").name =
         gameObject().require<engine::InputField>().text;
 }
 

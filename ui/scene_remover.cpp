@@ -2,13 +2,13 @@
 
 #include "content/server_command.h"
 #include "leaderboard/score_uploading.h"
-#include "player/lookup.h"
+#include "platform/lookup.h"
 #include "state/scene_handler.h"
 
 namespace game {
 
 void SceneRemover::update() {
-    SceneHandler& record = componentOn<SceneHandler>("SceneHandler");
+    SceneHandler& record = engine::componentOn<SceneHandler>("SceneHandler");
     record.LevelNum = LevelNum;
     if (on) {
         record.charNum = charNum;
@@ -23,18 +23,18 @@ void SceneRemover::route(int level) {
     // The per-frame step hands the number over too, but a button pressed after
     // it in the frame would otherwise route on the old number.
     LevelNum = level;
-    componentOn<SceneHandler>("SceneHandler").LevelNum = level;
+    engine::componentOn<SceneHandler>("SceneHandler").LevelNum = level;
     world().setTimeScale(1.0f);
     world().loadScene("Loading");
 }
 
 void SceneRemover::MainMenu() {
-    componentOn<SceneHandler>("SceneHandler").Save();
+    engine::componentOn<SceneHandler>("SceneHandler").Save();
     route(2);
 }
 
 void SceneRemover::Retry() {
-    engine::GameObject& persistent = objectNamed("SceneHandler");
+    engine::GameObject& persistent = engine::objectNamed("SceneHandler");
     persistent.require<SceneHandler>().Save();
     LevelNum = 1;
     persistent.require<SceneHandler>().LevelNum = 1;
@@ -50,7 +50,7 @@ void SceneRemover::Quit() { world().quit(); }
 
 void SceneRemover::CoinGet() {
     auto& voice = gameObject().require<engine::AudioSource>();
-    voice.volume = componentOn<SceneHandler>("SceneHandler").soundEffect;
+    voice.volume = engine::componentOn<SceneHandler>("SceneHandler").soundEffect;
     voice.playOneShot(clip);
 }
 
