@@ -9,8 +9,8 @@
 
 #include "app/script.h"
 #include "app/window_run.h"
+#include "bot/autoplay.h"
 #include "content/server_index.h"
-#include "enemies/autoplay.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"

@@ -1,4 +1,4 @@
-#include "enemies/autoplay.h"
+#include "bot/autoplay.h"
 
 #include <fmt/format.h>
 
