@@ -14,6 +14,7 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"
+#include "state/persistent_object.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"
 
@@ -96,7 +97,7 @@ constexpr long kUnattendedFrames = 18000;
 void startDirectly(engine::World& world, const std::string& scene) {
     if (!world.files().exists(game::kSaveFileName))
         world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(game::Data{}));
-    if (!world.find("SceneHandler")) game::createPersistentObject(world);
+    if (!world.find(game::kPersistentObjectName)) game::createPersistentObject(world);
     world.switchSceneNow(scene);
 }
 

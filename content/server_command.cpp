@@ -461,13 +461,9 @@ float downloadProgress(const std::string& message) {
     return 0.0f;
 }
 
-std::shared_ptr<engine::Material> sharedContentMaterial(std::string_view name) {
-    if (!engine::World::exists()) return nullptr;
-    engine::GameObject* holder = engine::World::current().find("SceneHandler");
-    auto* store = holder ? holder->getComponent<ServerCommand>() : nullptr;
-    if (!store) return nullptr;
+ServerCommand::MaterialRef ServerCommand::sharedMaterial(std::string_view name) const {
     for (const NamedMaterial& m : kNamedMaterials)
-        if (m.name == name) return store->*m.member;
+        if (m.name == name) return this->*m.member;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/lookup.h"
 #include "player/player_movement.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -62,8 +63,7 @@ void FallingEnemy::onTriggerEnter(engine::Collider& other) {
         ++tally.floorHits;
         engine::componentOn<PlayerMovement>("Player").GameOver();
     }
-    if (other.compareTag("Floor") &&
-        engine::componentOn<SceneHandler>("SceneHandler").multiplayer) {
+    if (other.compareTag("Floor") && persistentComponent<SceneHandler>().multiplayer) {
         w.destroy(gameObject());
         engine::componentOn<Player2Movement>("Player 2").GameOver();
     }

@@ -3,6 +3,7 @@
 #include "platform/lookup.h"
 #include "player/player_movement.h"
 #include "player/reticle_controller.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "ui/scene_remover.h"
 
@@ -73,9 +74,7 @@ void ItemFall1::describe(engine::Describer<ItemFall1>& d) {
         .field("s", &ItemFall1::s);
 }
 
-void ItemFall1::start() {
-    s->volume = engine::componentOn<SceneHandler>("SceneHandler").soundEffect;
-}
+void ItemFall1::start() { s->volume = persistentComponent<SceneHandler>().soundEffect; }
 
 void ItemFall1::update() { fall(*this, _rigid, difficulty); }
 

@@ -3,6 +3,7 @@
 #include "platform/lookup.h"
 #include "platform/render.h"
 #include "player/reticle_controller.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -40,7 +41,7 @@ void GunsBase::start() { Rigid = &Bullet->require<engine::RigidBody>(); }
 void GunsBase::update() {
     // The hurt and death sounds play on this source too, so they follow this volume.
     gameObject().require<engine::AudioSource>().volume =
-        engine::componentOn<SceneHandler>("SceneHandler").soundEffect;
+        persistentComponent<SceneHandler>().soundEffect;
     flash = &engine::objectNamed(names_->flash);
     chamber = &engine::objectNamed(names_->chamber);
     disable();

@@ -7,6 +7,7 @@
 #include "leaderboard/score_uploading.h"
 #include "platform/http.h"
 #include "platform/lookup.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "ui/scene_remover.h"
 
@@ -95,7 +96,7 @@ void PlayerMovementBase::start() {
 }
 
 void PlayerMovementBase::StartHandle() {
-    SceneHandler = &engine::objectNamed("SceneHandler");
+    SceneHandler = &persistentObject();
     record().Load();
     on = true;
 }
@@ -115,7 +116,7 @@ void PlayerMovementBase::update() {
     hPView = &engine::componentOn<engine::Text>("HP");
     hPView->text = "Health: " + std::to_string(HP);
 
-    SceneHandler = &engine::objectNamed("SceneHandler");
+    SceneHandler = &persistentObject();
     game::SceneHandler& r = record();
     highScore = r.highScore;
 
@@ -246,7 +247,7 @@ void PlayerMovementBase::GameOver() {
 
     if (voice) voice->playOneShot(death);
     HP = 0;
-    SceneHandler = &engine::objectNamed("SceneHandler");
+    SceneHandler = &persistentObject();
     game::SceneHandler& r = record();
     if (scoreInt > r.highScore) {
         r.highScore = scoreInt;
@@ -285,7 +286,7 @@ PlayerMovement::PlayerMovement() : PlayerMovementBase(kPlayerOne) {}
 void PlayerMovement::reportUpload() { startRoutine(signUp()); }
 
 engine::Routine PlayerMovement::signUp() {
-    engine::GameObject& persistent = engine::objectNamed("SceneHandler");
+    engine::GameObject& persistent = persistentObject();
     const std::string& account = persistent.require<game::SceneHandler>().ID;
     auto* board = persistent.getComponent<ScoreUploading>();
     std::string post_url =
@@ -313,7 +314,7 @@ void Hp::onTriggerEnter(engine::Collider& other) {
     if (!other.compareTag("Floor")) return;
     engine::componentOn<PlayerMovement>("Player").GameOver();
     hp -= 999;
-    if (engine::componentOn<game::SceneHandler>("SceneHandler").multiplayer) {
+    if (persistentComponent<game::SceneHandler>().multiplayer) {
         engine::componentOn<Player2Movement>("Player 2").GameOver();
         hp -= 999;
     }

@@ -3,6 +3,7 @@
 #include "platform/animation.h"
 #include "platform/lookup.h"
 #include "player/guns.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -20,7 +21,7 @@ const AimNames kPlayerOne{"Player", "Guns", "Reload", "Fire1", "HorizontalLook",
 const AimNames kPlayerTwo{"Player 2",         "Guns2",         "Reload3", "FireP2",
                           "HorizontalLook 2", "VerticalLook 2"};
 
-bool joysticks() { return engine::componentOn<SceneHandler>("SceneHandler").joys; }
+bool joysticks() { return persistentComponent<SceneHandler>().joys; }
 
 /// The first collider a touch's ray meets, if it is the backdrop.
 bool touchHitsWall(const engine::Camera& camera, const engine::Touch& touch,

@@ -15,6 +15,7 @@
 #include "player/thumb_pad.h"
 #include "scenes/city_enemies.h"
 #include "scenes/scenes.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "ui/hud.h"
 #include "ui/scene_remover.h"
@@ -263,7 +264,7 @@ engine::GameObject& buildReticle(engine::World& w, const char* name, const char*
 void buildCity(engine::World& w) {
     engine::Physics::setGravity(kValues.gravity);
     const bool two = twoPlayers();
-    if (engine::GameObject* persistent = w.find("SceneHandler"))
+    if (engine::GameObject* persistent = w.find(kPersistentObjectName))
         if (auto* record = persistent->getComponent<SceneHandler>()) record->multiplayer = two;
 
     engine::GameObject& cam = object(w, "Main Camera", {0.0f, 0.0f, -10.0f});

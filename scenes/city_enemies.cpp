@@ -19,6 +19,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "player/player_movement.h"
+#include "state/persistent_object.h"
 #include "ui/scene_remover.h"
 
 namespace game {
@@ -119,8 +120,11 @@ constexpr const char* kRightMarkerTag = Ai::kRightMarkerStaying;
 
 /// An enemy skin: the content store's shared material once it holds a downloaded
 /// image, else a built-in colour.
-std::shared_ptr<engine::Material> skin(const char* shared, const char* name, glm::vec4 color) {
-    if (auto m = sharedContentMaterial(shared); m && m->mainTexture) return m;
+std::shared_ptr<engine::Material> skin(engine::World& w, const char* shared, const char* name,
+                                       glm::vec4 color) {
+    engine::GameObject* persistent = w.find(kPersistentObjectName);
+    auto* store = persistent ? persistent->getComponent<ServerCommand>() : nullptr;
+    if (auto m = store ? store->sharedMaterial(shared) : nullptr; m && m->mainTexture) return m;
     return std::make_shared<engine::Material>(name, color);
 }
 
@@ -182,7 +186,7 @@ engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::G
     engine::GameObject& skinObject = w.createObject("Drim Skin", &e);
     skinObject.addComponent<Upright>();
     look(skinObject, {2 * v.drifterRadius, 2 * v.drifterRadius},
-         skin("M1", "Drifter", {0.3f, 0.75f, 0.35f, 1.0f}));
+         skin(w, "M1", "Drifter", {0.3f, 0.75f, 0.35f, 1.0f}));
 
     engine::GameObject& label = w.createObject("Drim HP", &e);
     label.transform().localPosition = {0.0f, 0.75f, 0.0f};
@@ -237,12 +241,13 @@ void addCityEnemies(engine::World& w) {
 
     // The enemy spawner and its three templates.
     engine::GameObject& ordinary = fallingTemplate(
-        w, "Bubble", "Enemy", v.ordinarySize, skin("T1", "Bubble", {0.85f, 0.25f, 0.2f, 1.0f}));
+        w, "Bubble", "Enemy", v.ordinarySize, skin(w, "T1", "Bubble", {0.85f, 0.25f, 0.2f, 1.0f}));
     engine::GameObject& tiny =
         fallingTemplate(w, "Tiny Bubble", "Enemy", v.tinySize,
-                        skin("T4", "Tiny Bubble", {1.0f, 0.5f, 0.15f, 1.0f}));
-    engine::GameObject& big = fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
-                                              skin("B1", "Big Bubble", {0.55f, 0.1f, 0.15f, 1.0f}));
+                        skin(w, "T4", "Tiny Bubble", {1.0f, 0.5f, 0.15f, 1.0f}));
+    engine::GameObject& big =
+        fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
+                        skin(w, "B1", "Big Bubble", {0.55f, 0.1f, 0.15f, 1.0f}));
     auto& hazard = big.addComponent<Hp>();
     hazard.hp = v.bigHitPoints;
     hazard.speed = v.bigSpeed;

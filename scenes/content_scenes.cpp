@@ -6,6 +6,7 @@
 #include "platform/http.h"
 #include "platform/render.h"
 #include "scenes/scenes.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -16,7 +17,7 @@ constexpr glm::vec2 kBarCentre{400.0f, 180.0f};
 constexpr glm::vec2 kBarSize{400.0f, 18.0f};
 
 ServerCommand* contentStore(engine::World& world) {
-    engine::GameObject* persistent = world.find("SceneHandler");
+    engine::GameObject* persistent = world.find(kPersistentObjectName);
     return persistent ? persistent->getComponent<ServerCommand>() : nullptr;
 }
 
@@ -58,7 +59,7 @@ void buildNoConnection(engine::World& world) {
          "Varnholt cannot reach its servers right now. Retry, or play offline with the built-in "
          "skins and music.",
          {400.0f, 270.0f}, 20, {700.0f, 80.0f});
-    engine::GameObject* persistent = world.find("SceneHandler");
+    engine::GameObject* persistent = world.find(kPersistentObjectName);
     engine::Component* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr;
     button(world, "Retry", "Retry", {280.0f, 150.0f}, record, "RetryConnecton");
     auto& offline = world.createObject("Offline").addComponent<OfflinePlay>();
@@ -79,7 +80,7 @@ void LoadingProgressBar::update() {
 
 void OfflinePlay::PlayOffline() {
     if (ServerCommand* store = contentStore(world())) store->offlineMode = true;
-    engine::GameObject* persistent = world().find("SceneHandler");
+    engine::GameObject* persistent = world().find(kPersistentObjectName);
     if (auto* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr) {
         record->LevelNum = 2;
         record->Save();

@@ -7,6 +7,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/scenes.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "state/start_up.h"
 
@@ -41,7 +42,7 @@ engine::Text& label(engine::World& world, const std::string& name, const std::st
 
 engine::GameObject& createPersistentObject(engine::World& world) {
     // The state record and the services that outlive scenes.
-    auto& persistent = world.createObject("SceneHandler");
+    auto& persistent = world.createObject(kPersistentObjectName);
     auto& record = persistent.addComponent<SceneHandler>();
     record.mini = false;
     record.controller = false;

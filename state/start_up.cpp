@@ -2,8 +2,6 @@
 
 namespace game {
 
-engine::GameObject& persistentObject() { return engine::World::current().require("SceneHandler"); }
-
 void StartApplication::start() {
     engine::GameObject& persistent = persistentObject();
     serverCommand = &persistent.require<ServerCommand>();

@@ -5,6 +5,7 @@
 #include "platform/routine.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -42,8 +43,5 @@ class LoadingScreenData : public engine::Behaviour {
     }
     void update() override;
 };
-
-/// The persistent object's components, found by its name.
-engine::GameObject& persistentObject();
 
 }  // namespace game

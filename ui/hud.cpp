@@ -2,6 +2,7 @@
 
 #include "platform/lookup.h"
 #include "player/reticle_controller.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -44,13 +45,11 @@ void GUIText::update() {
 }
 
 void userName::start() {
-    gameObject().require<engine::InputField>().setText(
-        engine::componentOn<SceneHandler>("SceneHandler").name);
+    gameObject().require<engine::InputField>().setText(persistentComponent<SceneHandler>().name);
 }
 
 void userName::update() {
-    engine::componentOn<SceneHandler>("SceneHandler").name =
-        gameObject().require<engine::InputField>().text;
+    persistentComponent<SceneHandler>().name = gameObject().require<engine::InputField>().text;
 }
 
 void LookAtCamera::update() { transform().lookAt(Gobject->transform().position()); }

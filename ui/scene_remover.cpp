@@ -3,12 +3,13 @@
 #include "content/server_command.h"
 #include "leaderboard/score_uploading.h"
 #include "platform/lookup.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
 
 void SceneRemover::update() {
-    SceneHandler& record = engine::componentOn<SceneHandler>("SceneHandler");
+    SceneHandler& record = persistentComponent<SceneHandler>();
     record.LevelNum = LevelNum;
     if (on) {
         record.charNum = charNum;
@@ -23,18 +24,18 @@ void SceneRemover::route(int level) {
     // The per-frame step hands the number over too, but a button pressed after
     // it in the frame would otherwise route on the old number.
     LevelNum = level;
-    engine::componentOn<SceneHandler>("SceneHandler").LevelNum = level;
+    persistentComponent<SceneHandler>().LevelNum = level;
     world().setTimeScale(1.0f);
     world().loadScene("Loading");
 }
 
 void SceneRemover::MainMenu() {
-    engine::componentOn<SceneHandler>("SceneHandler").Save();
+    persistentComponent<SceneHandler>().Save();
     route(2);
 }
 
 void SceneRemover::Retry() {
-    engine::GameObject& persistent = engine::objectNamed("SceneHandler");
+    engine::GameObject& persistent = persistentObject();
     persistent.require<SceneHandler>().Save();
     LevelNum = 1;
     persistent.require<SceneHandler>().LevelNum = 1;
@@ -50,7 +51,7 @@ void SceneRemover::Quit() { world().quit(); }
 
 void SceneRemover::CoinGet() {
     auto& voice = gameObject().require<engine::AudioSource>();
-    voice.volume = engine::componentOn<SceneHandler>("SceneHandler").soundEffect;
+    voice.volume = persistentComponent<SceneHandler>().soundEffect;
     voice.playOneShot(clip);
 }
 
