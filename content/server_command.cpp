@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "content/character_slot_data.h"
+#include "content/leaderboard_lists.h"
 #include "content/server_index.h"
-#include "leaderboard/score_uploading.h"
 #include "platform/http.h"
 
 namespace game {
@@ -287,7 +287,7 @@ engine::Routine ServerCommand::WWWData() {
         co_return;
     }
     connectionStatus = false;
-    if (auto* scores = getComponent<ScoreUploading>()) {
+    if (auto* scores = getComponent<LeaderboardLists>()) {
         scores->downloadNames();
         scores->downloadScore();
     }
