@@ -9,7 +9,7 @@
 #include "platform/lookup.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
-#include "ui/scene_remover.h"
+#include "state/scene_remover_base.h"
 
 namespace game {
 
@@ -271,7 +271,7 @@ void PlayerMovementBase::handOverToLeaderboard() {
     if (board) {
         board->score = scoreInt;
         engine::GameObject* remover = world().find("SceneRemover");
-        SceneRemover* controller = remover ? remover->getComponent<SceneRemover>() : nullptr;
+        auto* controller = remover ? remover->getComponent<SceneRemoverBase>() : nullptr;
         if (controller && controller->currentName)
             board->characterName = controller->currentName->text;
         board->playerName = record().name;
