@@ -1,13 +1,11 @@
 // "NoConnection" and the download progress of "LoadingAssets".
-#include "content/content_scenes.h"
-
-#include "content/server_command.h"
 #include "content/server_index.h"
 #include "platform/http.h"
 #include "platform/render.h"
 #include "scenes/scenes.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
+#include "state/start_up.h"
 
 namespace game {
 
@@ -15,11 +13,6 @@ namespace {
 
 constexpr glm::vec2 kBarCentre{400.0f, 180.0f};
 constexpr glm::vec2 kBarSize{400.0f, 18.0f};
-
-ServerCommand* contentStore(engine::World& world) {
-    engine::GameObject* persistent = world.find(kPersistentObjectName);
-    return persistent ? persistent->getComponent<ServerCommand>() : nullptr;
-}
 
 engine::Text& text(engine::World& world, const std::string& name, const std::string& value,
                    glm::vec2 at, int fontSize, glm::vec2 size) {
@@ -68,36 +61,17 @@ void buildNoConnection(engine::World& world) {
 
 }  // namespace
 
-void LoadingProgressBar::update() {
-    ServerCommand* store = contentStore(world());
-    progress = store ? downloadProgress(store->data) : 0.0f;
-    if (engine::Image* bar = fill.get()) {
-        bar->size.x = fullWidth * progress;
-        // Grows from the left edge of the frame.
-        bar->setScreenPosition({kBarCentre.x - fullWidth / 2 + bar->size.x / 2, kBarCentre.y});
-    }
-}
-
-void OfflinePlay::PlayOffline() {
-    if (ServerCommand* store = contentStore(world())) store->offlineMode = true;
-    engine::GameObject* persistent = world().find(kPersistentObjectName);
-    if (auto* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr) {
-        record->LevelNum = 2;
-        record->Save();
-    }
-    world().setTimeScale(1.0f);
-    world().loadScene("Loading");
-}
-
 void addLoadingAssetsVisuals(engine::World& world) {
     text(world, "LoadingTitle", "Downloading game content", {400.0f, 320.0f}, 30, {700.0f, 50.0f});
     panel(world, "ProgressFrame", kBarCentre, kBarSize + glm::vec2(6.0f, 6.0f),
           {0.2f, 0.22f, 0.28f, 1.0f});
-    auto& fill = panel(world, "ProgressFill", {kBarCentre.x - kBarSize.x / 2, kBarCentre.y},
-                       {0.0f, kBarSize.y}, {0.35f, 0.75f, 0.45f, 1.0f});
+    const glm::vec2 leftEnd{kBarCentre.x - kBarSize.x / 2, kBarCentre.y};
+    auto& fill =
+        panel(world, "ProgressFill", leftEnd, {0.0f, kBarSize.y}, {0.35f, 0.75f, 0.45f, 1.0f});
     auto& bar = world.createObject("ProgressBar").addComponent<LoadingProgressBar>();
     bar.fill = &fill;
     bar.fullWidth = kBarSize.x;
+    bar.leftEnd = leftEnd;
 }
 
 void registerContentScenes(engine::World& world) {

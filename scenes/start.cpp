@@ -1,6 +1,5 @@
 // "StartingApplication", "Loading" and "LoadingAssets": the start-up road.
 #include "content/character_slot_data.h"
-#include "content/content_scenes.h"
 #include "content/server_command.h"
 #include "leaderboard/score_uploading.h"
 #include "platform/audio.h"
