@@ -181,6 +181,8 @@ int runGame(const Options& o) {
 int main(int argc, char** argv) {
     CLI::App cli{"Varnholt: a side-view arcade shooter."};
     cli.set_help_all_flag("--help-all", "All options, with those of the subcommands");
+    cli.footer("Script commands (--script FILE: one a line, # starts a comment):\n" +
+               app::scriptHelp());
     Options o;
     cli.add_flag("--headless", o.headless, "No window: fixed frame time of 1/30 s, no pacing");
     cli.add_flag("--windowed", o.windowed, "A window instead of full screen");
