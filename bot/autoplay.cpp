@@ -21,21 +21,88 @@ namespace {
 
 constexpr int kMoveFinger = 1;
 constexpr int kAimFinger = 2;
-/// From the touch to the bullet leaving the muzzle: one frame for the touch to be
-/// latched, 0.06 s of muzzle flash.
-constexpr float kShotDelay = 0.1f;
-/// How far the thumb is pushed to run, in screen pixels (the controller needs 4).
-constexpr float kPadPush = 40.0f;
+
+// ---- the level as the bot sees it -------------------------------------------------------
 constexpr float kFloorTop = -3.5f;
-constexpr float kHeadHeight = -1.7f;
+constexpr float kHeadHeight = -1.7f;  ///< the top of a standing player
+/// Falling things above this are not on screen yet.
+constexpr float kScreenTop = 5.2f;
 constexpr float kRunSpeed = 5.0f;
 constexpr float kPickupFall = 4.0f;
 constexpr float kEdge = 7.5f;  ///< the furthest the bot runs, short of the walls
+constexpr int kSpawnPoints = 8;
+/// Half the width of a spawn column: what falls in it lands within this of its x.
+constexpr float kColumnHalfWidth = 0.9f;
+/// Half the player's height, for how near a laser passes the body.
+constexpr float kBodyHalfHeight = 0.9f;
+/// Where the shots leave without a "Chamber": this far above the player's centre.
+constexpr float kMuzzleAbove = 0.5f;
+/// Falls slower than this count as this, so a hovering thing is not infinitely far off.
+constexpr float kSlowestFall = 0.1f;
+constexpr float kNever = 1e9f;
+
+// ---- aiming -----------------------------------------------------------------------------
+/// From the touch to the bullet leaving the muzzle: one frame for the touch to be
+/// latched, 0.06 s of muzzle flash.
+constexpr float kShotDelay = 0.1f;
+/// Rounds of "how long does the shot take to get there" in working out where it meets.
+constexpr int kInterceptRounds = 4;
+/// A meeting point this close above the floor is too late.
+constexpr float kTooLateAbove = 0.2f;
+/// An enemy already fired at gets a second shot only when it would reach the floor
+/// within this many seconds per shot it still needs.
+constexpr float kSecondShotWithin = 1.0f;
+/// How long after its flight time a shot counts as on its way.
+constexpr double kShotFlightMargin = 0.15;
+
+// ---- reloading --------------------------------------------------------------------------
+/// Reload with this many bullets or fewer left in the clip...
+constexpr int kReloadAt = 5;
+/// ...while no enemy is below this height.
+constexpr float kQuietAbove = 1.0f;
+
+// ---- where to stand ---------------------------------------------------------------------
+/// Of two gaps equally near the goal, the one nearer the bot wins by this weight.
+constexpr float kGapNearBotWeight = 0.1f;
+/// Ammunition pickups are wanted while the clip and the reserve hold fewer bullets.
+constexpr int kWantAmmoBelow = 80;
+/// A fireball this many seconds above the head drives the bot out of its column...
+constexpr float kFireballDodgeTime = 1.2f;
+/// ...to the gap beside the column, this far to the side...
+constexpr float kFireballSidestep = 1.0f;
+/// ...and one this close to the head, between the bot and its goal, holds it where it is.
+constexpr float kFireballWaitTime = 1.0f;
+/// How far behind the bot a fireball still counts as on its way.
+constexpr float kFireballBehind = 0.8f;
+/// A wandering enemy below this height is low enough for its lasers (which fly
+/// about 5 units) to reach the floor...
+constexpr float kLowGunner = 3.0f;
+/// ...so the bot keeps this far to its side.
+constexpr float kGunnerBerth = 2.5f;
+/// Lasers are looked ahead this long, at this step, for each way the bot could run.
+constexpr float kLaserLookAhead = 1.5f;
+constexpr float kLaserStep = 0.05f;
+/// A laser that will pass nearer than this is dodged...
+constexpr float kLaserDanger = 0.8f;
+/// ...by the way that keeps it at least this much further off...
+constexpr float kLaserBetterBy = 0.05f;
+/// ...running this far that way, and jumping when it still passes nearer than this.
+constexpr float kLaserRun = 3.0f;
+constexpr float kLaserJump = 0.5f;
+/// A goal nearer than this is where the bot stands: no push on the pad.
+constexpr float kGoalReached = 0.25f;
+/// How far the thumb is pushed to run, in screen pixels (the controller needs 4).
+constexpr float kPadPush = 40.0f;
 
 struct Seen {
     engine::GameObject* object;
     glm::vec3 position;
     glm::vec3 velocity;
+};
+
+/// What is about, by kind: only what is on screen and live.
+struct Surroundings {
+    std::vector<Seen> enemies, fireballs, pickups, lasers, gunners;
 };
 
 glm::vec3 velocityOf(const engine::GameObject& o) {
@@ -49,6 +116,210 @@ bool inside(const engine::GameObject* o, glm::vec2 screen) {
         if (auto* ui = dynamic_cast<engine::UiElement*>(c.get()); ui && ui->contains(screen))
             return true;
     return false;
+}
+
+Surroundings lookAround(engine::World& w) {
+    Surroundings seen;
+    w.forEachObject([&](engine::GameObject& o) {
+        if (o.isTemplate() || o.pendingDestroy() || !o.activeInHierarchy()) return;
+        glm::vec3 p = o.transform().position();
+        if (p.y > kScreenTop || p.y < kFloorTop) return;  // not on screen yet, or gone below
+        if (o.getComponent<FallingEnemy>() || o.getComponent<Hp>())
+            seen.enemies.push_back({&o, p, velocityOf(o)});
+        else if (o.getComponent<destroyFireball>())
+            seen.fireballs.push_back({&o, p, velocityOf(o)});
+        else if (o.getComponent<ItemFall1>())
+            seen.pickups.push_back({&o, p, velocityOf(o)});
+        else if (o.name() == "Laser" && o.getComponent<destroyOb>())
+            seen.lasers.push_back({&o, p, velocityOf(o)});
+        else if (o.getComponent<Ai>())
+            seen.gunners.push_back({&o, p, velocityOf(o)});
+    });
+    return seen;
+}
+
+/// Where the bot stands, where its shots leave and where things fall, for one
+/// frame's decision.
+struct Stance {
+    glm::vec3 me;
+    glm::vec3 muzzle;
+    std::vector<float> columns;  ///< the spawn columns' x, left to right
+
+    /// The gap between two neighbouring columns nearest `x` (and then nearest the
+    /// bot): everything falls in the columns, so nothing lands in a gap.
+    float gapNear(float x) const {
+        float best = x, score = kNever;
+        for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+            float gap = 0.5f * (columns[i] + columns[i + 1]);
+            float s = std::fabs(gap - x) + kGapNearBotWeight * std::fabs(gap - me.x);
+            if (s < score) {
+                score = s;
+                best = gap;
+            }
+        }
+        return best;
+    }
+};
+
+Stance stanceOf(engine::World& w, const engine::GameObject& player) {
+    Stance stance;
+    stance.me = player.transform().position();
+    engine::GameObject* chamber = w.find("Chamber");
+    stance.muzzle =
+        chamber ? chamber->transform().position() : stance.me + glm::vec3(0.0f, kMuzzleAbove, 0.0f);
+    for (int i = 1; i <= kSpawnPoints; ++i)
+        if (engine::GameObject* point = w.find("Spawn Point " + std::to_string(i)))
+            stance.columns.push_back(point->transform().position().x);
+    std::sort(stance.columns.begin(), stance.columns.end());
+    return stance;
+}
+
+/// Of the pickups worth having that the bot can reach before they land, the x of
+/// the one that lands first; else the goal as it was.
+float fetchPickup(float goal, const Surroundings& seen, const Stance& stance,
+                  const PlayerMovement& movement, int ammoLeft) {
+    float bestTime = kNever;
+    for (const Seen& p : seen.pickups) {
+        auto& item = p.object->require<ItemFall1>();
+        bool wanted = item.coin || item.maxHeart || (item.heart && movement.HP < movement.maxHP) ||
+                      (item.ammo && ammoLeft < kWantAmmoBelow);
+        float fallTime = (p.position.y - kHeadHeight) / kPickupFall;
+        float runTime = std::fabs(p.position.x - stance.me.x) / kRunSpeed;
+        if (wanted && fallTime > 0.0f && runTime < fallTime && fallTime < bestTime) {
+            bestTime = fallTime;
+            goal = p.position.x;
+        }
+    }
+    return goal;
+}
+
+/// A fireball coming down: out of its column, and never into it on the way.
+float dodgeFireballs(float goal, const Surroundings& seen, const Stance& stance) {
+    const glm::vec3& me = stance.me;
+    for (const Seen& f : seen.fireballs) {
+        if (f.position.y < kFloorTop) continue;
+        const float toHead = (f.position.y - kHeadHeight) / std::max(kSlowestFall, -f.velocity.y);
+        const bool inColumn = std::fabs(f.position.x - me.x) < kColumnHalfWidth;
+        const bool onTheWay =
+            (f.position.x - me.x) * (goal - f.position.x) > -kFireballBehind &&
+            std::fabs(goal - me.x) > std::fabs(f.position.x - me.x) - kColumnHalfWidth;
+        if (inColumn && toHead < kFireballDodgeTime)
+            goal = stance.gapNear(f.position.x +
+                                  (me.x >= f.position.x ? kFireballSidestep : -kFireballSidestep));
+        else if (onTheWay && toHead < kFireballWaitTime)
+            goal = me.x;
+    }
+    return goal;
+}
+
+/// Out of reach of a low gunner's lasers, on the side with room.
+float avoidGunners(float goal, const Surroundings& seen, const Stance& stance) {
+    auto awayFrom = [&](float x, float distance) {
+        float side = stance.me.x >= x ? 1.0f : -1.0f;
+        if (std::fabs(x + side * distance) > kEdge) side = -side;  // no room on that side
+        return x + side * distance;
+    };
+    for (const Seen& g : seen.gunners)
+        if (g.position.y < kLowGunner && std::fabs(goal - g.position.x) < kGunnerBerth)
+            goal = awayFrom(g.position.x, kGunnerBerth);
+    return goal;
+}
+
+/// Which way to run, -1, 0 or 1, for a goal.
+float directionTo(float goal, float x) {
+    return goal < x - kGoalReached ? -1.0f : goal > x + kGoalReached ? 1.0f : 0.0f;
+}
+
+/// How near the nearest laser passes the body over the look-ahead, running that way.
+float nearestLaser(const Surroundings& seen, const Stance& stance, float direction) {
+    const glm::vec3& me = stance.me;
+    float nearest = kNever;
+    for (const Seen& l : seen.lasers)
+        for (float t = 0.0f; t <= kLaserLookAhead; t += kLaserStep) {
+            float x = std::clamp(me.x + direction * kRunSpeed * t, -kEdge, kEdge);
+            glm::vec2 gap = glm::vec2(l.position + l.velocity * t) - glm::vec2(x, me.y);
+            // The body is a tall box: measure height beyond its half height.
+            gap.y = std::max(0.0f, std::fabs(gap.y) - kBodyHalfHeight);
+            nearest = std::min(nearest, glm::length(gap));
+        }
+    return nearest;
+}
+
+struct Move {
+    float goal;
+    bool jump;
+};
+
+/// Lasers: of running left, staying and running right, the way that keeps
+/// furthest from every laser, with a jump when even that passes close.
+Move dodgeLasers(float goal, const Surroundings& seen, const Stance& stance) {
+    const float planned = directionTo(goal, stance.me.x);
+    bool jump = false;
+    if (!seen.lasers.empty() && nearestLaser(seen, stance, planned) < kLaserDanger) {
+        float best = planned, bestGap = nearestLaser(seen, stance, planned);
+        for (float d : {-1.0f, 0.0f, 1.0f})
+            if (float gap = nearestLaser(seen, stance, d); gap > bestGap + kLaserBetterBy) {
+                best = d;
+                bestGap = gap;
+            }
+        goal = stance.me.x + best * kLaserRun;
+        jump = bestGap < kLaserJump;
+    }
+    return {goal, jump};
+}
+
+/// The shot to take: the enemy that reaches the floor soonest for the shots it
+/// still needs, not one just fired at, and the screen point where the shot will
+/// meet it.
+struct Shot {
+    const Seen* target = nullptr;
+    glm::vec2 at{0.0f};
+};
+
+Shot chooseShot(const Surroundings& seen, const Stance& stance, const engine::Camera& camera,
+                const engine::Weak<engine::GameObject>& engaged, const engine::GameObject* pad,
+                const engine::GameObject* pause) {
+    Shot shot;
+    float mostUrgent = kNever;
+    for (const Seen& e : seen.enemies) {
+        const Hp* tough = e.object->getComponent<Hp>();
+        float falling = std::max(kSlowestFall, -e.velocity.y);
+        float urgency =
+            (e.position.y - kFloorTop) / falling / float(tough ? std::max(1, tough->hp) : 1);
+        // One shot on its way is enough, unless the floor is close: then one more.
+        if (engaged.refersTo(e.object) && !tough && urgency > kSecondShotWithin) continue;
+        if (urgency >= mostUrgent) continue;
+        glm::vec3 meet = e.position;
+        for (int round = 0; round < kInterceptRounds; ++round)
+            meet = e.position + e.velocity * (kShotDelay + glm::length(meet - stance.muzzle) /
+                                                               Autoplay::kBulletSpeed);
+        if (meet.y < kFloorTop + kTooLateAbove) continue;
+        glm::vec2 screen = glm::vec2(camera.worldToScreenPoint(meet));
+        if (inside(pad, screen) || inside(pause, screen)) continue;  // those touches steer or pause
+        shot = {&e, screen};
+        mostUrgent = urgency;
+    }
+    return shot;
+}
+
+/// Reload early, while nothing is close to the floor.
+bool reloadNow(const Surroundings& seen, const ReticleController& reticle) {
+    const bool quiet = std::none_of(seen.enemies.begin(), seen.enemies.end(),
+                                    [](const Seen& e) { return e.position.y < kQuietAbove; });
+    return reticle.bulletsToUse <= kReloadAt && reticle.ammuReserve > 0 && !reticle.reload && quiet;
+}
+
+/// Where to stand: in the gap beside the target, or under a pickup it can reach
+/// in time, out of the way of fireballs, gunners and lasers.
+Move chooseMove(const Surroundings& seen, const Stance& stance, const Seen* target,
+                const ReticleController& reticle, const PlayerMovement& movement) {
+    float goal = stance.gapNear(target ? target->position.x : stance.me.x);
+    goal = fetchPickup(goal, seen, stance, movement, reticle.bulletsToUse + reticle.ammuReserve);
+    goal = dodgeFireballs(goal, seen, stance);
+    goal = avoidGunners(goal, seen, stance);
+    Move move = dodgeLasers(goal, seen, stance);
+    move.goal = std::clamp(move.goal, -kEdge, kEdge);
+    return move;
 }
 
 }  // namespace
@@ -65,6 +336,12 @@ void Autoplay::hold(int finger, glm::vec2 at) {
         finger, at, fingerDown_[finger] ? engine::TouchPhase::Moved : engine::TouchPhase::Began);
     fingerDown_[finger] = true;
     fingerAt_[finger] = at;
+}
+
+void Autoplay::press(const char* button, bool down, bool& held) {
+    if (down == held) return;
+    world().input().setButton(button, down, kSource);
+    held = down;
 }
 
 void Autoplay::lateUpdate() {
@@ -97,7 +374,6 @@ void Autoplay::lateUpdate() {
 
 void Autoplay::play(engine::GameObject& player) {
     engine::World& w = world();
-    engine::Input& in = w.input();
     engine::GameObject* reticleObject = w.find("Reticle");
     engine::GameObject* cameraObject = w.find("Main Camera");
     auto* reticle = reticleObject ? reticleObject->getComponent<ReticleController>() : nullptr;
@@ -106,174 +382,37 @@ void Autoplay::play(engine::GameObject& player) {
     engine::GameObject* pad = w.find("Move Pad");
     if (!reticle || !camera || !pad) return;
 
-    // Shots: every bullet that left the clip since the last frame.
-    if (bulletsSeen_ >= 0 && reticle->bulletsToUse < bulletsSeen_)
-        shots += bulletsSeen_ - reticle->bulletsToUse;
-    bulletsSeen_ = reticle->bulletsToUse;
+    countShots(*reticle);
+    const Surroundings seen = lookAround(w);
+    const Stance stance = stanceOf(w, player);
 
-    // What is about.
-    std::vector<Seen> enemies, fireballs, pickups, lasers, gunners;
-    w.forEachObject([&](engine::GameObject& o) {
-        if (o.isTemplate() || o.pendingDestroy() || !o.activeInHierarchy()) return;
-        glm::vec3 p = o.transform().position();
-        if (p.y > 5.2f || p.y < kFloorTop) return;  // not on screen yet, or gone below
-        if (o.getComponent<FallingEnemy>() || o.getComponent<Hp>())
-            enemies.push_back({&o, p, velocityOf(o)});
-        else if (o.getComponent<destroyFireball>())
-            fireballs.push_back({&o, p, velocityOf(o)});
-        else if (o.getComponent<ItemFall1>())
-            pickups.push_back({&o, p, velocityOf(o)});
-        else if (o.name() == "Laser" && o.getComponent<destroyOb>())
-            lasers.push_back({&o, p, velocityOf(o)});
-        else if (o.getComponent<Ai>())
-            gunners.push_back({&o, p, velocityOf(o)});
-    });
-    const glm::vec3 me = player.transform().position();
-    engine::GameObject* chamber = w.find("Chamber");
-    const glm::vec3 muzzle =
-        chamber ? chamber->transform().position() : me + glm::vec3(0.0f, 0.5f, 0.0f);
-    engine::GameObject* pause = w.find("Pause Button");
-
-    // Aim: the enemy that reaches the floor soonest for the shots it still needs,
-    // not one just fired at, where the shot will meet it.
     const double now = w.time().time;
     if (!engaged_ || now > engagedUntil_) engaged_.reset();
-    const Seen* target = nullptr;
-    glm::vec2 aimAt{0.0f};
-    float mostUrgent = 1e9f;
-    for (const Seen& e : enemies) {
-        const Hp* tough = e.object->getComponent<Hp>();
-        float falling = std::max(0.1f, -e.velocity.y);
-        float urgency =
-            (e.position.y - kFloorTop) / falling / float(tough ? std::max(1, tough->hp) : 1);
-        // One shot on its way is enough, unless the floor is close: then one more.
-        if (engaged_.refersTo(e.object) && !tough && urgency > 1.0f) continue;
-        if (urgency >= mostUrgent) continue;
-        // Where the shot meets it: a few rounds of "how long to get there".
-        glm::vec3 meet = e.position;
-        for (int round = 0; round < 4; ++round)
-            meet =
-                e.position + e.velocity * (kShotDelay + glm::length(meet - muzzle) / kBulletSpeed);
-        if (meet.y < kFloorTop + 0.2f) continue;  // too late for this one
-        glm::vec2 screen = glm::vec2(camera->worldToScreenPoint(meet));
-        if (inside(pad, screen) || inside(pause, screen)) continue;  // those touches steer or pause
-        target = &e;
-        aimAt = screen;
-        mostUrgent = urgency;
-    }
+    const Shot shot = chooseShot(seen, stance, *camera, engaged_, pad, w.find("Pause Button"));
     const bool ready = reticle->canShoot && !reticle->reload && reticle->bulletsToUse > 0;
-    if (target && ready) {
-        hold(kAimFinger, aimAt);
-        engaged_ = target->object;
-        engagedUntil_ =
-            now + kShotDelay + glm::length(target->position - muzzle) / kBulletSpeed + 0.15;
+    if (shot.target && ready) {
+        hold(kAimFinger, shot.at);
+        engaged_ = shot.target->object;
+        engagedUntil_ = now + kShotDelay +
+                        glm::length(shot.target->position - stance.muzzle) / kBulletSpeed +
+                        kShotFlightMargin;
     } else {
         lift(kAimFinger);
     }
 
-    // Reload early while nothing is close to the floor.
-    const bool quiet = std::none_of(enemies.begin(), enemies.end(),
-                                    [](const Seen& e) { return e.position.y < 1.0f; });
-    const bool reloadNow =
-        reticle->bulletsToUse <= 5 && reticle->ammuReserve > 0 && !reticle->reload && quiet;
-    if (reloadNow != reloadHeld_) {
-        in.setButton("Reload", reloadNow, kSource);
-        reloadHeld_ = reloadNow;
-    }
+    press("Reload", reloadNow(seen, *reticle), reloadHeld_);
 
-    // Where to stand: everything falls in the spawn points' columns, so between
-    // two columns nothing lands on the bot; it waits in the gap beside its target
-    // and steps into a column only for a pickup it can reach in time.
-    std::vector<float> columns;
-    for (int i = 1; i <= 8; ++i)
-        if (engine::GameObject* point = w.find("Spawn Point " + std::to_string(i)))
-            columns.push_back(point->transform().position().x);
-    std::sort(columns.begin(), columns.end());
-    auto gapNear = [&](float x) {
-        float best = x, score = 1e9f;
-        for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
-            float gap = 0.5f * (columns[i] + columns[i + 1]);
-            float s = std::fabs(gap - x) + 0.1f * std::fabs(gap - me.x);
-            if (s < score) {
-                score = s;
-                best = gap;
-            }
-        }
-        return best;
-    };
-    float goal = gapNear(target ? target->position.x : me.x);
-    const int ammoLeft = reticle->bulletsToUse + reticle->ammuReserve;
-    float bestTime = 1e9f;
-    for (const Seen& p : pickups) {
-        auto& item = p.object->require<ItemFall1>();
-        bool wanted = item.coin || item.maxHeart ||
-                      (item.heart && movement->HP < movement->maxHP) ||
-                      (item.ammo && ammoLeft < 80);
-        float fallTime = (p.position.y - kHeadHeight) / kPickupFall;
-        float runTime = std::fabs(p.position.x - me.x) / kRunSpeed;
-        if (wanted && fallTime > 0.0f && runTime < fallTime && fallTime < bestTime) {
-            bestTime = fallTime;
-            goal = p.position.x;
-        }
-    }
-    // A fireball coming down: out of its column, and never into it on the way.
-    for (const Seen& f : fireballs) {
-        if (f.position.y < kFloorTop) continue;
-        const float toHead = (f.position.y - kHeadHeight) / std::max(0.1f, -f.velocity.y);
-        const bool inColumn = std::fabs(f.position.x - me.x) < 0.9f;
-        const bool onTheWay = (f.position.x - me.x) * (goal - f.position.x) > -0.8f &&
-                              std::fabs(goal - me.x) > std::fabs(f.position.x - me.x) - 0.9f;
-        if (inColumn && toHead < 1.2f)
-            goal = gapNear(f.position.x + (me.x >= f.position.x ? 1.0f : -1.0f));
-        else if (onTheWay && toHead < 1.0f)
-            goal = me.x;
-    }
-    // Keep out of reach of a low gunner: its lasers fly about 5 units.
-    auto awayFrom = [&](float x, float distance) {
-        float side = me.x >= x ? 1.0f : -1.0f;
-        if (std::fabs(x + side * distance) > kEdge) side = -side;  // no room on that side
-        return x + side * distance;
-    };
-    for (const Seen& g : gunners)
-        if (g.position.y < 3.0f && std::fabs(goal - g.position.x) < 2.5f)
-            goal = awayFrom(g.position.x, 2.5f);
-    // Lasers: try running left, staying and running right over the next second
-    // and a half, and take the way that keeps furthest from every laser.
-    auto closest = [&](float direction) {
-        float nearest = 1e9f;
-        for (const Seen& l : lasers)
-            for (float t = 0.0f; t <= 1.5f; t += 0.05f) {
-                float x = std::clamp(me.x + direction * kRunSpeed * t, -kEdge, kEdge);
-                glm::vec2 gap = glm::vec2(l.position + l.velocity * t) - glm::vec2(x, me.y);
-                // The body is a tall box: measure height beyond its half height.
-                gap.y = std::max(0.0f, std::fabs(gap.y) - 0.9f);
-                nearest = std::min(nearest, glm::length(gap));
-            }
-        return nearest;
-    };
-    const float planned = goal < me.x - 0.25f ? -1.0f : goal > me.x + 0.25f ? 1.0f : 0.0f;
-    bool jump = false;
-    if (!lasers.empty() && closest(planned) < 0.8f) {
-        float best = planned, bestGap = closest(planned);
-        for (float d : {-1.0f, 0.0f, 1.0f})
-            if (float gap = closest(d); gap > bestGap + 0.05f) {
-                best = d;
-                bestGap = gap;
-            }
-        goal = me.x + best * 3.0f;
-        jump = bestGap < 0.5f;
-    }
-    if (jump != jumpHeld_) {
-        in.setButton("Jump", jump, kSource);
-        jumpHeld_ = jump;
-    }
-    goal = std::clamp(goal, -kEdge, kEdge);
-
+    const Move move = chooseMove(seen, stance, shot.target, *reticle, *movement);
+    press("Jump", move.jump, jumpHeld_);
     const glm::vec2 rest = pad->require<engine::Image>().screenPosition();
-    float push = 0.0f;
-    if (goal < me.x - 0.25f) push = -kPadPush;
-    if (goal > me.x + 0.25f) push = kPadPush;
-    hold(kMoveFinger, {rest.x + push, rest.y});
+    hold(kMoveFinger, {rest.x + directionTo(move.goal, stance.me.x) * kPadPush, rest.y});
+}
+
+void Autoplay::countShots(const ReticleController& reticle) {
+    // Every bullet that left the clip since the last frame.
+    if (bulletsSeen_ >= 0 && reticle.bulletsToUse < bulletsSeen_)
+        shots += bulletsSeen_ - reticle.bulletsToUse;
+    bulletsSeen_ = reticle.bulletsToUse;
 }
 
 Autoplay& enableAutoplay(engine::World& world, AutoplayOptions options) {
