@@ -240,7 +240,7 @@ void registerAccountScenes(engine::World& world) {
             camera(w);
             label(w, "MenuTitle", "VARNHOLT", {400.0f, 360.0f}, 48, nullptr, {700.0f, 70.0f});
             auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
-            controller.LevelNum = 2;
+            controller.LevelNum = int(Route::Menu);
             button(w, "PlayButton", "Play", {400.0f, 240.0f}, controller, "Retry");
             button(w, "QuitButton", "Quit", {400.0f, 170.0f}, controller, "Quit");
             addAccountChecks(w);

@@ -360,7 +360,7 @@ void buildCity(engine::World& w) {
 
     auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
     controller.currentName = &character;
-    controller.LevelNum = 1;
+    controller.LevelNum = int(Route::City);
     again.bind(controller, "Retry");
     toMenu.bind(controller, "MainMenu");
 

@@ -46,7 +46,7 @@ void OfflinePlay::PlayOffline() {
     if (ServerCommand* store = contentStore(world())) store->offlineMode = true;
     engine::GameObject* persistent = world().find(kPersistentObjectName);
     if (auto* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr) {
-        record->LevelNum = 2;
+        record->LevelNum = int(Route::Menu);
         record->Save();
     }
     world().setTimeScale(1.0f);

@@ -20,7 +20,8 @@ void SceneRemover::update() {
     }
 }
 
-void SceneRemover::route(int level) {
+void SceneRemover::route(Route route) {
+    const int level = int(route);
     // The per-frame step hands the number over too, but a button pressed after
     // it in the frame would otherwise route on the old number.
     LevelNum = level;
@@ -31,14 +32,14 @@ void SceneRemover::route(int level) {
 
 void SceneRemover::MainMenu() {
     persistentComponent<SceneHandler>().Save();
-    route(2);
+    route(Route::Menu);
 }
 
 void SceneRemover::Retry() {
     engine::GameObject& persistent = persistentObject();
     persistent.require<SceneHandler>().Save();
-    LevelNum = 1;
-    persistent.require<SceneHandler>().LevelNum = 1;
+    LevelNum = int(Route::City);
+    persistent.require<SceneHandler>().LevelNum = int(Route::City);
     world().setTimeScale(1.0f);
     auto& board = persistent.require<ScoreUploading>();
     board.num.clear();

@@ -6,15 +6,15 @@
 #include <memory>
 
 #include "platform/audio.h"
+#include "state/scene_handler.h"
 #include "state/scene_remover_base.h"
 
 namespace game {
 
 class SceneRemover : public SceneRemoverBase {
     VARNHOLT_COMPONENT(SceneRemover, SceneRemoverBase)
-    /// The scene "Loading" opens next: 1 "City", 2 "Menu", 3 "Character
-    /// Selection", 4 "HowToPlay"; handed to the state record every frame.
-    int LevelNum = 2;
+    /// The `Route` that "Loading" takes next; handed to the state record every frame.
+    int LevelNum = int(Route::Menu);
     int charNum = 1;
     int char2Num = 0;
     /// Set where the characters are chosen: the choice goes to the record;
@@ -48,7 +48,7 @@ class SceneRemover : public SceneRemoverBase {
     void CoinGet();
 
 private:
-    void route(int level);
+    void route(Route route);
 };
 
 }  // namespace game
