@@ -47,7 +47,7 @@ void SceneHandler::describe(engine::Describer<SceneHandler>& d) {
 void SceneHandler::onCreate() {
     auto& graphics = world().graphics();
     graphics.targetFrameRate = 30;
-    graphics.setResolution(800, 480, true);
+    graphics.setResolution(engine::kScreenWidth, engine::kScreenHeight, true);
     if (controller) return;
     // The sign-in scene's own record neither becomes the live record nor is removed.
     if (world().activeSceneName() == "CreateSaveData") return;
