@@ -19,6 +19,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "player/player_movement.h"
+#include "scenes/builders.h"
 #include "state/persistent_object.h"
 #include "ui/scene_remover.h"
 
@@ -111,6 +112,9 @@ struct CityEnemyValues {
     // it overlaps one). The band is x from -7.5 to 7.5, y from 0.5 to 4.5.
     float bandLeft = -7.5f, bandRight = 7.5f, bandTop = 4.5f, bandBottom = 0.5f;
     float markerThickness = 2.0f;
+
+    // Shown while the hidden extras' speed-up runs.
+    LabelLayout ultimateBadge{"Ultimate Badge", "ULTIMATE", {400, 425}, {160, 40}, 16};
 };
 const CityEnemyValues kEnemyValues;
 
@@ -126,12 +130,6 @@ std::shared_ptr<engine::Material> skin(engine::World& w, const char* shared, con
     auto* store = persistent ? persistent->getComponent<ServerCommand>() : nullptr;
     if (auto m = store ? store->sharedMaterial(shared) : nullptr; m && m->mainTexture) return m;
     return std::make_shared<engine::Material>(name, color);
-}
-
-void look(engine::GameObject& o, glm::vec2 size, std::shared_ptr<engine::Material> material) {
-    auto& r = o.addComponent<engine::Renderer>();
-    r.size = size;
-    r.sharedMaterial = std::move(material);
 }
 
 /// A template that the spawners copy: a trigger ball and a body that physics moves
@@ -164,13 +162,10 @@ void placeSpawnPoints(S& spawner, engine::GameObject& moving,
 }
 
 void marker(engine::World& w, const char* tag, glm::vec3 at, glm::vec3 size) {
-    engine::GameObject& m = w.createObject(tag);
+    engine::GameObject& m = object(w, tag, at);
     m.tag = tag;
     m.layer = kEnemyValues.markerLayer;
-    m.transform().setPosition(at);
-    auto& box = m.addComponent<engine::BoxCollider>();
-    box.isTrigger = true;
-    box.size = size;
+    box(m, size, true);
 }
 
 engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::GameObject& laser) {
@@ -326,11 +321,8 @@ void addCityEnemies(engine::World& w) {
     engine::GameObject& ultimate = w.createObject("Ultimate Difficulty");
     ultimate.addComponent<utimateDifficulty>().d = &ramp;
     ultimate.setActive(false);
-    auto& badge = w.createObject("Ultimate Badge").addComponent<engine::Text>();
-    badge.text = "ULTIMATE";
-    badge.fontSize = 16;
+    auto& badge = label(w, v.ultimateBadge);
     badge.color = {1.0f, 0.3f, 0.3f, 1.0f};
-    badge.setScreenPosition({400.0f, 425.0f});
     badge.gameObject().setActive(false);
     auto& extras = w.createObject("Extras Switch").addComponent<active>();
     extras.button = true;
