@@ -358,6 +358,15 @@ engine::GameObject* ScriptDriver::object(const ScriptCommand& c) {
     return o;
 }
 
+template <class T>
+T* ScriptDriver::control(const ScriptCommand& c, const char* what) {
+    engine::GameObject* o = object(c);
+    if (!o) return nullptr;
+    T* found = o->getComponent<T>();
+    if (!found) fail(c, engine::quote(o->name()) + " has no " + what);
+    return found;
+}
+
 engine::Component* ScriptDriver::behaviour(const ScriptCommand& c) {
     engine::GameObject* o = object(c);
     if (!o) return nullptr;
@@ -499,19 +508,15 @@ bool ScriptDriver::quit(const ScriptCommand&) {
 }
 
 bool ScriptDriver::click(const ScriptCommand& c) {
-    engine::GameObject* o = object(c);
-    if (!o) return false;
-    auto* button = o->getComponent<engine::Button>();
-    if (!button) return fail(c, engine::quote(o->name()) + " has no button");
+    auto* button = control<engine::Button>(c, "button");
+    if (!button) return false;
     std::string error = button->press();
     return error.empty() ? true : fail(c, error);
 }
 
 bool ScriptDriver::type(const ScriptCommand& c) {
-    engine::GameObject* o = object(c);
-    if (!o) return false;
-    auto* field = o->getComponent<engine::InputField>();
-    if (!field) return fail(c, engine::quote(o->name()) + " has no input field");
+    auto* field = control<engine::InputField>(c, "input field");
+    if (!field) return false;
     std::string text = c.rest;
     if (!text.empty() && text[0] == '"') {
         auto parsed = engine::parseValue(text);
@@ -523,10 +528,8 @@ bool ScriptDriver::type(const ScriptCommand& c) {
 }
 
 bool ScriptDriver::select(const ScriptCommand& c) {
-    engine::GameObject* o = object(c);
-    if (!o) return false;
-    auto* list = o->getComponent<engine::Dropdown>();
-    if (!list) return fail(c, engine::quote(o->name()) + " has no choice list");
+    auto* list = control<engine::Dropdown>(c, "choice list");
+    if (!list) return false;
     double n = 0;
     parseNumber(c.rest, n);
     if (!list->select(int(n))) return fail(c, "choice " + c.rest + " is not in the list");
@@ -534,10 +537,8 @@ bool ScriptDriver::select(const ScriptCommand& c) {
 }
 
 bool ScriptDriver::slide(const ScriptCommand& c) {
-    engine::GameObject* o = object(c);
-    if (!o) return false;
-    auto* slider = o->getComponent<engine::Slider>();
-    if (!slider) return fail(c, engine::quote(o->name()) + " has no slider");
+    auto* slider = control<engine::Slider>(c, "slider");
+    if (!slider) return false;
     double n = 0;
     parseNumber(c.rest, n);
     slider->setValue(float(n));

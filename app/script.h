@@ -61,6 +61,10 @@ public:
 private:
     bool fail(const ScriptCommand& c, const std::string& message);
     engine::GameObject* object(const ScriptCommand& c);
+    /// The control (`T`: a button, an input field...) on the command's object;
+    /// `what` names it in the message when there is none.
+    template <class T>
+    T* control(const ScriptCommand& c, const char* what);
     /// The behaviour that `c.path[0]` names on the command's object.
     engine::Component* behaviour(const ScriptCommand& c);
     /// The public field that `c.path[1]` names on that behaviour.
