@@ -16,7 +16,7 @@ namespace {
 std::vector<std::string> fetchLists(std::string* error) {
     engine::World world;
     world.log().setEcho(false);
-    engine::Http http(world, game::httpOptions());
+    engine::Http& http = world.installHttp(game::httpOptions());
     std::vector<std::string> list;
     for (const char* path :
          {"/games/Varnholt/shootout.php", "/games/Varnholt/shootout_music.php"}) {
@@ -57,7 +57,7 @@ void BM_DownloadPass(benchmark::State& state) {
         world.log().setEcho(false);
         for (const char* name : {"LoadingAssets", "Menu", "NoConnection"})
             world.registerScene(name, [](engine::World&) {});
-        engine::Http http(world, game::httpOptions());
+        engine::Http& http = world.installHttp(game::httpOptions());
         world.switchSceneNow("LoadingAssets");
         auto& persistent = world.createObject("SceneHandler");
         world.dontDestroyOnLoad(persistent);
@@ -97,7 +97,7 @@ void BM_SequentialGets(benchmark::State& state) {
     for (auto _ : state) {
         engine::World world;
         world.log().setEcho(false);
-        engine::Http http(world, game::httpOptions());
+        engine::Http& http = world.installHttp(game::httpOptions());
         std::uint64_t first = world.frame();
         for (const std::string& url : urls) {
             auto request = http.get(url);

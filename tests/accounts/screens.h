@@ -33,7 +33,7 @@ struct Screens : ::testing::Test {
         world.files().setFolder(dir.path() / "data");
         fs::create_directories(dir.path() / "www");
         game::registerScenes(world);
-        http = engine::Http::instance();  // the scenes install the game's client
+        http = world.http();  // the scenes install the game's client
         server = std::make_unique<http_fixture::FileServer>(dir.path() / "www");
         reachServer();
     }
