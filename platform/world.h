@@ -17,6 +17,7 @@
 #include "platform/object.h"
 #include "platform/random.h"
 #include "platform/routine.h"
+#include "platform/settings.h"
 
 namespace engine {
 
@@ -159,6 +160,10 @@ public:
     void detachAudioMix(AudioMix* mix);
 
     // ---- other services -------------------------------------------------------------
+    /// The settings in force: `main` resolves them once and hands them over;
+    /// scenes and services read them here.
+    Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
     Input& input() { return input_; }
     Log& log() { return log_; }
     Random& random() { return random_; }
@@ -251,6 +256,7 @@ private:
     double fixedAccumulator_ = 0.0;
 
     Time time_;
+    Settings settings_;
     Input input_;
     Log log_;
     Random random_;
