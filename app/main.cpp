@@ -179,9 +179,9 @@ public:
                 entry.option = cli.add_flag(flag)->description(help);
                 continue;
             }
+            // Taken as text: the settings check values themselves and say what
+            // a value must be, in words a player reads.
             entry.option = cli.add_option(flag, entry.value, help);
-            // CLI11 takes "-3" for a value only when it expects a number; the
-            // settings check the value themselves and say what it must be.
             entry.option->type_name(s->kind == engine::SettingKind::Count ? "N" : "TEXT");
         }
     }

@@ -31,61 +31,47 @@ std::string checkHttpHost(std::string_view host);
 std::string checkCaFile(std::string_view path);
 
 namespace settings {
-using engine::SettingKind;
-inline constexpr engine::Setting httpsBase{"https-base",
-                                           SettingKind::Text,
-                                           "VARNHOLT_HTTPS_BASE",
-                                           "https://127.0.0.1:8443",
-                                           "Base address of every HTTPS server role",
-                                           checkBase};
-inline constexpr engine::Setting httpBase{"http-base",
-                                          SettingKind::Text,
-                                          "VARNHOLT_HTTP_BASE",
-                                          "http://127.0.0.1:8080",
-                                          "Base address of every HTTP server role",
-                                          checkBase};
+inline constexpr engine::Setting httpsBase{.name = "https-base",
+                                           .variable = "VARNHOLT_HTTPS_BASE",
+                                           .fallback = "https://127.0.0.1:8443",
+                                           .description = "Base address of every HTTPS server role",
+                                           .check = checkBase};
+inline constexpr engine::Setting httpBase{.name = "http-base",
+                                          .variable = "VARNHOLT_HTTP_BASE",
+                                          .fallback = "http://127.0.0.1:8080",
+                                          .description = "Base address of every HTTP server role",
+                                          .check = checkBase};
 inline constexpr engine::Setting caFile{
-    "ca-file",
-    SettingKind::Text,
-    "VARNHOLT_CA_FILE",
-    "",
-    "Certificate file to trust besides the system's, e.g. a local server's",
-    checkCaFile};
+    .name = "ca-file",
+    .variable = "VARNHOLT_CA_FILE",
+    .description = "Certificate file to trust besides the system's, e.g. a local server's",
+    .check = checkCaFile};
+// One role each; unset, a role is reached at the base of its scheme.
 inline constexpr engine::Setting contentHost{
-    "content-host",
-    SettingKind::Text,
-    "VARNHOLT_CONTENT_HOST",
-    "",
-    "Content server, host:port or a base address; by default the HTTPS base",
-    checkHttpsHost};
+    .name = "content-host",
+    .variable = "VARNHOLT_CONTENT_HOST",
+    .description = "Content server, host:port or a base address; by default the HTTPS base",
+    .check = checkHttpsHost};
 inline constexpr engine::Setting accountHost{
-    "account-host",
-    SettingKind::Text,
-    "VARNHOLT_ACCOUNT_HOST",
-    "",
-    "Account server, host:port or a base address; by default the HTTPS base",
-    checkHttpsHost};
+    .name = "account-host",
+    .variable = "VARNHOLT_ACCOUNT_HOST",
+    .description = "Account server, host:port or a base address; by default the HTTPS base",
+    .check = checkHttpsHost};
 inline constexpr engine::Setting leaderboardHost{
-    "leaderboard-host",
-    SettingKind::Text,
-    "VARNHOLT_LEADERBOARD_HOST",
-    "",
-    "Leaderboard server, host:port or a base address; by default the HTTP base",
-    checkHttpHost};
+    .name = "leaderboard-host",
+    .variable = "VARNHOLT_LEADERBOARD_HOST",
+    .description = "Leaderboard server, host:port or a base address; by default the HTTP base",
+    .check = checkHttpHost};
 inline constexpr engine::Setting uploadLogHost{
-    "upload-log-host",
-    SettingKind::Text,
-    "VARNHOLT_UPLOAD_LOG_HOST",
-    "",
-    "Upload-log server, host:port or a base address; by default the HTTP base",
-    checkHttpHost};
+    .name = "upload-log-host",
+    .variable = "VARNHOLT_UPLOAD_LOG_HOST",
+    .description = "Upload-log server, host:port or a base address; by default the HTTP base",
+    .check = checkHttpHost};
 inline constexpr engine::Setting localTestHost{
-    "local-test-host",
-    SettingKind::Text,
-    "VARNHOLT_LOCAL_TEST_HOST",
-    "",
-    "Local test server, host:port or a base address; by default the HTTP base",
-    checkHttpHost};
+    .name = "local-test-host",
+    .variable = "VARNHOLT_LOCAL_TEST_HOST",
+    .description = "Local test server, host:port or a base address; by default the HTTP base",
+    .check = checkHttpHost};
 }  // namespace settings
 
 /// The settings of the index, for the game's table.

@@ -9,11 +9,16 @@ namespace engine {
 
 namespace {
 
-std::string checkCount(const Setting& s, std::string_view value) {
+/// Digits only: no sign, no blanks, nothing beyond 64 bits.
+std::optional<std::uint64_t> wholeNumber(std::string_view text) {
     std::uint64_t n = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-    bool whole = ec == std::errc() && end == value.data() + value.size();
-    if (whole && n >= s.min && n <= s.max) return "";
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+std::string checkCount(const Setting& s, std::string_view value) {
+    if (auto n = wholeNumber(value); n && *n >= s.min && *n <= s.max) return "";
     if (s.max == std::numeric_limits<std::uint64_t>::max())
         return fmt::format("it must be a whole number, {} or more", s.min);
     return fmt::format("it must be a whole number from {} to {}", s.min, s.max);
@@ -78,12 +83,7 @@ std::string Settings::text(const Setting& setting) const {
 bool Settings::on(const Setting& setting) const { return text(setting) == "1"; }
 
 std::optional<std::uint64_t> Settings::count(const Setting& setting) const {
-    std::string value = text(setting);
-    std::uint64_t n = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (value.empty() || ec != std::errc() || end != value.data() + value.size())
-        return std::nullopt;
-    return n;
+    return wholeNumber(text(setting));
 }
 
 std::string Settings::help(const Setting& setting) {

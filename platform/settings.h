@@ -7,8 +7,9 @@
 /// not given. Only `Settings::resolve` reads the process environment, and
 /// nothing writes it: tests set values on the object instead.
 ///
-///     inline constexpr engine::Setting kTwoPlayers{"two-players", engine::SettingKind::Switch,
-///         "VARNHOLT_TWO_PLAYERS", "", "Two players share the device"};
+///     inline constexpr engine::Setting kTwoPlayers{.name = "two-players",
+///         .kind = engine::SettingKind::Switch, .variable = "VARNHOLT_TWO_PLAYERS",
+///         .description = "Two players share the device"};
 ///     bool two = world.settings().on(kTwoPlayers);
 
 #include <cstdint>
@@ -30,11 +31,11 @@ enum class SettingKind {
 
 /// @brief The declaration of one setting.
 struct Setting {
-    std::string_view name;  ///< its flag is --name
+    std::string_view name{};  ///< its flag is --name
     SettingKind kind = SettingKind::Text;
-    std::string_view variable;     ///< its environment variable; empty: the command line only
-    std::string_view fallback;     ///< the compiled-in default; empty: none
-    std::string_view description;  ///< what it does, for --help
+    std::string_view variable{};     ///< its environment variable; empty: the command line only
+    std::string_view fallback{};     ///< the compiled-in default; empty: none
+    std::string_view description{};  ///< what it does, for --help
     /// Text: why a value cannot be used, empty when it can; null takes any text.
     std::string (*check)(std::string_view value) = nullptr;
     std::uint64_t min = 0;

@@ -665,14 +665,17 @@ void World::endOfFrame() {
 }
 
 // One frame, in the order the behaviours rely on. Each service is called here by
-// name; none joins a phase on its own, so the order below is the whole story:
-//   1  input latch, HTTP poll, UI dispatch (button, field and slider handlers)
-//   3  physics world: fixed steps, contacts dispatched after each
-//   8  presenter (window or offscreen picture), then the audio mix
+// name, in its own phase; none joins a phase by being made, so this is all of them:
+//   1. input latch, then HTTP poll, then UI dispatch (button, field, slider handlers)
+//   3. physics world: fixed steps, each followed by its contacts
+//   8. presenter (the window, or headless the pose clocks), then the audio mix
+// The other phases run the behaviours only: 2 time, 4 starts, 5 per-frame
+// callbacks, 6 routines, 7 after-frame callbacks, 9 removals and the scene switch.
 void World::runFrame(double unscaledDeltaTime) {
     ++time_.frameCount;
     inFrame_ = true;
-    // 1. Input for this frame, then the services that bring news from outside:
+    // 1. Input for this frame (what the front end or the script driver wrote since
+    //    the last one is latched), then the services that bring news from outside:
     //    the HTTP client finishes the requests that are complete (the routines
     //    waiting for them go on in phase 6), then the UI dispatch applies the
     //    pointer and key events (headless: the frame's touches), so button

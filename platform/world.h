@@ -136,7 +136,8 @@ public:
     float timeScale() const { return time_.timeScale; }
     void setTimeScale(float scale);
     std::uint64_t frame() const { return time_.frameCount; }
-    /// One frame in the order of the engine rules (see world.cpp).
+    /// One frame in the order of the engine rules, each service called by name in
+    /// its phase (world.cpp lists them).
     void runFrame(double unscaledDeltaTime);
 
     // ---- the services the frame calls (see runFrame) ---------------------------------

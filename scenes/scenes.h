@@ -7,9 +7,10 @@
 namespace game {
 
 /// Player two joins the level when the game is started for two players.
-inline constexpr engine::Setting kTwoPlayers{"two-players", engine::SettingKind::Switch,
-                                             "VARNHOLT_TWO_PLAYERS", "",
-                                             "Two players share the device"};
+inline constexpr engine::Setting kTwoPlayers{.name = "two-players",
+                                             .kind = engine::SettingKind::Switch,
+                                             .variable = "VARNHOLT_TWO_PLAYERS",
+                                             .description = "Two players share the device"};
 
 /// The persistent object "SceneHandler" as the start scene creates it.
 engine::GameObject& createPersistentObject(engine::World& world);

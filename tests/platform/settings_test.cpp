@@ -12,11 +12,22 @@ std::string noSpaces(std::string_view v) {
     return v.find(' ') == std::string_view::npos ? "" : "it may not hold a space";
 }
 
-constexpr Setting kName{"name", SettingKind::Text, "VARNHOLT_NAME", "Ann", "A name", noSpaces};
-constexpr Setting kTwo{"two", SettingKind::Switch, "VARNHOLT_TWO", "", "Two of them"};
-constexpr Setting kPort{"port", SettingKind::Count, "VARNHOLT_PORT", "", "A port", nullptr, 1,
-                        65535};
-constexpr Setting kFrames{"frames", SettingKind::Count, "", "", "Frames"};
+constexpr Setting kName{.name = "name",
+                        .variable = "VARNHOLT_NAME",
+                        .fallback = "Ann",
+                        .description = "A name",
+                        .check = noSpaces};
+constexpr Setting kTwo{.name = "two",
+                       .kind = SettingKind::Switch,
+                       .variable = "VARNHOLT_TWO",
+                       .description = "Two of them"};
+constexpr Setting kPort{.name = "port",
+                        .kind = SettingKind::Count,
+                        .variable = "VARNHOLT_PORT",
+                        .description = "A port",
+                        .min = 1,
+                        .max = 65535};
+constexpr Setting kFrames{.name = "frames", .kind = SettingKind::Count, .description = "Frames"};
 const Setting* const kTable[] = {&kName, &kTwo, &kPort, &kFrames};
 
 struct SettingsTest : ::testing::Test {
