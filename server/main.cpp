@@ -15,10 +15,11 @@
 #include "server/content_pack.h"
 #include "server/http_server.h"
 #include "server/passwords.h"
+#include "server/private_files.h"
 #include "server/rate_limiter.h"
 #include "server/routes.h"
 #include "server/settings.h"
-#include "server/sqlite_storage.h"
+#include "server/storage.h"
 #include "server/tls.h"
 
 namespace {
@@ -32,15 +33,22 @@ void makeContentPack(const std::filesystem::path& dir) {
     generateContentPack(dir);
 }
 
+std::unique_ptr<Storage> openStorage(const Settings& s) {
+    return server::openStorage(s.database, s.databasePath(), s.databasePool);
+}
+
 int serve(const Settings& s) {
-    std::filesystem::create_directories(s.dataDir);
+    makePrivateDirectory(s.dataDir);
+    makePrivateDirectory(s.outboxDir());
     initialiseCrypto();
+    // First, so that a database out of reach stops the start before anything slow.
+    const auto storage = openStorage(s);
     if (!contentPackComplete(s.contentPath())) makeContentPack(s.contentPath());
     const ContentFiles content(s.contentPath());
-    SqliteStorage storage(s.databasePath());
 
     auto certFile = s.tlsCert, keyFile = s.tlsKey;
     if (certFile.empty()) {
+        makePrivateDirectory(s.dataDir / "tls");
         certFile = s.dataDir / "tls" / "cert.pem";
         keyFile = s.dataDir / "tls" / "key.pem";
         if (ensureSelfSignedCertificate(certFile, keyFile)) {
@@ -63,7 +71,7 @@ int serve(const Settings& s) {
 
     const PasswordHasher hasher(s.argonOps, s.argonMemory);
     RateLimiter limiter(s.authRatePerMinute);
-    Routes routes(s, storage, content, hasher, limiter);
+    Routes routes(s, *storage, content, hasher, limiter);
     AccessLog log(s.dataDir / "access.log");
 
     const unsigned threads =
@@ -132,6 +140,7 @@ int main(int argc, char** argv) {
         "upload log and the local test server)"};
     Settings settings;
     addDataDirOption(app, settings);
+    addDatabaseOptions(app, settings);
     addServeOptions(app, settings);
 
     auto* generate =
@@ -173,13 +182,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (*admin) {
-            if (!std::filesystem::exists(settings.databasePath())) {
+            if (settings.database.empty() && !std::filesystem::exists(settings.databasePath())) {
                 std::fprintf(stderr, "varnholt-server: no database at %s\n",
                              settings.databasePath().c_str());
                 return 1;
             }
-            SqliteStorage storage(settings.databasePath());
-            return runAdmin(storage, command, argument, std::cout, std::cerr);
+            return runAdmin(*openStorage(settings), command, argument, std::cout, std::cerr);
         }
         if (auto problem = validateSettings(settings); !problem.empty()) {
             std::fprintf(stderr, "varnholt-server: %s\n", problem.c_str());
