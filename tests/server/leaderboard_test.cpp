@@ -17,6 +17,9 @@ using servertest::encode;
 using testsupport::LiveServer;
 using testsupport::TempDir;
 
+class Leaderboard : public servertest::BackendTest {};
+INSTANTIATE_FOR_EACH_BACKEND(Leaderboard);
+
 std::string write(const Client& c, int slot, const std::string& player,
                   const std::string& character, const std::string& score) {
     return c
@@ -25,8 +28,8 @@ std::string write(const Client& c, int slot, const std::string& player,
         .body;
 }
 
-TEST(Leaderboard, RoundTripsAnyText) {
-    LiveServer server;
+TEST_P(Leaderboard, RoundTripsAnyText) {
+    LiveServer server(on());
     Client c(server);
     const std::vector<std::pair<std::string, std::string>> names{
         {"Ann Marie", "Kai & Co"},
@@ -60,8 +63,8 @@ TEST(Leaderboard, RoundTripsAnyText) {
               "TESTENTRY");
 }
 
-TEST(Leaderboard, ConcurrentSlotWritesAllLand) {
-    LiveServer server;
+TEST_P(Leaderboard, ConcurrentSlotWritesAllLand) {
+    LiveServer server(on());
     constexpr int clients = 20, writesEach = 10;
     std::atomic<int> acknowledged{0};
     std::vector<std::thread> threads;
@@ -93,17 +96,19 @@ TEST(Leaderboard, ConcurrentSlotWritesAllLand) {
     // Each slot holds the entry of its last write in the history.
     const auto now = server::splitFields(c.http("/game/leaderboard/scores.php").body);
     for (std::size_t slot = 0; slot < 5; ++slot) EXPECT_EQ(now[slot], lastPerSlot[slot]);
-    servertest::Database db(server.dataDir() / "varnholt.db");
-    EXPECT_EQ(db.query("PRAGMA integrity_check"), "ok");
+    servertest::Database db(server);
+    if (GetParam() == servertest::Backend::sqlite) {
+        EXPECT_EQ(db.query("PRAGMA integrity_check"), "ok");
+    }
     EXPECT_EQ(db.query("SELECT count(*) FROM leaderboard"), "5");
 }
 
-TEST(Leaderboard, RestartAndCrashKeepEverything) {
+TEST_P(Leaderboard, RestartAndCrashKeepEverything) {
     TempDir dir;
     const auto data = dir.path() / "data";
     std::string signIn;
     {
-        LiveServer server(testsupport::inDataDir(data));
+        LiveServer server(on(testsupport::inDataDir(data)));
         Client c(server);
         ASSERT_EQ(c.https("/register.php?name=r@e.com*Restart*secret1*Male*13-27*1*Varnholt").body,
                   "ok");
@@ -115,7 +120,7 @@ TEST(Leaderboard, RestartAndCrashKeepEverything) {
         EXPECT_EQ(server.stop(), 0) << "a stop signal ends the server cleanly";
     }
     {
-        LiveServer server(testsupport::inDataDir(data));
+        LiveServer server(on(testsupport::inDataDir(data)));
         Client c(server);
         EXPECT_EQ(c.https("/games/Varnholt/login.php?name=Restart*secret1*Varnholt").body, signIn);
         EXPECT_EQ(c.http("/game/leaderboard/scores.php").body, "1500*3000*5000*6000*7500");
@@ -125,27 +130,20 @@ TEST(Leaderboard, RestartAndCrashKeepEverything) {
         EXPECT_EQ(server.kill(), 128 + SIGKILL);
     }
     {
-        LiveServer server(testsupport::inDataDir(data));
+        LiveServer server(on(testsupport::inDataDir(data)));
         Client c(server);
         EXPECT_EQ(c.http("/game/leaderboard/scores.php").body, "100*3000*5000*6000*7500");
         EXPECT_EQ(c.http("/game/leaderboard/names.php").body,
                   "Before*Crash*Mira*Brynn*Before*Stop*Jorund*Dagny*Varn*Eskil");
-        servertest::Database db(server.dataDir() / "varnholt.db");
+        servertest::Database db(server);
         EXPECT_EQ(db.query("SELECT score, account_id, character FROM upload_reports"), "77|x|Kai");
     }
 }
 
-TEST(Leaderboard, AdminCommandsWorkBesideTheRunningServer) {
-    LiveServer server;
+TEST_P(Leaderboard, AdminCommandsWorkBesideTheRunningServer) {
+    LiveServer server(on());
     Client c(server);
-    auto admin = [&](const std::string& args) {
-        const auto out = server.dataDir() / "admin.out";
-        const auto command = "'" + std::string(VARNHOLT_SERVER_BIN) + "' admin --data-dir '" +
-                             server.dataDir().string() + "' " + args + " > '" + out.string() +
-                             "' 2>&1";
-        const int status = std::system(command.c_str());
-        return std::pair{WEXITSTATUS(status), testsupport::readFile(out)};
-    };
+    auto admin = [&](const std::string& args) { return servertest::admin(server, args); };
     ASSERT_EQ(write(c, 4, "Top", "Kai", "99999"), "ok");
     auto [status, out] = admin("show-leaderboard");
     EXPECT_EQ(status, 0);
