@@ -27,10 +27,16 @@ namespace {
 namespace net = boost::asio;
 using namespace server;
 
-void makeContentPack(const std::filesystem::path& dir) {
+/// Draws the pack: always when `again`, else only when it is missing.
+void makeContentPack(const std::filesystem::path& dir, bool again) {
+    if (!again && contentPackComplete(dir)) return;
     std::fprintf(stderr, "varnholt-server: drawing and composing the content pack in %s\n",
                  dir.c_str());
-    generateContentPack(dir);
+    if (again) {
+        generateContentPack(dir);
+    } else {
+        ensureContentPack(dir);
+    }
 }
 
 std::unique_ptr<Storage> openStorage(const Settings& s) {
@@ -43,7 +49,7 @@ int serve(const Settings& s) {
     initialiseCrypto();
     // First, so that a database out of reach stops the start before anything slow.
     const auto storage = openStorage(s);
-    if (!contentPackComplete(s.contentPath())) makeContentPack(s.contentPath());
+    makeContentPack(s.contentPath(), false);
     const ContentFiles content(s.contentPath());
 
     auto certFile = s.tlsCert, keyFile = s.tlsKey;
@@ -176,7 +182,7 @@ int main(int argc, char** argv) {
 
     try {
         if (*generate) {
-            makeContentPack(settings.contentPath());
+            makeContentPack(settings.contentPath(), true);
             std::printf("varnholt-server: content pack ready in %s\n",
                         settings.contentPath().c_str());
             return 0;

@@ -8,27 +8,12 @@ namespace {
 
 using servertest::Client;
 using servertest::encode;
+using servertest::lastMail;
 using testsupport::LiveServer;
 using testsupport::readFile;
 
 class Accounts : public servertest::BackendTest {};
 INSTANTIATE_FOR_EACH_BACKEND(Accounts);
-
-/// The newest mail in the outbox, and the code in it.
-std::pair<std::string, std::string> lastMail(const std::filesystem::path& outbox) {
-    std::filesystem::path newest;
-    for (const auto& e : std::filesystem::directory_iterator(outbox)) {
-        if (e.path().extension() == ".eml" &&
-            (newest.empty() || e.last_write_time() >= std::filesystem::last_write_time(newest))) {
-            newest = e.path();
-        }
-    }
-    const auto mail = readFile(newest);
-    // The code stands alone on an indented line.
-    const auto at = mail.find("\n    ");
-    if (at == std::string::npos) return {mail, ""};
-    return {mail, mail.substr(at + 5, mail.find('\n', at + 5) - at - 5)};
-}
 
 TEST_P(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
     LiveServer server(on());

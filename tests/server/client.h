@@ -145,4 +145,20 @@ inline int statusOf(const std::string& response) {
     return std::stoi(response.substr(9, 3));
 }
 
+/// The newest mail in an outbox, and the reset code in it.
+inline std::pair<std::string, std::string> lastMail(const std::filesystem::path& outbox) {
+    std::filesystem::path newest;
+    for (const auto& e : std::filesystem::directory_iterator(outbox)) {
+        if (e.path().extension() == ".eml" &&
+            (newest.empty() || e.last_write_time() >= std::filesystem::last_write_time(newest))) {
+            newest = e.path();
+        }
+    }
+    const auto mail = testsupport::readFile(newest);
+    // The code stands alone on an indented line.
+    const auto at = mail.find("\n    ");
+    if (at == std::string::npos) return {mail, ""};
+    return {mail, mail.substr(at + 5, mail.find('\n', at + 5) - at - 5)};
+}
+
 }  // namespace servertest

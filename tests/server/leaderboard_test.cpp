@@ -2,31 +2,20 @@
 // once, and what survives a restart or a crash.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <set>
-#include <thread>
-
 #include "client.h"
 #include "server/passwords.h"
 #include "server/query.h"
+#include "slot_load.h"
 
 namespace {
 
 using servertest::Client;
-using servertest::encode;
+using servertest::writeSlot;
 using testsupport::LiveServer;
 using testsupport::TempDir;
 
 class Leaderboard : public servertest::BackendTest {};
 INSTANTIATE_FOR_EACH_BACKEND(Leaderboard);
-
-std::string write(const Client& c, int slot, const std::string& player,
-                  const std::string& character, const std::string& score) {
-    return c
-        .http("/game/leaderboard/slot" + std::to_string(slot) + ".php?name=" + encode(player) +
-              "*" + encode(character) + "*" + score)
-        .body;
-}
 
 TEST_P(Leaderboard, RoundTripsAnyText) {
     LiveServer server(on());
@@ -40,7 +29,7 @@ TEST_P(Leaderboard, RoundTripsAnyText) {
     };
     for (int slot = 0; slot < 5; ++slot) {
         const auto& [player, character] = names[static_cast<std::size_t>(slot)];
-        ASSERT_EQ(write(c, slot, player, character, std::to_string(-100 + slot * 1000)), "ok");
+        ASSERT_EQ(writeSlot(c, slot, player, character, std::to_string(-100 + slot * 1000)), "ok");
     }
     EXPECT_EQ(c.http("/game/leaderboard/scores.php").body, "-100*900*1900*2900*3900");
     std::vector<std::string> expected;
@@ -65,37 +54,7 @@ TEST_P(Leaderboard, RoundTripsAnyText) {
 
 TEST_P(Leaderboard, ConcurrentSlotWritesAllLand) {
     LiveServer server(on());
-    constexpr int clients = 20, writesEach = 10;
-    std::atomic<int> acknowledged{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < clients; ++t) {
-        threads.emplace_back([&, t] {
-            Client c(server);
-            for (int i = 0; i < writesEach; ++i) {
-                const int slot = (t + i) % 5;
-                if (write(c, slot, "client" + std::to_string(t), "w" + std::to_string(i),
-                          std::to_string(t * 100 + i)) == "ok") {
-                    ++acknowledged;
-                }
-            }
-        });
-    }
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(acknowledged, clients * writesEach);
-
-    Client c(server);
-    const auto history = server::splitFields(c.http("/game/leaderboard/history.php").body);
-    ASSERT_EQ(history.size(), 5u * clients * writesEach);
-    std::set<std::string> scores;
-    std::array<std::string, 5> lastPerSlot;
-    for (std::size_t i = 0; i < history.size(); i += 5) {
-        scores.insert(history[i + 4]);
-        lastPerSlot[std::stoul(history[i + 1])] = history[i + 4];
-    }
-    EXPECT_EQ(scores.size(), static_cast<std::size_t>(clients * writesEach));
-    // Each slot holds the entry of its last write in the history.
-    const auto now = server::splitFields(c.http("/game/leaderboard/scores.php").body);
-    for (std::size_t slot = 0; slot < 5; ++slot) EXPECT_EQ(now[slot], lastPerSlot[slot]);
+    servertest::writeSlotsConcurrently({&server});
     servertest::Database db(server);
     if (GetParam() == servertest::Backend::sqlite) {
         EXPECT_EQ(db.query("PRAGMA integrity_check"), "ok");
@@ -113,7 +72,7 @@ TEST_P(Leaderboard, RestartAndCrashKeepEverything) {
         ASSERT_EQ(c.https("/register.php?name=r@e.com*Restart*secret1*Male*13-27*1*Varnholt").body,
                   "ok");
         signIn = c.https("/games/Varnholt/login.php?name=Restart*secret1*Varnholt").body;
-        ASSERT_EQ(write(c, 2, "Before", "Stop", "5000"), "ok");
+        ASSERT_EQ(writeSlot(c, 2, "Before", "Stop", "5000"), "ok");
         ASSERT_EQ(c.http("/games/Varnholt/lastUpload.php?name=77*x*Kai").body, "ok");
         const auto hash = server::md5Hex("Keep5Varnholtkey");
         ASSERT_EQ(c.http("/plexa_test/addscore.php?name=Keep&score=5&hash=" + hash).body, "ok");
@@ -126,7 +85,7 @@ TEST_P(Leaderboard, RestartAndCrashKeepEverything) {
         EXPECT_EQ(c.http("/game/leaderboard/scores.php").body, "1500*3000*5000*6000*7500");
         EXPECT_EQ(c.http("/plexa_test/display.php").body, "Keep*5");
         // What was acknowledged before a crash is there after it.
-        ASSERT_EQ(write(c, 0, "Before", "Crash", "100"), "ok");
+        ASSERT_EQ(writeSlot(c, 0, "Before", "Crash", "100"), "ok");
         EXPECT_EQ(server.kill(), 128 + SIGKILL);
     }
     {
@@ -144,7 +103,7 @@ TEST_P(Leaderboard, AdminCommandsWorkBesideTheRunningServer) {
     LiveServer server(on());
     Client c(server);
     auto admin = [&](const std::string& args) { return servertest::admin(server, args); };
-    ASSERT_EQ(write(c, 4, "Top", "Kai", "99999"), "ok");
+    ASSERT_EQ(writeSlot(c, 4, "Top", "Kai", "99999"), "ok");
     auto [status, out] = admin("show-leaderboard");
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("99999"), std::string::npos) << out;
