@@ -8,15 +8,11 @@ namespace server {
 
 namespace {
 
-/// One step of the schema in each engine's words; step N moves the schema from version N
-/// to N + 1. Both spellings make the same tables, columns and constraints.
-struct SchemaStep {
-    const char* sqlite;
-    const char* postgresql;
-};
-
-constexpr SchemaStep schemaSteps[] = {
-    {R"sql(
+/// Step N moves the schema from version N to N + 1. Both engines read the same text once
+/// the two types they spell differently are filled in: {id}, a row number that the database
+/// counts up, and {int64}, a 64-bit integer (SQLite's INTEGER is one already).
+constexpr const char* schemaSteps[] = {
+    R"sql(
         CREATE TABLE accounts(
             id TEXT PRIMARY KEY,
             email TEXT NOT NULL UNIQUE,
@@ -25,11 +21,11 @@ constexpr SchemaStep schemaSteps[] = {
             gender TEXT NOT NULL,
             age TEXT NOT NULL,
             music INTEGER NOT NULL,
-            created_at INTEGER NOT NULL);
+            created_at {int64} NOT NULL);
         CREATE TABLE reset_codes(
             code_hash TEXT PRIMARY KEY,
             account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-            expires_at INTEGER NOT NULL,
+            expires_at {int64} NOT NULL,
             used INTEGER NOT NULL DEFAULT 0);
         CREATE INDEX reset_codes_account ON reset_codes(account_id);
         CREATE TABLE leaderboard(
@@ -38,67 +34,34 @@ constexpr SchemaStep schemaSteps[] = {
             character TEXT NOT NULL,
             score INTEGER NOT NULL);
         CREATE TABLE slot_writes(
-            id INTEGER PRIMARY KEY AUTOINCREMENT,
-            time INTEGER NOT NULL,
+            id {id},
+            time {int64} NOT NULL,
             slot INTEGER NOT NULL,
             player TEXT NOT NULL,
             character TEXT NOT NULL,
             score INTEGER NOT NULL);
         CREATE TABLE upload_reports(
-            id INTEGER PRIMARY KEY AUTOINCREMENT,
-            time INTEGER NOT NULL,
+            id {id},
+            time {int64} NOT NULL,
             score INTEGER NOT NULL,
             account_id TEXT NOT NULL,
             character TEXT NOT NULL);
         CREATE TABLE test_scores(
-            id INTEGER PRIMARY KEY AUTOINCREMENT,
-            time INTEGER NOT NULL,
+            id {id},
+            time {int64} NOT NULL,
             name TEXT NOT NULL,
             score INTEGER NOT NULL);
         CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);
         )sql",
-     R"sql(
-        CREATE TABLE accounts(
-            id TEXT PRIMARY KEY,
-            email TEXT NOT NULL UNIQUE,
-            name TEXT NOT NULL UNIQUE,
-            password_hash TEXT NOT NULL,
-            gender TEXT NOT NULL,
-            age TEXT NOT NULL,
-            music INTEGER NOT NULL,
-            created_at BIGINT NOT NULL);
-        CREATE TABLE reset_codes(
-            code_hash TEXT PRIMARY KEY,
-            account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-            expires_at BIGINT NOT NULL,
-            used INTEGER NOT NULL DEFAULT 0);
-        CREATE INDEX reset_codes_account ON reset_codes(account_id);
-        CREATE TABLE leaderboard(
-            slot INTEGER PRIMARY KEY CHECK(slot BETWEEN 0 AND 4),
-            player TEXT NOT NULL,
-            character TEXT NOT NULL,
-            score INTEGER NOT NULL);
-        CREATE TABLE slot_writes(
-            id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
-            time BIGINT NOT NULL,
-            slot INTEGER NOT NULL,
-            player TEXT NOT NULL,
-            character TEXT NOT NULL,
-            score INTEGER NOT NULL);
-        CREATE TABLE upload_reports(
-            id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
-            time BIGINT NOT NULL,
-            score INTEGER NOT NULL,
-            account_id TEXT NOT NULL,
-            character TEXT NOT NULL);
-        CREATE TABLE test_scores(
-            id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
-            time BIGINT NOT NULL,
-            name TEXT NOT NULL,
-            score INTEGER NOT NULL);
-        CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);
-        )sql"},
 };
+
+std::string spell(const char* step, SqlStorage::Dialect dialect) {
+    const bool sqlite = dialect == SqlStorage::Dialect::sqlite;
+    return fmt::format(fmt::runtime(step),
+                       fmt::arg("id", sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT"
+                                             : "BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
+                       fmt::arg("int64", sqlite ? "INTEGER" : "BIGINT"));
+}
 
 constexpr const char* accountColumns =
     "id, email, name, password_hash, gender, age, music, created_at";
@@ -254,10 +217,7 @@ void SqlStorage::migrate() {
                 fmt::format("{} was written by a newer server (schema {}, this one knows {})",
                             name_, version, target));
         }
-        for (auto v = version; v < target; ++v) {
-            const auto& step = schemaSteps[v];
-            c.exec(dialect_ == Dialect::sqlite ? step.sqlite : step.postgresql);
-        }
+        for (auto v = version; v < target; ++v) c.exec(spell(schemaSteps[v], dialect_).c_str());
         if (version == 0) {
             const auto seed = seedLeaderboard();
             for (int slot = 0; slot < 5; ++slot) putSlot(c, slot, seed[slot]);
@@ -297,37 +257,31 @@ CreateResult SqlStorage::createAccount(const Account& a) {
     });
 }
 
-std::optional<Account> SqlStorage::accountByName(const std::string& name) {
-    static const std::string sql =
-        fmt::format("SELECT {} FROM accounts WHERE name = ?", accountColumns);
+std::optional<Account> SqlStorage::oneAccount(const std::string& sql, const std::string& value) {
     return read([&](sql::Connection& c) -> std::optional<Account> {
         auto q = c.prepare(sql.c_str());
-        q.bind(1, name);
+        q.bind(1, value);
         if (!q.step()) return std::nullopt;
         return readAccount(q);
     });
+}
+
+std::optional<Account> SqlStorage::accountByName(const std::string& name) {
+    static const std::string sql =
+        fmt::format("SELECT {} FROM accounts WHERE name = ?", accountColumns);
+    return oneAccount(sql, name);
 }
 
 std::optional<Account> SqlStorage::accountByEmail(const std::string& email) {
     static const std::string sql =
         fmt::format("SELECT {} FROM accounts WHERE email = ?", accountColumns);
-    return read([&](sql::Connection& c) -> std::optional<Account> {
-        auto q = c.prepare(sql.c_str());
-        q.bind(1, email);
-        if (!q.step()) return std::nullopt;
-        return readAccount(q);
-    });
+    return oneAccount(sql, email);
 }
 
 std::optional<Account> SqlStorage::accountById(const std::string& id) {
     static const std::string sql =
         fmt::format("SELECT {} FROM accounts WHERE id = ?", accountColumns);
-    return read([&](sql::Connection& c) -> std::optional<Account> {
-        auto q = c.prepare(sql.c_str());
-        q.bind(1, id);
-        if (!q.step()) return std::nullopt;
-        return readAccount(q);
-    });
+    return oneAccount(sql, id);
 }
 
 std::vector<Account> SqlStorage::accounts() {

@@ -147,6 +147,8 @@ private:
     }
     template <class F>
     auto write(F&& body);
+    /// The account that `sql` (a static string) finds with `value` as its one parameter.
+    std::optional<Account> oneAccount(const std::string& sql, const std::string& value);
 
     Dialect dialect_;
     std::string name_;

@@ -30,24 +30,27 @@ std::string registration(const std::string& email, const std::string& name) {
     return "/register.php?name=" + encode(email) + "*" + name + "*secret1*Male*13-27*1*Varnholt";
 }
 
-/// One request to each server, sent at the same moment; their answers, sorted.
-std::vector<std::string> atOnce(const Client& a, const std::string& toA, const Client& b,
-                                const std::string& toB) {
+/// One request to each server over HTTPS, sent at the same moment; their answers.
+std::pair<std::string, std::string> atOnce(const Client& a, const std::string& toA, const Client& b,
+                                           const std::string& toB) {
     std::latch start(2);
-    std::string answerA, answerB;
+    std::pair<std::string, std::string> answers;
     std::thread first([&] {
         start.arrive_and_wait();
-        answerA = a.https(toA).body;
+        answers.first = a.https(toA).body;
     });
     std::thread second([&] {
         start.arrive_and_wait();
-        answerB = b.https(toB).body;
+        answers.second = b.https(toB).body;
     });
     first.join();
     second.join();
-    std::vector<std::string> answers{answerA, answerB};
-    std::sort(answers.begin(), answers.end());
     return answers;
+}
+
+/// The two answers, whichever came from where.
+std::set<std::string> either(const std::pair<std::string, std::string>& answers) {
+    return {answers.first, answers.second};
 }
 
 std::set<std::string> lines(const std::string& text) {
@@ -80,13 +83,13 @@ TEST_P(ScaleOut, ANameOrAddressRegisteredOnBothAtOnceIsTakenOnce) {
     constexpr int rounds = 6;
     for (int r = 0; r < rounds; ++r) {
         const auto n = std::to_string(r);
-        EXPECT_EQ(atOnce(onA, registration("n" + n + "a@e.com", "Racer" + n), onB,
-                         registration("n" + n + "b@e.com", "Racer" + n)),
-                  (std::vector<std::string>{"ok", "um"}))
+        EXPECT_EQ(either(atOnce(onA, registration("n" + n + "a@e.com", "Racer" + n), onB,
+                                registration("n" + n + "b@e.com", "Racer" + n))),
+                  (std::set<std::string>{"ok", "um"}))
             << "round " << r;
-        EXPECT_EQ(atOnce(onA, registration("e" + n + "@e.com", "MailA" + n), onB,
-                         registration("e" + n + "@e.com", "MailB" + n)),
-                  (std::vector<std::string>{"em", "ok"}))
+        EXPECT_EQ(either(atOnce(onA, registration("e" + n + "@e.com", "MailA" + n), onB,
+                                registration("e" + n + "@e.com", "MailB" + n))),
+                  (std::set<std::string>{"em", "ok"}))
             << "round " << r;
     }
     servertest::Database db(a);
@@ -102,18 +105,8 @@ TEST_P(ScaleOut, AResetCodeUsedOnBothAtOnceChangesThePasswordOnce) {
         const auto code = servertest::lastMail(a.dataDir() / "outbox").second;
         ASSERT_EQ(code.size(), 13u);
         const auto viaA = "ViaA" + std::to_string(r) + "x", viaB = "ViaB" + std::to_string(r) + "x";
-        std::latch start(2);
-        std::string answerA, answerB;
-        std::thread first([&] {
-            start.arrive_and_wait();
-            answerA = onA.https("/newpass.php?name=" + viaA + "*" + code).body;
-        });
-        std::thread second([&] {
-            start.arrive_and_wait();
-            answerB = onB.https("/newpass.php?name=" + viaB + "*" + code).body;
-        });
-        first.join();
-        second.join();
+        const auto [answerA, answerB] = atOnce(onA, "/newpass.php?name=" + viaA + "*" + code, onB,
+                                               "/newpass.php?name=" + viaB + "*" + code);
         ASSERT_TRUE((answerA == "changed" && answerB == "no") ||
                     (answerA == "no" && answerB == "changed"))
             << answerA << " " << answerB;
