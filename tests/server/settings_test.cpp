@@ -48,6 +48,8 @@ TEST_P(Settings, BadValuesStopTheStartWithAMessage) {
         {{"--slots", "1*x*3"}, "--slots"},
         {{"--newbox", "maybe"}, "--newbox"},
         {{"--https-port", "70000"}, "--https-port"},
+        {{"--database", "mysql://localhost/varnholt"}, "--database"},
+        {{"--database-pool", "0"}, "--database-pool"},
         {{"--tls-cert", "/nonexistent.pem"}, "--tls-key"},
         {{"--tls-cert", "/nonexistent.pem", "--tls-key", "/nonexistent-key.pem"},
          "/nonexistent.pem"},
