@@ -92,10 +92,16 @@ public:
     static PostgresCluster& shared() {
         static std::unique_ptr<PostgresCluster> cluster = [] {
 #ifdef VARNHOLT_TEST_POSTGRES_STATE
+            // A URL left behind by an interrupted ctest run names a cluster that is gone.
             if (std::filesystem::exists(std::filesystem::path(VARNHOLT_TEST_POSTGRES_STATE) /
                                         "url")) {
-                return std::unique_ptr<PostgresCluster>(
+                std::unique_ptr<PostgresCluster> fixture(
                     new PostgresCluster(VARNHOLT_TEST_POSTGRES_STATE));
+                try {
+                    postgresQuery(fixture->url(), "SELECT 1");
+                    return fixture;
+                } catch (const std::runtime_error&) {
+                }
             }
 #endif
             return std::make_unique<PostgresCluster>();
