@@ -1,7 +1,6 @@
 // "City": the level. The floor and the backdrop, the players with their guns,
 // the reticles with their timers, the bullet template and the heads-up display.
 #include <array>
-#include <cstdlib>
 #include <string>
 
 #include "leaderboard/score_uploading.h"
@@ -102,12 +101,6 @@ struct HudLayout {
     // clang-format on
 };
 const HudLayout kHud;
-
-/// Player two joins when the game was started for two players.
-bool twoPlayers() {
-    const char* v = std::getenv("VARNHOLT_TWO_PLAYERS");
-    return v && std::string(v) == "1";
-}
 
 /// Keeps touches on a control from aiming: the ray meets this before the wall.
 void shieldTouches(engine::World& w, const engine::Camera& camera, const std::string& name,
@@ -253,7 +246,7 @@ engine::GameObject& buildReticle(engine::World& w, const char* name, const char*
 
 void buildCity(engine::World& w) {
     engine::Physics::setGravity(kValues.gravity);
-    const bool two = twoPlayers();
+    const bool two = w.settings().on(kTwoPlayers);
     if (engine::GameObject* persistent = w.find(kPersistentObjectName))
         if (auto* record = persistent->getComponent<SceneHandler>()) record->multiplayer = two;
 
