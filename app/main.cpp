@@ -124,6 +124,12 @@ int runGame(engine::Settings settings) {
     std::string dataDir = s.text(app::kDataDir);
     world.files().setFolder(dataDir.empty() ? engine::defaultDataFolder()
                                             : std::filesystem::path(dataDir));
+    // Better to stop now than to play games whose scores cannot be kept.
+    if (std::string error; !world.files().checkWritable(&error)) {
+        std::cerr << "varnholt: the data folder cannot hold the save file (" << error
+                  << "); choose another with --data-dir\n";
+        return 1;
+    }
     if (!world.log().openFile(world.files().pathOf("varnholt.log")))
         std::cerr << "varnholt: cannot write the log file in " << world.files().folder() << "\n";
     const std::optional<std::uint64_t> seed = s.count(app::kSeed);

@@ -156,6 +156,19 @@ TEST_F(Game, StartingInASceneWritesTheSaveOfAFreshRecord) {
         "highestScore: 0\nquality: 2\naccountID: \"\"\naccountName: \"\"\naccountMusic: \"0\"\n");
 }
 
+TEST_F(Game, ADataFolderThatCannotHoldTheSaveStopsTheStart) {
+    std::ofstream(dir.path() / "a-file") << "x";
+    for (const std::filesystem::path& folder :
+         {dir.path() / "a-file", dir.path() / "a-file" / "below",
+          std::filesystem::path("/proc/varnholt")}) {
+        auto r = runProgram(VARNHOLT_BIN,
+                            {"--headless", "--frames", "1", "--data-dir", folder.string()});
+        EXPECT_EQ(r.status, 1) << folder;
+        EXPECT_NE(r.err.find("the data folder cannot hold the save file"), std::string::npos)
+            << folder << ": " << r.err;
+    }
+}
+
 TEST_F(Game, HeadlessRunPrintsTheScenesItPasses) {
     writeSave({"--id", "A1", "--name", "Ann"});
     // No content server answers on port 1, so the boot ends in "NoConnection".
