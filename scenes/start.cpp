@@ -26,6 +26,7 @@ constexpr LabelLayout kTitle    {"Title",       "VARNHOLT",    {400, 280},    {7
 constexpr LabelLayout kSubtitle {"Subtitle",    "Starting...", {400, 200},    {700, 40},  22};
 constexpr LabelLayout kLoading  {"LoadingText", "Loading...",  kScreenCentre, {700, 40},  28};
 constexpr LabelLayout kProgress {"LoadingText", "",            kScreenCentre, {700, 40},  24};
+constexpr LabelLayout kSaveNotice{"Save notice", "",            {400, 464},    {780, 28},  16};
 // clang-format on
 
 }  // namespace
@@ -45,15 +46,11 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     persistent.addComponent<CharacterSlotData>();
     persistent.addComponent<engine::AudioSource>();
     // Across the top of every scene, over everything, while saving fails.
-    auto& notice = world.createObject("Save notice", &persistent);
-    auto& noticeText = notice.addComponent<engine::Text>();
-    noticeText.fontSize = 16;
-    noticeText.size = {780.0f, 28.0f};
+    auto& noticeText = label(world, kSaveNotice, &persistent);
     noticeText.color = {1.0f, 0.55f, 0.45f, 1.0f};
     noticeText.overlay = true;
     noticeText.raycastTarget = false;
-    noticeText.setScreenPosition({400.0f, 464.0f});
-    notice.setActive(false);
+    noticeText.gameObject().setActive(false);
     record.saveNotice = noticeText;
     return persistent;
 }
