@@ -50,6 +50,7 @@ struct CityValues {
     int backdropLayer = 8;
     // The thumb rests at x = 102 px, inside the pad's stop window (90..115).
     glm::vec2 padCentre{102.0f, 80.0f};
+    glm::vec2 pad2Centre{102.0f, 178.0f};
     float padReach = 50.0f;
 };
 const CityValues kValues;
@@ -67,37 +68,93 @@ struct Readout {
     int dataType;  ///< 0 the reserve, 1 the clip, 3 the weapon's name
 };
 
+/// What one player's controller shows: its own score, hearts and capacity
+/// markers along the top, and its rows on the pause and game-over panels.
+struct PlayerHudLayout {
+    LabelLayout score;
+    ImageLayout heart;     ///< the first of six, the rest follow `heartStep` apart
+    ImageLayout capacity;  ///< behind hearts 4 to 6: the extra capacity that can be filled
+    float heartStep;
+    LabelLayout pauseCaption;
+    LabelLayout pauseScore;
+    LabelLayout gameOverCaption;
+    LabelLayout gameOverScore;
+    LabelLayout bestScore;
+};
+
+constexpr glm::vec4 kHeartRed{0.92f, 0.16f, 0.24f, 1.0f};
+constexpr glm::vec4 kCapacityGrey{1.0f, 1.0f, 1.0f, 0.3f};
+
+// clang-format off
+// One player: the top line holds the hearts and the score on the left; the
+// panels show one score row (and the best).
+constexpr PlayerHudLayout kSoloHud{
+    //  name                  text         at           size        font
+    {"Score",                 "Score: 0",  {250, 458},  {190, 30},  22},
+    {"Heart 1",                            {22, 458},   {20, 20},   kHeartRed},
+    {"Heart Capacity 1",                   {22, 458},   {26, 26},   kCapacityGrey},
+    24.0f,
+    {"Pause Score Caption",   "Score",     {340, 268},  {140, 34},  24},
+    {"Pause Score",           "0",         {470, 268},  {140, 34},  26},
+    {"Game Over Score Caption", "Score",   {330, 292},  {140, 34},  24},
+    {"Game Over Score",       "0",         {470, 292},  {160, 34},  28},
+    {"Best Score",            "0",         {470, 252},  {160, 34},  24},
+};
+// Two players: player one on the left of the top line, player two on the
+// right; the panels show a row each.
+constexpr std::array<PlayerHudLayout, 2> kDuoHud{{
+    {{"Score",                "Score: 0",  {250, 458},  {190, 30},  22},
+     {"Heart 1",                           {22, 458},   {20, 20},   kHeartRed},
+     {"Heart Capacity 1",                  {22, 458},   {26, 26},   kCapacityGrey},
+     24.0f,
+     {"Pause Score Caption",  "Player 1",  {330, 282},  {150, 32},  22},
+     {"Pause Score",          "0",         {470, 282},  {140, 32},  24},
+     {"Game Over Score Caption", "Player 1", {300, 282}, {150, 32}, 22},
+     {"Game Over Score",      "0",         {430, 282},  {120, 32},  24},
+     {"Best Score",           "0",         {550, 282},  {120, 32},  22}},
+    {{"Score 2",              "Score: 0",  {545, 458},  {190, 30},  22},
+     {"Heart 2-1",                         {640, 458},  {20, 20},   {0.95f, 0.55f, 0.15f, 1.0f}},
+     {"Heart Capacity 2-1",                {640, 458},  {26, 26},   kCapacityGrey},
+     24.0f,
+     {"Pause Score Caption 2", "Player 2", {330, 246},  {150, 32},  22},
+     {"Pause Score 2",        "0",         {470, 246},  {140, 32},  24},
+     {"Game Over Score Caption 2", "Player 2", {300, 248}, {150, 32}, 22},
+     {"Game Over Score 2",    "0",         {430, 248},  {120, 32},  24},
+     {"Best Score 2",         "0",         {550, 248},  {120, 32},  22}},
+}};
+// clang-format on
+
 struct HudLayout {
     // clang-format off
-    //                         name                text          at          size       font
-    LabelLayout health        {"HP",               "Health: 3",  {90, 455},  {200, 32}, 20};
-    LabelLayout score         {"Score",            "Score: 0",   {400, 455}, {200, 32}, 22};
-    LabelLayout character     {"Character Name",   "Varn",       {90, 395},  {200, 32}, 16};
-    LabelLayout pauseTitle    {"Pause Title",      "Paused",     {400, 300}, {200, 32}, 40};
-    LabelLayout pauseScore    {"Pause Score",      "0",          {400, 250}, {200, 32}, 26};
-    LabelLayout gameOverTitle {"Game Over Title",  "Game Over",  {400, 320}, {200, 32}, 44};
-    LabelLayout gameOverScore {"Game Over Score",  "0",          {400, 260}, {200, 32}, 28};
-    LabelLayout bestLabel     {"Best Label",       "Best",       {360, 210}, {80, 28},  20};
-    LabelLayout bestScore     {"Best Score",       "0",          {440, 210}, {80, 28},  20};
-    ButtonLayout pause        {"Pause Button",     "II",         {770, 455}, {44, 36}};
-    ButtonLayout resume       {"Resume Button",    "Resume",     {400, 180}, {160, 44}};
-    ButtonLayout retry        {"Retry Button",     "Play again", {310, 140}, {170, 44}};
-    ButtonLayout mainMenu     {"Main Menu Button", "Main menu",  {490, 140}, {170, 44}};
+    //                         name                text         at          size       font
+    LabelLayout health        {"HP",               "Health: 3", {400, 458}, {150, 30}, 18};
+    LabelLayout character     {"Character Name",   "Varn",      {76, 434},  {120, 22}, 14};
+    LabelLayout pauseTitle    {"Pause Title",      "Paused",    {400, 330}, {320, 56}, 40};
+    LabelLayout gameOverTitle {"Game Over Title",  "Game Over", {400, 350}, {400, 60}, 44};
+    LabelLayout bestCaption   {"Best Caption",     "Best",      {330, 252}, {140, 34}, 22};
+    LabelLayout columnScore   {"Score Column",     "Score",     {430, 316}, {120, 28}, 18};
+    LabelLayout columnBest    {"Best Column",      "Best",      {550, 316}, {120, 28}, 18};
+    ButtonLayout pause        {"Pause Button",     "II",        {775, 458}, {40, 32}};
+    ButtonLayout resume       {"Resume Button",    "Resume",    {400, 200}, {200, 44}};
+    ButtonLayout pauseMenu    {"Pause Menu Button", "Main menu", {400, 148}, {200, 44}};
+    ButtonLayout retry        {"Retry Button",     "Play again", {310, 158}, {170, 44}};
+    ButtonLayout mainMenu     {"Main Menu Button", "Main menu", {490, 158}, {170, 44}};
     std::array<Readout, 3> readouts{{
-        {{                     "Ammo Clip",        "30",         {690, 40},  {60, 32},  24}, 1},
-        {{                     "Ammo Reserve",     "90",         {750, 40},  {60, 32},  18}, 0},
-        {{                     "Weapon",           "",           {720, 75},  {120, 28}, 18}, 3},
+        {{                     "Ammo Clip",        "30",        {690, 40},  {60, 32},  24}, 1},
+        {{                     "Ammo Reserve",     "90",        {750, 40},  {60, 32},  18}, 0},
+        {{                     "Weapon",           "",          {720, 75},  {120, 28}, 18}, 3},
     }};
     //                         name                at                 size                 colour
     ImageLayout pad           {"Move Pad",         kValues.padCentre, {150, 90},           {1, 1, 1, 0.15f}};
     ImageLayout thumb         {"Move Thumb",       kValues.padCentre, {44, 44},            {1, 1, 1, 0.6f}};
-    ImageLayout pausePanel    {"Pause Panel",      kScreenCentre,     engine::kScreenSize, {0, 0, 0, 0.55f}};
-    ImageLayout gameOverPanel {"Game Over Panel",  kScreenCentre,     engine::kScreenSize, {0.2f, 0, 0, 0.6f}};
-    // Six hearts in a row from the first; the last three are extra capacity, each
-    // with a marker ("Heart Capacity N") behind it that shows it can be filled.
-    ImageLayout heart         {"Heart",            {30, 425},         {20, 20},            {0.9f, 0.15f, 0.2f, 1}};
-    ImageLayout capacity      {"Heart Capacity",   {30, 425},         {26, 26},            {1, 1, 1, 0.35f}};
-    float heartSpacing = 28.0f;
+    // Player two's pad rests in the same stop window, above player one's.
+    ImageLayout pad2          {"Move Pad 2",       kValues.pad2Centre, {150, 90},          {1, 0.8f, 0.6f, 0.15f}};
+    ImageLayout thumb2        {"Move Thumb 2",     kValues.pad2Centre, {44, 44},           {1, 0.8f, 0.6f, 0.6f}};
+    // The panels dim the whole screen and carry a box of their own in the middle.
+    ImageLayout pausePanel    {"Pause Panel",      kScreenCentre,     engine::kScreenSize, {0, 0, 0, 0.6f}};
+    ImageLayout pauseBox      {"Pause Box",        {400, 250},        {380, 270},          {0.09f, 0.11f, 0.17f, 0.95f}};
+    ImageLayout gameOverPanel {"Game Over Panel",  kScreenCentre,     engine::kScreenSize, {0.04f, 0, 0.02f, 0.72f}};
+    ImageLayout gameOverBox   {"Game Over Box",    {400, 255},        {460, 290},          {0.14f, 0.07f, 0.09f, 0.96f}};
     // clang-format on
 };
 const HudLayout kHud;
@@ -124,7 +181,9 @@ struct PlayerParts {
     glm::vec4 color;
 };
 
-struct Hud {
+/// The displays one player's controller writes; the pause button and the
+/// game-over panel are the players' shared ones.
+struct PlayerDisplays {
     engine::Image* thumb = nullptr;
     engine::Text* score = nullptr;
     engine::Text* scorePause = nullptr;
@@ -136,10 +195,49 @@ struct Hud {
     engine::GameObject* markers[3] = {};
 };
 
+/// A player's score, hearts and capacity markers along the top, and its rows on
+/// the two panels. `top` holds the top line's pieces (so they show and hide with
+/// the player).
+PlayerDisplays buildDisplays(engine::World& w, const PlayerHudLayout& layout,
+                             engine::GameObject& top, engine::GameObject& pausePanel,
+                             engine::GameObject& gameOver) {
+    PlayerDisplays d;
+    for (int k = 0; k < 6; ++k) {
+        const glm::vec2 step{layout.heartStep * float(k), 0.0f};
+        // "Heart 1" is followed by "Heart 2"..., "Heart 2-1" by "Heart 2-2"...
+        auto numbered = [k](const char* first) {
+            std::string name = first;
+            return name.substr(0, name.size() - 1) + std::to_string(k + 1);
+        };
+        if (k >= 3) {
+            const std::string name = numbered(layout.capacity.name);
+            d.markers[k - 3] = &image(w,
+                                      {name.c_str(), layout.capacity.at + step,
+                                       layout.capacity.size, layout.capacity.color},
+                                      &top)
+                                    .gameObject();
+            d.markers[k - 3]->setActive(false);
+        }
+        const std::string name = numbered(layout.heart.name);
+        d.hearts[k] =
+            &image(w, {name.c_str(), layout.heart.at + step, layout.heart.size, layout.heart.color},
+                   &top)
+                 .gameObject();
+    }
+    d.score = &label(w, layout.score, &top);
+    label(w, layout.pauseCaption, &pausePanel);
+    d.scorePause = &label(w, layout.pauseScore, &pausePanel);
+    label(w, layout.gameOverCaption, &gameOver);
+    d.scoreGameOver = &label(w, layout.gameOverScore, &gameOver);
+    d.scoreHighest = &label(w, layout.bestScore, &gameOver);
+    d.gameOver = &gameOver;
+    return d;
+}
+
 template <class Movement, class Gun>
 Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameObject& bullet,
                       engine::GameObject& reticle, engine::GameObject& torsoTarget,
-                      engine::Camera& camera, const Hud& hud,
+                      engine::Camera& camera, const PlayerDisplays& hud,
                       std::shared_ptr<engine::AudioClip> shot,
                       std::shared_ptr<engine::AudioClip> hurt,
                       std::shared_ptr<engine::AudioClip> death) {
@@ -279,60 +377,76 @@ void buildCity(engine::World& w) {
     bulletBody.useGravity = false;
     look(bullet, {0.25f, 0.12f}, {1.0f, 0.9f, 0.4f, 1.0f});
 
-    // The heads-up display.
-    Hud hud;
+    // The heads-up display: the shared health label and weapon readouts, each
+    // player's own displays, the pads, the pause button and the two panels.
     label(w, kHud.health);
-    for (int k = 0; k < 6; ++k) {
-        const glm::vec2 step{kHud.heartSpacing * float(k), 0.0f};
-        const std::string number = std::to_string(k + 1);
-        if (k >= 3) {
-            const std::string name = std::string(kHud.capacity.name) + " " + number;
-            hud.markers[k - 3] = &image(w, {name.c_str(), kHud.capacity.at + step,
-                                            kHud.capacity.size, kHud.capacity.color})
-                                      .gameObject();
-            hud.markers[k - 3]->setActive(false);
-        }
-        const std::string name = std::string(kHud.heart.name) + " " + number;
-        hud.hearts[k] =
-            &image(w, {name.c_str(), kHud.heart.at + step, kHud.heart.size, kHud.heart.color})
-                 .gameObject();
-    }
-    hud.score = &label(w, kHud.score);
     for (const Readout& readout : kHud.readouts)
         label(w, readout.label).gameObject().addComponent<GUIText>().dataType = readout.dataType;
     auto& character = label(w, kHud.character);
 
-    engine::Image& pad = image(w, kHud.pad);
-    hud.thumb = &image(w, kHud.thumb);
-    auto& thumbPad = pad.gameObject().addComponent<ThumbPad>();
-    thumbPad.thumb = hud.thumb;
-    thumbPad.reach = kValues.padReach;
+    // Player two's displays are there in every game and show in a two-player one.
+    // The top lines come before the panels, which lie over them.
+    engine::GameObject& top1 = object(w, "Player 1 Display");
+    engine::GameObject& top2 = object(w, "Player 2 Display");
+    // The movement pads, one a player, both resting in the controllers' stop window.
+    struct PadLayout {
+        const ImageLayout& pad;
+        const ImageLayout& thumb;
+        const char* axis;
+    };
+    std::array<engine::Image*, 2> thumbs{};
+    const std::array<PadLayout, 2> pads{
+        {{kHud.pad, kHud.thumb, "Horizontal"}, {kHud.pad2, kHud.thumb2, "Horizontal 2"}}};
+    for (std::size_t i = 0; i < pads.size(); ++i) {
+        engine::Image& pad = image(w, pads[i].pad);
+        thumbs[i] = &image(w, pads[i].thumb);
+        auto& thumbPad = pad.gameObject().addComponent<ThumbPad>();
+        thumbPad.thumb = thumbs[i];
+        thumbPad.reach = kValues.padReach;
+        thumbPad.axis = pads[i].axis;
+        if (i == 1 && !two) pad.gameObject().setActive(false);
+    }
 
-    hud.pause = &button(w, kHud.pause);
+    engine::Button& pauseButton = button(w, kHud.pause);
     engine::GameObject& pausePanel = image(w, kHud.pausePanel).gameObject();
+    image(w, kHud.pauseBox, &pausePanel);
     label(w, kHud.pauseTitle, &pausePanel);
-    hud.scorePause = &label(w, kHud.pauseScore, &pausePanel);
     engine::Button& resume = button(w, kHud.resume, &pausePanel);
-    auto& enabler = hud.pause->gameObject().addComponent<GUIEnabler>();
+    engine::Button& pauseToMenu = button(w, kHud.pauseMenu, &pausePanel);
+    auto& enabler = pauseButton.gameObject().addComponent<GUIEnabler>();
     enabler.PAUSE = &pausePanel;
-    hud.pause->bind(enabler, "Pause");
+    pauseButton.bind(enabler, "Pause");
     resume.bind(enabler, "PauseRelease");
-    pausePanel.setActive(false);
 
-    hud.gameOver = &image(w, kHud.gameOverPanel).gameObject();
-    label(w, kHud.gameOverTitle, hud.gameOver);
-    hud.scoreGameOver = &label(w, kHud.gameOverScore, hud.gameOver);
-    label(w, kHud.bestLabel, hud.gameOver);
-    hud.scoreHighest = &label(w, kHud.bestScore, hud.gameOver);
-    engine::Button& again = button(w, kHud.retry, hud.gameOver);
-    engine::Button& toMenu = button(w, kHud.mainMenu, hud.gameOver);
-    hud.gameOver->setActive(false);
+    engine::GameObject& gameOver = image(w, kHud.gameOverPanel).gameObject();
+    image(w, kHud.gameOverBox, &gameOver);
+    label(w, kHud.gameOverTitle, &gameOver);
+    if (two) {
+        label(w, kHud.columnScore, &gameOver);
+        label(w, kHud.columnBest, &gameOver);
+    } else {
+        label(w, kHud.bestCaption, &gameOver);
+    }
+    engine::Button& again = button(w, kHud.retry, &gameOver);
+    engine::Button& toMenu = button(w, kHud.mainMenu, &gameOver);
+
+    engine::GameObject& pauseRow2 = object(w, "Player 2 Pause Row", {}, &pausePanel);
+    engine::GameObject& gameOverRow2 = object(w, "Player 2 Game Over Row", {}, &gameOver);
+    PlayerDisplays hud1 = buildDisplays(w, two ? kDuoHud[0] : kSoloHud, top1, pausePanel, gameOver);
+    PlayerDisplays hud2 = buildDisplays(w, kDuoHud[1], top2, pauseRow2, gameOverRow2);
+    for (engine::GameObject* row : {&top2, &pauseRow2, &gameOverRow2}) row->setActive(two);
+    pausePanel.setActive(false);
+    gameOver.setActive(false);
+    hud1.pause = hud2.pause = &pauseButton;
+    hud1.thumb = thumbs[0];
+    hud2.thumb = thumbs[1];
 
     auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
     controller.currentName = &character;
     controller.LevelNum = int(Route::City);
     again.bind(controller, "Retry");
     toMenu.bind(controller, "MainMenu");
+    pauseToMenu.bind(controller, "MainMenu");
 
     // Aim: reticles with their timers, torso targets for the upper bodies.
     engine::GameObject* torso1 = nullptr;
@@ -357,7 +471,7 @@ void buildCity(engine::World& w) {
                                        "Fire",
                                        {-3.0f, standY, 0.0f},
                                        {0.35f, 0.6f, 0.9f, 1.0f}},
-                                      bullet, reticle1, *torso1, camera, hud, shot, hurt, death);
+                                      bullet, reticle1, *torso1, camera, hud1, shot, hurt, death);
     auto& second = buildPlayer<Player2Movement, Guns2>(w,
                                                        {"Player 2",
                                                         "Player2",
@@ -367,8 +481,8 @@ void buildCity(engine::World& w) {
                                                         "Fire2",
                                                         {3.0f, standY, 0.0f},
                                                         {0.9f, 0.6f, 0.3f, 1.0f}},
-                                                       bullet, reticle2, *torso2, camera, hud, shot,
-                                                       hurt, death);
+                                                       bullet, reticle2, *torso2, camera, hud2,
+                                                       shot, hurt, death);
 
     // Touches on the pad and the pause button steer and pause; they do not aim.
     shieldTouches(w, camera, "Pad Shield", kHud.pad.at, kHud.pad.size);

@@ -120,3 +120,51 @@ TEST_F(CityGame, TheSecondPlayerJoinsOnlyInATwoPlayerGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CityGame, EachPlayerShowsItsOwnScoreHeartsAndPanelRowsAndSharesOnlyTheHealthLabel) {
+    const std::string setUp = R"(
+        frames 2
+        set Player.PlayerMovement.score 5000
+        set Player.PlayerMovement.maxHP 6
+        set Player.PlayerMovement.HP 5
+        set "Player 2".Player2Movement.score 22
+        set "Player 2".Player2Movement.HP 2
+        frames 1
+    )";
+    const std::vector<std::string> twoPlayers{"VARNHOLT_TWO_PLAYERS=1"};
+    auto r = play(setUp + R"(
+        expect Score.Text.text "Score: 5000"
+        expect "Score 2".Text.text "Score: 22"
+        print "Heart 5"
+        print "Heart Capacity 6"
+        print "Heart 2-2"
+        expect HP.Text.text "Health: 2"
+        click "Pause Button"
+        frames 1
+        expect "Pause Score".Text.text "5000"
+        expect "Pause Score 2".Text.text "22"
+        click "Resume Button"
+        set Player.PlayerMovement.HP 1
+        call Player.PlayerMovement.GameOver
+        frames 2
+        expect "Game Over Score".Text.text "5000"
+        expect "Game Over Score 2".Text.text "22"
+        expect "Best Score".Text.text "5000"
+        expect "Best Score 2".Text.text "5000"
+    )",
+                  twoPlayers);
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+
+    // Hearts beyond each player's own health are hidden; a hidden object cannot
+    // be printed.
+    for (const char* hidden : {"Heart 6", "Heart 2-3"}) {
+        SCOPED_TRACE(hidden);
+        auto h = play(setUp + "print \"" + hidden + "\"\n", twoPlayers);
+        EXPECT_EQ(h.status, 1) << h.out;
+        EXPECT_NE(h.err.find("no active object named"), std::string::npos) << h.err;
+    }
+}
+
+}  // namespace
