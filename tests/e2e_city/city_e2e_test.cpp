@@ -168,3 +168,91 @@ TEST_F(CityGame, EachPlayerShowsItsOwnScoreHeartsAndPanelRowsAndSharesOnlyTheHea
 }
 
 }  // namespace
+
+namespace {
+
+/// The numbers that `print` gave, one a line (a field's value, or an object's x).
+std::vector<float> printedNumbers(const std::string& out) {
+    std::vector<float> values;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (std::size_t at = line.find(", at ("); at != std::string::npos)
+            values.push_back(std::stof(line.substr(at + 6)));
+        else if (!line.empty() &&
+                 (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-'))
+            values.push_back(std::stof(line));
+    }
+    return values;
+}
+
+// In touch mode (the game's first mode) the run keys push the movement pad's
+// thumb as a finger would, and the pad runs the player; jump and reload keys
+// work as they do with a controller.
+TEST_F(CityGame, KeysDriveTheMovementPadInTouchMode) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> keys;
+        bool twoPlayers;
+        const char* thumb;
+        const char* player;  ///< as the script names it, with its controller
+        float thumbX;        ///< where the thumb stands while the keys are held
+        float runX;          ///< the player's run velocity then
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"A runs left",                {"A"},          false, "\"Move Thumb\"",   "Player.PlayerMovement",        52.0f,  -5.0f},
+        {"D runs right",               {"D"},          false, "\"Move Thumb\"",   "Player.PlayerMovement",        152.0f, 5.0f},
+        {"A and D cancel out",         {"A", "D"},     false, "\"Move Thumb\"",   "Player.PlayerMovement",        102.0f, 0.0f},
+        {"Left runs player two left",  {"Left"},       true,  "\"Move Thumb 2\"", "\"Player 2\".Player2Movement", 52.0f,  -5.0f},
+        {"Right runs player two right", {"Right"},     true,  "\"Move Thumb 2\"", "\"Player 2\".Player2Movement", 152.0f, 5.0f},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = "frames 15\nexpect SceneHandler.SceneHandler.joys false\n";
+        for (const char* key : c.keys) script += std::string("key \"") + key + "\" down\n";
+        script += std::string("frames 5\nprint ") + c.thumb + "\nprint " + c.player + ".velX\n";
+        for (const char* key : c.keys) script += std::string("key \"") + key + "\" up\n";
+        script += std::string("frames 5\nprint ") + c.thumb + "\nprint " + c.player + ".velX\n";
+        auto r = play(script, c.twoPlayers ? std::vector<std::string>{"VARNHOLT_TWO_PLAYERS=1"}
+                                           : std::vector<std::string>{});
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        auto v = printedNumbers(r.out);
+        ASSERT_EQ(v.size(), 4u) << r.out;
+        EXPECT_EQ(v[0], c.thumbX) << "the held keys push the thumb";
+        EXPECT_EQ(v[1], c.runX) << "and the pad runs the player";
+        EXPECT_EQ(v[2], 102.0f) << "released, the thumb springs back to rest";
+        EXPECT_EQ(v[3], 0.0f) << "and the player stops";
+    }
+
+    // Jump and reload, for each player's keys.
+    auto r = play(R"(
+        frames 15
+        set Reticle.ReticleController.bulletsToUse 10
+        set Reticle2.ReticleController2.bulletsToUse 10
+        key Space down
+        frames 3
+        key Space up
+        expect Player.PlayerMovement.floored false
+        frames 40
+        expect Player.PlayerMovement.floored true
+        key W down
+        frames 3
+        key W up
+        expect Player.PlayerMovement.floored false
+        expect "Player 2".Player2Movement.floored false
+        key R down
+        frames 2
+        key R up
+        expect Reticle.ReticleController.reload true
+        expect Reticle2.ReticleController2.reload false
+        key "Right Shift" down
+        frames 2
+        key "Right Shift" up
+        expect Reticle2.ReticleController2.reload true
+    )",
+                  {"VARNHOLT_TWO_PLAYERS=1"});
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+}
+
+}  // namespace
