@@ -134,6 +134,8 @@ public:
     // ---- time and the frame loop --------------------------------------------------
     const Time& time() const { return time_; }
     float timeScale() const { return time_.timeScale; }
+    /// From the next frame on; set during a frame, also for the rest of it: a
+    /// freeze (0) stops game time, further physics steps and motion at once.
     void setTimeScale(float scale);
     std::uint64_t frame() const { return time_.frameCount; }
     /// One frame in the order of the engine rules, each service called by name in
@@ -270,6 +272,8 @@ private:
     AudioMix* audioMix_ = nullptr;
     bool quitRequested_ = false;
     bool inFrame_ = false;
+    bool timeSet_ = false;  ///< this frame's time is set (phase 2 has run)
+    double frameStartTime_ = 0.0;
 };
 
 inline World& Component::world() const { return World::current(); }

@@ -247,6 +247,11 @@ void PlayerMovementBase::GameOver() {
 
     if (voice) voice->playOneShot(death);
     HP = 0;
+    // The hit usually comes from a contact, before this frame's per-frame step:
+    // what contacts added since the last one (a kill, a coin) is in the final
+    // score, as the panel will show it. The freeze below keeps the step from
+    // adding this frame's time on top.
+    scoreInt = int(std::floor(score));
     SceneHandler = &persistentObject();
     game::SceneHandler& r = record();
     if (scoreInt > r.highScore) {
