@@ -399,7 +399,7 @@ void buildCity(engine::World& w) {
         {{kHud.pad, kHud.thumb, "Horizontal"}, {kHud.pad2, kHud.thumb2, "Horizontal 2"}}};
     for (std::size_t i = 0; i < pads.size(); ++i) {
         engine::Image& pad = image(w, pads[i].pad);
-        thumbs[i] = &image(w, pads[i].thumb);
+        thumbs[i] = &image(w, pads[i].thumb, &pad.gameObject());
         auto& thumbPad = pad.gameObject().addComponent<ThumbPad>();
         thumbPad.thumb = thumbs[i];
         thumbPad.reach = kValues.padReach;
