@@ -159,15 +159,18 @@ struct HudLayout {
 };
 const HudLayout kHud;
 
-/// Keeps touches on a control from aiming: the ray meets this before the wall.
-void shieldTouches(engine::World& w, const engine::Camera& camera, const std::string& name,
-                   glm::vec2 screenAt, glm::vec2 screenSize) {
-    glm::vec3 centre = camera.viewportToWorldPoint(camera.screenToViewportPoint({screenAt, 0.0f}));
-    glm::vec3 corner = camera.viewportToWorldPoint(
-        camera.screenToViewportPoint({screenAt + screenSize * 0.5f, 0.0f}));
-    engine::GameObject& o = object(w, name, {centre.x, centre.y, kBackdropZ - 0.5f});
+/// Keeps presses on a control from aiming: touch rays meet the shield before the
+/// wall while the control shows (`TouchShield`).
+void shieldTouches(engine::World& w, const engine::Camera& camera, engine::UiElement& control) {
+    const glm::vec2 at = control.screenPosition();
+    glm::vec3 centre = camera.viewportToWorldPoint(camera.screenToViewportPoint({at, 0.0f}));
+    glm::vec3 corner =
+        camera.viewportToWorldPoint(camera.screenToViewportPoint({at + control.size * 0.5f, 0.0f}));
+    engine::GameObject& o =
+        object(w, control.gameObject().name() + " Shield", {centre.x, centre.y, kBackdropZ - 0.5f});
     o.layer = kValues.backdropLayer;
     box(o, {2.0f * (corner.x - centre.x), 2.0f * (corner.y - centre.y), 0.2f}, true);
+    o.addComponent<TouchShield>().element = &control;
 }
 
 struct PlayerParts {
@@ -394,11 +397,11 @@ void buildCity(engine::World& w) {
         const ImageLayout& thumb;
         const char* axis;
     };
-    std::array<engine::Image*, 2> thumbs{};
+    std::array<engine::Image*, 2> padImages{}, thumbs{};
     const std::array<PadLayout, 2> pads{
         {{kHud.pad, kHud.thumb, "Horizontal"}, {kHud.pad2, kHud.thumb2, "Horizontal 2"}}};
     for (std::size_t i = 0; i < pads.size(); ++i) {
-        engine::Image& pad = image(w, pads[i].pad);
+        engine::Image& pad = *(padImages[i] = &image(w, pads[i].pad));
         thumbs[i] = &image(w, pads[i].thumb, &pad.gameObject());
         auto& thumbPad = pad.gameObject().addComponent<ThumbPad>();
         thumbPad.thumb = thumbs[i];
@@ -448,6 +451,14 @@ void buildCity(engine::World& w) {
     toMenu.bind(controller, "MainMenu");
     pauseToMenu.bind(controller, "MainMenu");
 
+    // Presses on the pads, the pause button and the panels steer, pause and
+    // choose; they do not aim. The shields come before the reticles, so that each
+    // frame they stand or fall before the reticles' touch rays are cast.
+    const std::array<engine::UiElement*, 5> controls{padImages[0], padImages[1], &pauseButton,
+                                                     &pausePanel.require<engine::Image>(),
+                                                     &gameOver.require<engine::Image>()};
+    for (engine::UiElement* control : controls) shieldTouches(w, camera, *control);
+
     // Aim: reticles with their timers, torso targets for the upper bodies.
     engine::GameObject* torso1 = nullptr;
     engine::GameObject* torso2 = nullptr;
@@ -483,10 +494,6 @@ void buildCity(engine::World& w) {
                                                         {0.9f, 0.6f, 0.3f, 1.0f}},
                                                        bullet, reticle2, *torso2, camera, hud2,
                                                        shot, hurt, death);
-
-    // Touches on the pad and the pause button steer and pause; they do not aim.
-    shieldTouches(w, camera, "Pad Shield", kHud.pad.at, kHud.pad.size);
-    shieldTouches(w, camera, "Pause Shield", kHud.pause.at, kHud.pause.size);
 
     addCityEnemies(w);
 

@@ -52,6 +52,27 @@ void userName::update() {
     persistentComponent<SceneHandler>().name = gameObject().require<engine::InputField>().text;
 }
 
+void TouchShield::update() {
+    const engine::UiElement& control = *element;
+    const bool shown = control.gameObject().activeInHierarchy();
+    // A press that hid the control came in before this step, so a finger that
+    // lands now counts if the control showed at the last step as well.
+    std::set<int> down;
+    for (const engine::Touch& t : world().input().touches()) {
+        if (t.phase == engine::TouchPhase::Began && (shown || shownBefore_) &&
+            control.contains(t.position))
+            fingers_.insert(t.fingerId);
+        // An ending finger still casts its last ray this frame.
+        if (fingers_.count(t.fingerId)) down.insert(t.fingerId);
+    }
+    fingers_ = std::move(down);
+    shownBefore_ = shown;
+    const bool stand = shown || !fingers_.empty();
+    // One box covers the control's place.
+    engine::Collider& cover = gameObject().require<engine::Collider>();
+    if (cover.enabled() != stand) cover.setEnabled(stand);
+}
+
 void LookAtCamera::update() { transform().lookAt(Gobject->transform().position()); }
 
 void Follow::update() { transform().setPosition(objectToFollow->transform().position()); }

@@ -256,3 +256,46 @@ TEST_F(CityGame, KeysDriveTheMovementPadInTouchMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press on a control presses the control and nothing else: the reticle stays
+// where it was and no bullet leaves the clip. A press on the backdrop aims and
+// fires, as the control case of the table.
+TEST_F(CityGame, APressOnAControlNeverAlsoAims) {
+    struct Case {
+        const char* name;
+        const char* before;  ///< script lines that set the scene up
+        int x, y;            ///< where the finger lands
+        bool aims;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the backdrop",        "",                                                         600, 300, true},
+        {"the pause button",    "",                                                         775, 458, false},
+        {"the movement pad",    "",                                                         60, 80,   false},
+        {"resume",              "click \"Pause Button\"\nframes 1\n",                       400, 200, false},
+        {"the panel around it", "click \"Pause Button\"\nframes 1\n",                       600, 300, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string at = std::to_string(c.x) + " " + std::to_string(c.y);
+        auto r =
+            play(std::string("frames 15\nprint Reticle\n") + c.before + "touch 1 " + at +
+                 " began\nframes 2\ntouch 1 " + at +
+                 " ended\nframes 2\nprint Reticle\nprint Reticle.ReticleController.bulletsToUse\n");
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        auto v = printedNumbers(r.out);
+        ASSERT_EQ(v.size(), 3u) << r.out;
+        if (c.aims) {
+            EXPECT_NE(v[1], v[0]) << "the reticle moves to the touch";
+            EXPECT_LT(v[2], 30.0f) << "and fires";
+        } else {
+            EXPECT_EQ(v[1], v[0]) << "the reticle stays";
+            EXPECT_EQ(v[2], 30.0f) << "and nothing is fired";
+        }
+    }
+}
+
+}  // namespace
