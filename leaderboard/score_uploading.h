@@ -25,13 +25,16 @@ class ScoreUploading : public engine::Behaviour {
             .field("characterName", &ScoreUploading::characterName)
             .field("playerName", &ScoreUploading::playerName)
             .method("downloadNames", &ScoreUploading::downloadNames)
-            .method("downloadScore", &ScoreUploading::downloadScore);
+            .method("downloadScore", &ScoreUploading::downloadScore)
+            .method("Upload", &ScoreUploading::Upload);
     }
 
     /// Starts the name-list download.
     void downloadNames();
     /// Starts the score-list download.
     void downloadScore();
+    /// Hands the last game's score to the leaderboard.
+    void Upload();
 };
 
 }  // namespace game

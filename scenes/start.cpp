@@ -9,6 +9,8 @@
 #include "scenes/scenes.h"
 #include "state/scene_handler.h"
 #include "state/start_up.h"
+#include "ui/music_handler.h"
+#include "ui/special_soundtrack.h"
 
 namespace game {
 
@@ -53,6 +55,13 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     persistent.addComponent<ScoreUploading>();
     persistent.addComponent<CharacterSlotData>();
     persistent.addComponent<engine::AudioSource>();
+    auto& music = persistent.addComponent<MusicHandler>();
+    const auto& special = specialSoundtrack();
+    music.sm1 = special[0];
+    music.sm2 = special[1];
+    music.sm3 = special[2];
+    music.sm4 = special[3];
+    music.sm5 = special[4];
     return persistent;
 }
 
