@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 
 namespace engine {
 
@@ -10,8 +11,10 @@ Canvas::~Canvas() { world_.removeSubsystem(this); }
 void Canvas::pointerDown(int pointer, glm::vec2 at) { queue_.push_back(Down{pointer, at}); }
 void Canvas::pointerMove(int pointer, glm::vec2 at) { queue_.push_back(Move{pointer, at}); }
 void Canvas::pointerUp(int pointer, glm::vec2 at) { queue_.push_back(Up{pointer, at}); }
+void Canvas::pointerHover(glm::vec2 at) { queue_.push_back(Hover{at}); }
 void Canvas::textInput(std::string typed) { queue_.push_back(Typed{std::move(typed)}); }
 void Canvas::editKey(EditKey key) { queue_.push_back(Key{key}); }
+void Canvas::navigate(NavKey key) { queue_.push_back(Nav{key}); }
 
 void Canvas::flush() {
     // A handler may queue more (it may not, today), so take the batch first.
@@ -124,8 +127,11 @@ void Canvas::apply(const Down& e) {
             open->expanded = false;
         return;
     }
+    if (e.pointer == 0) hover_ = e.at;
     Component* handler = handlerFor(hitTest(e.at));
-    setFocus(as<InputField>(handler));
+    // A press takes the keyboard focus along only into a field, where typing
+    // goes; elsewhere the pointer needs no focus ring.
+    select(as<InputField>(handler));
     if (!handler) return;
     Capture capture{handler, {0.0f, 0.0f}};
     if (auto* d = as<Dropdown>(handler)) {
@@ -145,6 +151,7 @@ void Canvas::apply(const Down& e) {
 }
 
 void Canvas::apply(const Move& e) {
+    if (e.pointer == 0) hover_ = e.at;
     auto it = captures_.find(e.pointer);
     if (it == captures_.end()) return;
     Component* handler = it->second.handler.get();
@@ -159,6 +166,7 @@ void Canvas::apply(const Move& e) {
 }
 
 void Canvas::apply(const Up& e) {
+    if (e.pointer == 0) hover_ = e.at;
     auto it = captures_.find(e.pointer);
     if (it == captures_.end()) return;
     Capture capture = it->second;
@@ -182,16 +190,85 @@ void Canvas::apply(const Typed& e) {
     if (InputField* f = focus_.get(); f && f->isLive()) f->insert(e.text);
 }
 
+void Canvas::select(Component* control) {
+    selected_ = control;
+    setFocus(as<InputField>(control));
+}
+
+Component* Canvas::selected() const {
+    Component* c = selected_.get();
+    return c && c->isLive() && c->gameObject().activeInHierarchy() ? c : nullptr;
+}
+
+std::vector<Component*> Canvas::selectables() const {
+    std::vector<Component*> out;
+    for (UiElement* e : elements(world_)) {
+        if (!e->navigable) continue;
+        auto* b = as<Button>(e);
+        auto* d = as<Dropdown>(e);
+        if ((b && b->interactable) || as<InputField>(e) || (d && !d->options.empty()) ||
+            as<Slider>(e))
+            out.push_back(e);
+    }
+    return out;
+}
+
 void Canvas::moveFocus(int step) {
-    std::vector<InputField*> fields;
-    for (UiElement* e : elements(world_))
-        if (auto* field = dynamic_cast<InputField*>(e)) fields.push_back(field);
-    if (fields.empty()) return;
-    auto at = std::find(fields.begin(), fields.end(), focus_.get());
-    std::ptrdiff_t n = std::ptrdiff_t(fields.size());
+    std::vector<Component*> all = selectables();
+    if (all.empty()) return;
+    auto at = std::find(all.begin(), all.end(), selected());
+    std::ptrdiff_t n = std::ptrdiff_t(all.size());
     std::ptrdiff_t next =
-        at == fields.end() ? (step > 0 ? 0 : n - 1) : ((at - fields.begin()) + step + n) % n;
-    setFocus(fields[std::size_t(next)]);
+        at == all.end() ? (step > 0 ? 0 : n - 1) : ((at - all.begin()) + step + n) % n;
+    select(all[std::size_t(next)]);
+}
+
+void Canvas::moveFocus(glm::vec2 direction) {
+    std::vector<Component*> all = selectables();
+    if (all.empty()) return;
+    Component* from = selected();
+    if (!from || std::find(all.begin(), all.end(), from) == all.end()) {
+        select(all.front());  // the first press shows where the focus is
+        return;
+    }
+    glm::vec2 origin = static_cast<UiElement*>(from)->screenPosition();
+    // Controls within a cone of that direction first, then anything on that side;
+    // straight ahead beats a nearer control off to the side.
+    Component* best = nullptr;
+    for (bool cone : {true, false}) {
+        float bestScore = 0.0f;
+        for (Component* c : all) {
+            glm::vec2 delta = static_cast<UiElement*>(c)->screenPosition() - origin;
+            float along = glm::dot(delta, direction);
+            float aside = glm::length(delta - along * direction);
+            if (c == from || along < 1.0f || (cone && aside > 2.0f * along)) continue;
+            float score = along + 2.0f * aside;
+            if (!best || score < bestScore) {
+                best = c;
+                bestScore = score;
+            }
+        }
+        if (best) break;
+    }
+    if (best) select(best);
+}
+
+bool Canvas::pressSelected() {
+    Component* c = selected();
+    if (auto* b = as<Button>(c)) {
+        std::string error = b->press();
+        if (!error.empty()) world_.log().error(error);
+        return true;
+    }
+    if (auto* d = as<Dropdown>(c)) {
+        d->expanded = !d->expanded && !d->options.empty();
+        return true;
+    }
+    if (auto* f = as<InputField>(c)) {
+        setFocus(f);
+        return true;
+    }
+    return false;
 }
 
 void Canvas::pressDefault() {
@@ -204,18 +281,39 @@ void Canvas::pressDefault() {
     }
 }
 
+void Canvas::goBack() {
+    if (Dropdown* open = openDropdown()) {
+        open->expanded = false;
+        return;
+    }
+    for (UiElement* e : elements(world_)) {
+        auto* b = dynamic_cast<Button*>(e);
+        if (!b || !b->isCancel || !b->interactable) continue;
+        std::string error = b->press();
+        if (!error.empty()) world_.log().error(error);
+        return;
+    }
+}
+
 void Canvas::apply(const Key& e) {
-    // Moving between fields and the main button work with or without a focused field.
+    // Moving between controls, pressing and going back work with or without a focused field.
     if (e.key == EditKey::Tab || e.key == EditKey::BackTab) {
         moveFocus(e.key == EditKey::Tab ? 1 : -1);
         return;
     }
     if (e.key == EditKey::Enter) {
+        // On a field, Enter ends the typing and sends the screen's main button.
+        Component* c = selected();
+        if (c && !as<InputField>(c) && pressSelected()) return;
         setFocus(nullptr);
         pressDefault();
         return;
     }
     InputField* f = focus_.get();
+    if (e.key == EditKey::Escape && !(f && f->isLive())) {
+        goBack();
+        return;
+    }
     if (!f || !f->isLive()) return;
     switch (e.key) {
         case EditKey::Backspace:
@@ -244,10 +342,52 @@ void Canvas::apply(const Key& e) {
     }
 }
 
+void Canvas::apply(const Hover& e) { hover_ = e.at; }
+
+void Canvas::apply(const Nav& e) {
+    Component* current = selected();
+    auto* list = as<Dropdown>(current);
+    auto* slider = as<Slider>(current);
+    auto step = [&](glm::vec2 direction, int entry, float amount) {
+        // An open list moves its choice (its entries hang downwards); a slider moves its value.
+        if (list && list->expanded && entry != 0) {
+            list->value = std::clamp(list->value + entry, 0, int(list->options.size()) - 1);
+        } else if (slider && amount != 0.0f) {
+            slider->setValue(slider->value + amount);
+        } else {
+            moveFocus(direction);
+        }
+    };
+    switch (e.key) {
+        case NavKey::Up:
+            step({0.0f, 1.0f}, -1, 0.0f);
+            break;
+        case NavKey::Down:
+            step({0.0f, -1.0f}, 1, 0.0f);
+            break;
+        case NavKey::Left:
+            step({-1.0f, 0.0f}, 0, -kSliderStep);
+            break;
+        case NavKey::Right:
+            step({1.0f, 0.0f}, 0, kSliderStep);
+            break;
+        case NavKey::Press:
+            pressSelected();
+            break;
+        case NavKey::Back:
+            goBack();
+            break;
+    }
+}
+
 bool Canvas::pressed(const Component& element) const {
     for (const auto& [pointer, capture] : captures_)
         if (capture.handler.get() == &element) return true;
     return false;
+}
+
+bool Canvas::hovered(const Component& element) const {
+    return hover_ && handlerFor(hitTest(*hover_)) == &element;
 }
 
 }  // namespace engine

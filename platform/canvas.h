@@ -9,6 +9,7 @@
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,12 +19,21 @@
 
 namespace engine {
 
-/// Editing keys a focused input field understands.
+/// Editing keys a focused input field understands. Tab, Shift+Tab, Enter and
+/// Escape also move between a screen's controls, press them and go back.
 enum class EditKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, BackTab };
+
+/// A game controller's way through a screen: the d-pad moves the focus to the
+/// nearest control in its direction (or moves a focused slider or open list),
+/// A presses the focused control, B presses the screen's cancel button.
+enum class NavKey { Up, Down, Left, Right, Press, Back };
 
 /// @brief The UI event router of one world. Registers itself as a subsystem.
 class Canvas : public Subsystem {
 public:
+    /// How far Left and Right move a focused slider.
+    static constexpr float kSliderStep = 0.1f;
+
     explicit Canvas(World& world);
     ~Canvas() override;
     Canvas(const Canvas&) = delete;
@@ -33,8 +43,11 @@ public:
     void pointerDown(int pointer, glm::vec2 screen);
     void pointerMove(int pointer, glm::vec2 screen);
     void pointerUp(int pointer, glm::vec2 screen);
+    /// The mouse moved with no button held (for the hover look).
+    void pointerHover(glm::vec2 screen);
     void textInput(std::string typed);
     void editKey(EditKey key);
+    void navigate(NavKey key);
     /// Applies the events queued since the last call.
     void flush();
     /// @brief Presses with the frame's touches instead of device events (headless
@@ -50,8 +63,12 @@ public:
     /// @brief The top element under a point that takes the pointer, or null.
     UiElement* hitTest(glm::vec2 screen) const;
     InputField* focused() const { return focus_.get(); }
+    /// The control that Tab or the d-pad moved to (or a field a press focused).
+    Component* selected() const;
     /// True while some pointer holds this element down (for the pressed look).
     bool pressed(const Component& element) const;
+    /// True while the mouse rests over this control (for the hover look).
+    bool hovered(const Component& element) const;
     /// True while a field wants typed text (the back end turns on text entry).
     bool wantsText() const { return focus_.get() != nullptr; }
 
@@ -74,18 +91,36 @@ private:
     struct Key {
         EditKey key;
     };
-    using Event = std::variant<Down, Move, Up, Typed, Key>;
+    struct Hover {
+        glm::vec2 at;
+    };
+    struct Nav {
+        NavKey key;
+    };
+    using Event = std::variant<Down, Move, Up, Typed, Key, Hover, Nav>;
 
     void apply(const Down& e);
     void apply(const Move& e);
     void apply(const Up& e);
     void apply(const Typed& e);
     void apply(const Key& e);
+    void apply(const Hover& e);
+    void apply(const Nav& e);
     void setFocus(InputField* field);
-    /// Tab and Shift+Tab: the next or previous live input field, in drawing order.
+    /// Moves the keyboard and controller focus; a field takes typing with it.
+    void select(Component* control);
+    /// The live controls the focus can reach, in drawing order.
+    std::vector<Component*> selectables() const;
+    /// Tab and Shift+Tab: the next or previous control, in drawing order.
     void moveFocus(int step);
+    /// The d-pad: the nearest control whose centre lies that way.
+    void moveFocus(glm::vec2 direction);
+    /// Enter or A on the focused control: a button presses, a list opens or closes.
+    bool pressSelected();
     /// Enter: the first live default button takes the press.
     void pressDefault();
+    /// Escape or B: an open list closes, else the first live cancel button takes the press.
+    void goBack();
     Dropdown* openDropdown() const;
 
     struct Capture {
@@ -96,6 +131,8 @@ private:
     std::vector<Event> queue_;
     std::map<int, Capture> captures_;
     Weak<InputField> focus_;
+    Weak<Component> selected_;
+    std::optional<glm::vec2> hover_;
     std::map<int, glm::vec2> followed_;  ///< touches followTouches has pressed with
 };
 

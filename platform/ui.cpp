@@ -22,11 +22,18 @@ bool UiElement::contains(glm::vec2 point) const {
 
 std::string Button::press() {
     if (!interactable) return "the button \"" + gameObject().name() + "\" does not take input";
-    Component* behaviour = target.get();
+    if (std::string error = call({target, method}); !error.empty()) return error;
+    for (const Call& c : then)
+        if (std::string error = call(c); !error.empty()) return error;
+    return {};
+}
+
+std::string Button::call(const Call& c) {
+    Component* behaviour = c.target.get();
     if (!behaviour) return "the button \"" + gameObject().name() + "\" is bound to nothing";
-    const MethodInfo* m = behaviour->type().method(method);
-    if (!m) return "the button \"" + gameObject().name() + "\" names no method " + method;
-    world().guarded(*behaviour, method.c_str(), [&] { m->call(*behaviour); });
+    const MethodInfo* m = behaviour->type().method(c.method);
+    if (!m) return "the button \"" + gameObject().name() + "\" names no method " + c.method;
+    world().guarded(*behaviour, c.method.c_str(), [&] { m->call(*behaviour); });
     return {};
 }
 

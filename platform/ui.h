@@ -28,6 +28,8 @@ class UiElement : public Component {
     bool contains(glm::vec2 screenPoint) const;
     /// Takes mouse and touch: an element under the pointer hides what lies below it.
     bool raycastTarget = true;
+    /// A control that Tab and the controller's d-pad move the focus to.
+    bool navigable = true;
 };
 
 /// A text label.
@@ -62,18 +64,34 @@ class Button : public UiElement {
     bool interactable = true;
     /// The screen's main button: Enter presses it.
     bool isDefault = false;
+    /// The screen's way back (Back, Close, Cancel): Escape and the controller's
+    /// B press it.
+    bool isCancel = false;
     std::string label;
     static void describe(Describer<Button>& d) {
         d.field("method", &Button::method)
             .field("interactable", &Button::interactable)
             .field("label", &Button::label);
     }
-    /// Runs the bound method. Returns an error text, empty on success.
+    /// Runs the bound method, then the further ones. Returns an error text,
+    /// empty on success.
     std::string press();
     void bind(Component& behaviour, std::string methodName) {
         target = &behaviour;
         method = std::move(methodName);
     }
+    /// Another method the press runs after the bound one, in the order added.
+    void bindThen(Component& behaviour, std::string methodName) {
+        then.push_back({&behaviour, std::move(methodName)});
+    }
+
+private:
+    struct Call {
+        Weak<Component> target;
+        std::string method;
+    };
+    std::string call(const Call& c);
+    std::vector<Call> then;
 };
 
 /// A text input field.

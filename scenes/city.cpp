@@ -333,6 +333,8 @@ void buildCity(engine::World& w) {
     thumbPad.reach = kValues.padReach;
 
     hud.pause = &button(w, "Pause Button", "II", {770.0f, 455.0f}, {44, 36});
+    // In play the d-pad runs and A jumps: they must not reach the pause button too.
+    hud.pause->navigable = false;
     engine::GameObject& pausePanel =
         image(w, "Pause Panel", {400, 240}, {800, 480}, {0, 0, 0, 0.55f}).gameObject();
     label(w, "Pause Title", "Paused", {400.0f, 300.0f}, 40, &pausePanel);
