@@ -15,6 +15,7 @@ void Canvas::pointerHover(glm::vec2 at) { queue_.push_back(Hover{at}); }
 void Canvas::textInput(std::string typed) { queue_.push_back(Typed{std::move(typed)}); }
 void Canvas::editKey(EditKey key) { queue_.push_back(Key{key}); }
 void Canvas::navigate(NavKey key) { queue_.push_back(Nav{key}); }
+void Canvas::wheel(float notches) { queue_.push_back(Wheel{notches}); }
 
 void Canvas::flush() {
     // A handler may queue more (it may not, today), so take the batch first.
@@ -86,7 +87,7 @@ Component* handlerFor(UiElement* hit) {
             const TypeInfo& t = c->type();
             if (t.isA(Button::staticType()) || t.isA(InputField::staticType()) ||
                 t.isA(Dropdown::staticType()) || t.isA(Slider::staticType()) ||
-                t.isA(Draggable::staticType()))
+                t.isA(Draggable::staticType()) || t.isA(ScrollView::staticType()))
                 return c.get();
         }
     }
@@ -139,6 +140,7 @@ void Canvas::apply(const Down& e) {
         return;
     }
     if (auto* s = as<Slider>(handler)) s->setFromScreen(e.at);
+    if (as<ScrollView>(handler)) capture.grab = e.at;
     if (auto* b = as<Button>(handler); b && !b->interactable) return;
     if (auto* drag = as<Draggable>(handler)) {
         auto* image = drag->getComponent<UiElement>();
@@ -156,6 +158,11 @@ void Canvas::apply(const Move& e) {
     if (it == captures_.end()) return;
     Component* handler = it->second.handler.get();
     if (auto* s = as<Slider>(handler); s && s->isLive()) s->setFromScreen(e.at);
+    if (auto* view = as<ScrollView>(handler); view && view->isLive()) {
+        // The text follows the finger: dragging up brings the lines below into view.
+        view->scrollBy(e.at.y - it->second.grab.y);
+        it->second.grab = e.at;
+    }
     if (auto* drag = as<Draggable>(handler); drag && drag->isLive()) {
         if (auto* image = drag->getComponent<UiElement>()) {
             glm::vec2 offset =
@@ -207,7 +214,7 @@ std::vector<Component*> Canvas::selectables() const {
         auto* b = as<Button>(e);
         auto* d = as<Dropdown>(e);
         if ((b && b->interactable) || as<InputField>(e) || (d && !d->options.empty()) ||
-            as<Slider>(e))
+            as<Slider>(e) || as<ScrollView>(e))
             out.push_back(e);
     }
     return out;
@@ -344,14 +351,28 @@ void Canvas::apply(const Key& e) {
 
 void Canvas::apply(const Hover& e) { hover_ = e.at; }
 
+void Canvas::apply(const Wheel& e) {
+    // The text under the mouse, else the focused one.
+    auto* view = hover_ ? as<ScrollView>(handlerFor(hitTest(*hover_))) : nullptr;
+    if (!view) view = as<ScrollView>(selected());
+    // A notch away from the player (positive) goes back up the text.
+    if (view) view->scrollBy(-e.notches * view->step);
+}
+
 void Canvas::apply(const Nav& e) {
     Component* current = selected();
     auto* list = as<Dropdown>(current);
     auto* slider = as<Slider>(current);
+    auto* view = as<ScrollView>(current);
     auto step = [&](glm::vec2 direction, int entry, float amount) {
-        // An open list moves its choice (its entries hang downwards); a slider moves its value.
+        // An open list moves its choice (its entries hang downwards), a slider its
+        // value and a scrolled text its lines.
         if (list && list->expanded && entry != 0) {
             list->value = std::clamp(list->value + entry, 0, int(list->options.size()) - 1);
+        } else if (view && entry != 0 &&
+                   view->scroll != view->scrolledBy(float(entry) * view->step)) {
+            // At either end of the text the focus moves on, so it is never stuck there.
+            view->scrollBy(float(entry) * view->step);
         } else if (slider && amount != 0.0f) {
             slider->setValue(slider->value + amount);
         } else {

@@ -48,6 +48,8 @@ public:
     void textInput(std::string typed);
     void editKey(EditKey key);
     void navigate(NavKey key);
+    /// The mouse wheel turned by `notches` (positive: away from the player).
+    void wheel(float notches);
     /// Applies the events queued since the last call.
     void flush();
     /// @brief Presses with the frame's touches instead of device events (headless
@@ -97,7 +99,10 @@ private:
     struct Nav {
         NavKey key;
     };
-    using Event = std::variant<Down, Move, Up, Typed, Key, Hover, Nav>;
+    struct Wheel {
+        float notches;
+    };
+    using Event = std::variant<Down, Move, Up, Typed, Key, Hover, Nav, Wheel>;
 
     void apply(const Down& e);
     void apply(const Move& e);
@@ -106,6 +111,7 @@ private:
     void apply(const Key& e);
     void apply(const Hover& e);
     void apply(const Nav& e);
+    void apply(const Wheel& e);
     void setFocus(InputField* field);
     /// Moves the keyboard and controller focus; a field takes typing with it.
     void select(Component* control);

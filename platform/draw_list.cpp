@@ -323,9 +323,15 @@ private:
             bool selected = canvas_ && canvas_->selected() == e;
             if (t.isA(Text::staticType())) {
                 auto& label = static_cast<const Text&>(*e);
-                if (!label.text.empty())
-                    ui.push_back(DrawText{label.text, std::clamp(label.fontSize, 4, 200), c,
-                                          e->size, label.align, e->color, -1});
+                if (!label.text.empty()) {
+                    DrawText text{label.text,  std::clamp(label.fontSize, 4, 200),
+                                  c,           e->size,
+                                  label.align, e->color,
+                                  -1};
+                    if (auto* view = e->getComponent<ScrollView>(); view && view->isLive())
+                        text.scroll = std::clamp(view->scroll, 0.0f, view->maxScroll());
+                    ui.push_back(std::move(text));
+                }
             } else if (t.isA(Image::staticType())) {
                 ui.push_back(DrawQuad{c, e->size, 0, false, static_cast<const Image&>(*e).sprite,
                                       e->color, Blend::Alpha});

@@ -43,6 +43,31 @@ class Text : public UiElement {
     }
 };
 
+/// @brief How tall `text` stands in pixels when wrapped at `wrapWidth`, as the
+/// front end draws it. A front end installs its own measure; without one the
+/// height is estimated from the font size.
+using TextMeasure = int (*)(const std::string& text, int pixelSize, int wrapWidth);
+void setTextMeasure(TextMeasure measure);
+int measureTextHeight(const std::string& text, int pixelSize, int wrapWidth);
+
+/// Lets the text of the label on its object scroll within the label's box: the
+/// pointer drags it, the mouse wheel turns it, and Up and Down move it while it
+/// has the focus. Give it the label's size.
+class ScrollView : public UiElement {
+    VARNHOLT_COMPONENT(ScrollView, UiElement)
+    float scroll = 0.0f;  ///< pixels of the text above the box's top edge
+    float step = 40.0f;   ///< one press of Up or Down, one notch of the wheel
+    static void describe(Describer<ScrollView>& d) {
+        d.field("scroll", &ScrollView::scroll).property("maxScroll", &ScrollView::maxScroll);
+    }
+    /// How far the text can move: its height less the box's, at least 0.
+    float maxScroll() const;
+    /// Moves the text up by `pixels` (down when negative), within its bounds.
+    void scrollBy(float pixels) { scroll = scrolledBy(pixels); }
+    /// Where `scrollBy(pixels)` would leave `scroll`.
+    float scrolledBy(float pixels) const;
+};
+
 /// A coloured image (or one with a texture).
 class Image : public UiElement {
     VARNHOLT_COMPONENT(Image, UiElement)

@@ -377,6 +377,11 @@ bool InputRouter::handle(const SDL_Event& e) {
             if (canvas_) canvas_->pointerMove(0, p);
             return true;
         }
+        case SDL_MOUSEWHEEL:
+            if (!canvas_ || e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+            canvas_->wheel(e.wheel.preciseY *
+                           (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f));
+            return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -430,6 +430,41 @@ TEST_F(CanvasTest, HoverPressAndFocusEachHaveTheirLook) {
     EXPECT_EQ(rings(), 4) << "the focused button has a ring of four edges";
 }
 
+TEST_F(CanvasTest, AScrolledTextFollowsTheFingerTheWheelAndTheDPadWithinItsBounds) {
+    auto& text = element<Text>("Info", {400, 240}, {300, 100});
+    for (int i = 0; i < 30; ++i) text.text += "line " + std::to_string(i) + "\n";
+    auto& view = text.gameObject().addComponent<ScrollView>();
+    view.size = text.size;
+    const float max = view.maxScroll();
+    ASSERT_GT(max, 300.0f) << "thirty lines stand taller than the box";
+    auto frame = [&] { world.runFrame(1.0 / 30); };
+
+    canvas.pointerDown(0, {400, 240});
+    canvas.pointerMove(0, {400, 290});
+    canvas.pointerUp(0, {400, 290});
+    frame();
+    EXPECT_FLOAT_EQ(view.scroll, 50.0f) << "dragged up by 50 pixels";
+    canvas.pointerHover({400, 240});
+    canvas.wheel(1.0f);
+    frame();
+    EXPECT_FLOAT_EQ(view.scroll, 50.0f - view.step) << "the wheel turned away goes back up";
+    canvas.wheel(-100.0f);
+    frame();
+    EXPECT_FLOAT_EQ(view.scroll, max) << "never past the last line";
+
+    Button& back = button("Back", {400, 100});
+    canvas.navigate(NavKey::Up);  // the first press only shows the focus
+    frame();
+    ASSERT_EQ(canvas.selected(), &view);
+    canvas.navigate(NavKey::Up);
+    frame();
+    EXPECT_FLOAT_EQ(view.scroll, max - view.step);
+    canvas.navigate(NavKey::Down);
+    canvas.navigate(NavKey::Down);
+    frame();
+    EXPECT_EQ(canvas.selected(), &back) << "at the end of the text the focus moves on";
+}
+
 TEST_F(CanvasTest, AButtonRunsItsFurtherMethodsInOrder) {
     Button& b = button("Play", {400, 240});
     Probe& second = world.createObject("Second").addComponent<Probe>();
