@@ -210,7 +210,9 @@ Component* Canvas::selected() const {
 std::vector<Component*> Canvas::selectables() const {
     std::vector<Component*> out;
     for (UiElement* e : elements(world_)) {
-        if (!e->navigable) continue;
+        // The focus reaches only what the pointer could press: nothing under an
+        // open panel's backdrop.
+        if (!e->navigable || handlerFor(hitTest(e->screenPosition())) != e) continue;
         auto* b = as<Button>(e);
         auto* d = as<Dropdown>(e);
         if ((b && b->interactable) || as<InputField>(e) || (d && !d->options.empty()) ||
@@ -293,8 +295,10 @@ void Canvas::goBack() {
         open->expanded = false;
         return;
     }
-    for (UiElement* e : elements(world_)) {
-        auto* b = dynamic_cast<Button*>(e);
+    // The topmost way back: a panel's Close before the screen's Back beneath it.
+    auto all = elements(world_);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto* b = dynamic_cast<Button*>(*it);
         if (!b || !b->isCancel || !b->interactable) continue;
         std::string error = b->press();
         if (!error.empty()) world_.log().error(error);

@@ -115,7 +115,8 @@ private:
     void setFocus(InputField* field);
     /// Moves the keyboard and controller focus; a field takes typing with it.
     void select(Component* control);
-    /// The live controls the focus can reach, in drawing order.
+    /// The live controls the focus can reach (those the pointer could press), in
+    /// drawing order.
     std::vector<Component*> selectables() const;
     /// Tab and Shift+Tab: the next or previous control, in drawing order.
     void moveFocus(int step);
@@ -125,7 +126,7 @@ private:
     bool pressSelected();
     /// Enter: the first live default button takes the press.
     void pressDefault();
-    /// Escape or B: an open list closes, else the first live cancel button takes the press.
+    /// Escape or B: an open list closes, else the topmost live cancel button takes the press.
     void goBack();
     Dropdown* openDropdown() const;
 

@@ -396,6 +396,35 @@ TEST_F(CanvasTest, AFocusedListOpensMovesItsChoiceAndClosesAndBackPressesTheCanc
     EXPECT_EQ(probe.clicks, 2) << "Escape goes back where no field takes it";
 }
 
+TEST_F(CanvasTest, AnOpenPanelKeepsTheFocusAndTheWayBackToItself) {
+    Button& play = button("Play", {400, 300});
+    Button& back = button("Back", {100, 40});
+    back.isCancel = true;
+    auto& panel = element<Image>("Panel", {400, 240}, {800, 480});
+    Button& okButton = element<Button>("Ok", {400, 200}, {160, 40}, &panel.gameObject());
+    okButton.bind(probe, "hit");
+    Probe& closer = world.createObject("Closer").addComponent<Probe>();
+    Button& close = element<Button>("Close", {600, 100}, {120, 40}, &panel.gameObject());
+    close.bind(closer, "hit");
+    close.isCancel = true;
+    auto key = [&](EditKey k) {
+        canvas.editKey(k);
+        world.runFrame(1.0 / 30);
+    };
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.selected(), &okButton) << "the buttons under the panel are out of reach";
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.selected(), &close);
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.selected(), &okButton);
+    key(EditKey::Escape);
+    EXPECT_EQ(closer.clicks, 1) << "the panel's own way back";
+    EXPECT_EQ(probe.clicks, 0);
+    panel.gameObject().setActive(false);
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.selected(), &play);
+}
+
 TEST_F(CanvasTest, HoverPressAndFocusEachHaveTheirLook) {
     Button& b = button("Play", {400, 240});
     b.color = {0.5f, 0.5f, 0.5f, 1.0f};
