@@ -1,6 +1,9 @@
 #pragma once
 /// Every scene of the game, registered by name with the world.
 
+#include <string>
+#include <vector>
+
 #include "platform/world.h"
 
 namespace game {
@@ -17,6 +20,19 @@ void registerStartScenes(
 void registerCityScene(engine::World& world);  // "City"
 void registerContentScenes(engine::World& world);  // "NoConnection"; also starts the HTTP client
 void registerAccountScenes(engine::World& world);  // "CreateSaveData", "Sign Up", "ForgotPass"
+void registerMenuScene(engine::World& world);      // "Menu"
+void registerCharacterSelection(engine::World& world);  // "Character Selection"
+void registerHowToPlay(engine::World& world);           // "HowToPlay"
+void registerInformation(engine::World& world);         // "Information"
+
+/// The names of the music preferences, by preference number (the menu's list
+/// and the registration's).
+const std::vector<std::string>& menuMusicGroups();
+
+/// A plain figure of character `number` (1 to 9), hidden, at `at` in the world:
+/// what the character choice shows for each character.
+engine::GameObject& makeCharacterModel(engine::World& world, int number, const std::string& name,
+                                       glm::vec3 at, float scale);
 
 /// The deleted-account check with its dialog, and the push messages, for the
 /// scene that carries them ("Menu").

@@ -1,0 +1,143 @@
+#include "scenes/menu_look.h"
+
+#include "platform/draw_list.h"
+#include "platform/render.h"
+
+namespace game::menu {
+
+namespace {
+
+constexpr glm::vec4 kSky{0.06f, 0.07f, 0.12f, 1.0f};
+constexpr glm::vec4 kHorizon{0.11f, 0.1f, 0.18f, 1.0f};
+constexpr glm::vec4 kBuilding{0.035f, 0.04f, 0.07f, 1.0f};
+constexpr glm::vec4 kWindow{0.98f, 0.8f, 0.42f, 0.85f};
+constexpr glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.62f};
+constexpr glm::vec4 kBox{0.12f, 0.14f, 0.2f, 0.98f};
+
+/// The skyline, left to right: each building's width and height in pixels, and
+/// the windows lit in it (a row and a column each, counted from its bottom left).
+struct Building {
+    float width, height;
+    std::initializer_list<std::pair<int, int>> lit;
+};
+const Building kSkyline[] = {
+    {70, 120, {{1, 1}, {3, 0}}},  {46, 80, {{0, 1}}},          {90, 170, {{2, 2}, {4, 1}, {5, 3}}},
+    {54, 100, {{1, 0}}},          {80, 140, {{3, 2}, {1, 1}}}, {40, 60, {}},
+    {100, 190, {{6, 1}, {2, 3}}}, {60, 110, {{2, 1}}},         {84, 150, {{4, 0}, {1, 2}}},
+    {50, 90, {{0, 0}}},           {76, 130, {{3, 1}}},         {64, 105, {{2, 0}}},
+};
+constexpr float kWindowSize = 8.0f;
+/// The camera's scale: half the 480-pixel screen shows 5 units.
+constexpr float kPixelsPerUnit = 48.0f;
+constexpr float kWindowPitch = 18.0f;
+
+engine::Image& rect(engine::World& world, const std::string& name, glm::vec2 at, glm::vec2 size,
+                    glm::vec4 color, engine::GameObject* parent = nullptr) {
+    auto& image = world.createObject(name, parent).addComponent<engine::Image>();
+    image.size = size;
+    image.color = color;
+    image.raycastTarget = false;
+    image.setScreenPosition(at);
+    return image;
+}
+
+}  // namespace
+
+void backdrop(engine::World& world) {
+    auto& cam = world.createObject("Main Camera");
+    cam.transform().localPosition = {0.0f, 0.0f, -10.0f};
+    auto& camera = cam.addComponent<engine::Camera>();
+    camera.background = kSky;
+    // In the world, not on the canvas, so a screen's models stand in front of it.
+    auto shape = [&](const std::string& name, glm::vec2 at, glm::vec2 size, glm::vec4 color,
+                     float depth, engine::GameObject* parent = nullptr) -> engine::Renderer& {
+        auto& o = world.createObject(name, parent);
+        glm::vec2 inWorld = (at - glm::vec2(400.0f, 240.0f)) / kPixelsPerUnit;
+        if (parent) inWorld -= glm::vec2(parent->transform().localPosition);
+        glm::vec3 local{inWorld, depth};  // a child's depth is in front of its parent
+        o.transform().localPosition = local;
+        auto& r = o.addComponent<engine::Renderer>();
+        r.size = size / kPixelsPerUnit;
+        r.sharedMaterial = std::make_shared<engine::Material>(name, color);
+        return r;
+    };
+    // The glow over the city, lighter towards the rooftops.
+    for (int band = 0; band < 4; ++band) {
+        float t = float(band) / 3.0f;
+        shape("Horizon " + std::to_string(band + 1), {400.0f, 200.0f - 30.0f * float(band)},
+              {800.0f, 60.0f}, kSky + (kHorizon - kSky) * (0.4f + 0.6f * t), 9.0f - 0.1f * band);
+    }
+    auto& moon =
+        shape("Moon", {660.0f, 380.0f}, {150.0f, 150.0f}, {0.95f, 0.92f, 0.8f, 0.55f}, 8.0f);
+    moon.sharedMaterial->mainTexture = engine::glowTexture();
+    float x = 0.0f;
+    int number = 0;
+    for (const Building& b : kSkyline) {
+        ++number;
+        auto& body = shape("Building " + std::to_string(number), {x + b.width / 2, b.height / 2},
+                           {b.width, b.height}, kBuilding, 7.0f);
+        for (auto [row, column] : b.lit)
+            shape("Window", {x + 12.0f + column * kWindowPitch, 14.0f + row * kWindowPitch},
+                  {kWindowSize, kWindowSize}, kWindow, -0.01f, &body.gameObject());
+        x += b.width;
+    }
+}
+
+engine::Text& label(engine::World& world, const std::string& name, const std::string& text,
+                    glm::vec2 at, int fontSize, glm::vec2 size, engine::GameObject* parent,
+                    glm::vec4 color, engine::Text::Align align) {
+    auto& t = world.createObject(name, parent).addComponent<engine::Text>();
+    t.raycastTarget = false;
+    t.text = text;
+    t.fontSize = fontSize;
+    t.size = size;
+    t.color = color;
+    t.align = align;
+    t.setScreenPosition(at);
+    return t;
+}
+
+void title(engine::World& world, const std::string& text, glm::vec2 at, int fontSize,
+           engine::GameObject* parent) {
+    const glm::vec2 size{760.0f, float(fontSize) * 1.5f};
+    label(world, "Title Shadow", text, at + glm::vec2(3.0f, -3.0f), fontSize, size, parent,
+          {0.0f, 0.0f, 0.0f, 0.6f});
+    label(world, "Title", text, at, fontSize, size, parent, kInk);
+}
+
+engine::Button& button(engine::World& world, const std::string& name, const std::string& text,
+                       glm::vec2 at, glm::vec2 size, engine::Component& target,
+                       const std::string& method, engine::GameObject* parent, glm::vec4 color) {
+    auto& b = world.createObject(name, parent).addComponent<engine::Button>();
+    b.label = text;
+    b.size = size;
+    b.color = color;
+    b.setScreenPosition(at);
+    b.bind(target, method);
+    return b;
+}
+
+engine::GameObject& panel(engine::World& world, const std::string& name, const std::string& heading,
+                          glm::vec2 size) {
+    auto& p = world.createObject(name);
+    auto& dim = rect(world, name + " Backdrop", {400, 240}, {800, 480}, kDim, &p);
+    dim.raycastTarget = true;  // the screen beneath takes no press while the panel is open
+    rect(world, name + " Frame", {400, 240}, size + glm::vec2(4.0f), kAccent, &p);
+    rect(world, name + " Box", {400, 240}, size, kBox, &p);
+    title(world, heading, {400.0f, 240.0f + size.y / 2 - 30.0f}, 28, &p);
+    p.setActive(false);
+    return p;
+}
+
+engine::Slider& slider(engine::World& world, const std::string& name, const std::string& caption,
+                       glm::vec2 at, engine::GameObject* parent) {
+    label(world, name + " Label", caption, {at.x - 250.0f, at.y}, 18, {200.0f, 28.0f}, parent, kInk,
+          engine::Text::Align::Right);
+    auto& s = world.createObject(name, parent).addComponent<engine::Slider>();
+    s.size = {280.0f, 24.0f};
+    s.color = kAccent;
+    s.setScreenPosition(at);
+    return s;
+}
+
+}  // namespace game::menu
