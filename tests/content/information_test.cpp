@@ -14,7 +14,7 @@ namespace {
 struct InfoPage : ::testing::Test {
     http_fixture::TempDir dir;
     engine::World world;
-    engine::Http http{world};
+    engine::Http& http = world.installHttp();
     http_fixture::FileServer server{dir.path()};
     std::string path = "/games/Varnholt/info.php";
 
