@@ -317,7 +317,6 @@ void buildCity(engine::World& w) {
         .gameObject()
         .addComponent<GUIText>()
         .dataType = 3;
-    auto& character = label(w, "Character Name", "Varn", {90.0f, 395.0f}, 16);
 
     engine::Image& pad = image(w, "Move Pad", kValues.padCentre, {150, 90}, {1, 1, 1, 0.15f});
     hud.thumb = &image(w, "Move Thumb", kValues.padCentre, {44, 44}, {1, 1, 1, 0.6f});
@@ -353,8 +352,13 @@ void buildCity(engine::World& w) {
     hud.gameOver->setActive(false);
 
     auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
-    controller.currentName = &character;
     controller.LevelNum = 1;
+    // The characters come from the record; the label of player one's names them
+    // on the HUD and, at game over, on the leaderboard.
+    for (int k = 1; k <= 9; ++k)
+        controller.nameLabel(k) =
+            &label(w, "Character Name " + std::to_string(k), characterName(k), {90.0f, 395.0f}, 16);
+    controller.currentName = controller.nameLabel(1);
     again.bind(controller, "Retry");
     toMenu.bind(controller, "MainMenu");
 
@@ -372,16 +376,20 @@ void buildCity(engine::World& w) {
     auto hurt = engine::AudioClip::tone("Hurt", 0.15, 300.0);
     auto death = engine::AudioClip::tone("Death", 0.6, 110.0);
     const float standY = kFloorTop + kPlayerHeight * 0.5f;
-    buildPlayer<PlayerMovement, Guns>(w,
-                                      {"Player",
-                                       "Player",
-                                       "Spine",
-                                       "Gun",
-                                       "Chamber",
-                                       "Fire",
-                                       {-3.0f, standY, 0.0f},
-                                       {0.35f, 0.6f, 0.9f, 1.0f}},
-                                      bullet, reticle1, *torso1, camera, hud, shot, hurt, death);
+    auto& one = buildPlayer<PlayerMovement, Guns>(w,
+                                                  {"Player",
+                                                   "Player",
+                                                   "Spine",
+                                                   "Gun",
+                                                   "Chamber",
+                                                   "Fire",
+                                                   {-3.0f, standY, 0.0f},
+                                                   {0.35f, 0.6f, 0.9f, 1.0f}},
+                                                  bullet, reticle1, *torso1, camera, hud, shot,
+                                                  hurt, death);
+    // Where each character's figure goes on player one; the one chosen is shown.
+    for (int k = 1; k <= 9; ++k)
+        controller.model(k) = &w.createObject("Character " + std::to_string(k), &one.gameObject());
     auto& second = buildPlayer<Player2Movement, Guns2>(w,
                                                        {"Player 2",
                                                         "Player2",
