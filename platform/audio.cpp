@@ -226,4 +226,10 @@ const std::vector<AudioSource::Voice>& AudioSource::voices() const {
 
 bool AudioSource::isPlaying() const { return !voices().empty(); }
 
+std::vector<std::string> AudioSource::playingClips() const {
+    std::vector<std::string> names;
+    for (const Voice& v : voices()) names.push_back(v.clip->name());
+    return names;
+}
+
 }  // namespace engine

@@ -98,8 +98,12 @@ class AudioSource : public Component {
     };
     /// What plays now (finished voices are dropped as time goes on).
     const std::vector<Voice>& voices() const;
+    /// The names of the clips that play now, for the inspector.
+    std::vector<std::string> playingClips() const;
     static void describe(Describer<AudioSource>& d) {
-        d.field("volume", &AudioSource::volume).property("playing", &AudioSource::isPlaying);
+        d.field("volume", &AudioSource::volume)
+            .property("playing", &AudioSource::isPlaying)
+            .property("clips", &AudioSource::playingClips);
     }
 
 private:
