@@ -21,14 +21,13 @@ struct Menus : ::testing::Test {
     testsupport::LiveServer server{testsupport::withArgs({"--info-text", kInfoText})};
     TempDir dir;
 
-    std::vector<std::string> env() const {
-        return {"VARNHOLT_HTTPS_BASE=" + server.httpsUrl(),
-                "VARNHOLT_HTTP_BASE=" + server.httpUrl(),
-                "VARNHOLT_CA_FILE=" + shellQuote(server.certificate().string())};
+    RunResult play(const std::string& script) {
+        return runScript(dir, script, {}, server.gameEnvironment());
     }
-    RunResult play(const std::string& script) { return runScript(dir, script, {}, env()); }
     std::filesystem::path saveFile() const { return dir.path() / "data" / "Varnholt.data"; }
-    std::string save() { return runProgram(VARNHOLT_BIN, {"save", "show", saveFile().string()}).out; }
+    std::string save() {
+        return runProgram(VARNHOLT_BIN, {"save", "show", saveFile().string()}).out;
+    }
 
     std::string get(const std::string& pathAndQuery) {
         return runProgram("curl", {"-s", "--cacert", server.certificate().string(),
@@ -38,14 +37,14 @@ struct Menus : ::testing::Test {
     /// An account on the server, signed in on the device: the game boots to the menu.
     void signedIn(int quality = 1, const std::string& music = "0") {
         ASSERT_EQ(get("/register.php?name=ann%40mail.com*annie*secret1*Female*13-27*0*Varnholt"),
-                  "yes");
+                  "ok");
         std::string reply = get("/games/Varnholt/login.php?name=annie*secret1*Varnholt");
         std::string id = reply.substr(0, reply.find('*'));
         ASSERT_FALSE(id.empty()) << reply;
         std::filesystem::create_directories(saveFile().parent_path());
-        auto r = runProgram(VARNHOLT_BIN, {"save", "write", saveFile().string(), "--id", id,
-                                           "--name", "annie", "--music", music, "--quality",
-                                           std::to_string(quality)});
+        auto r = runProgram(VARNHOLT_BIN,
+                            {"save", "write", saveFile().string(), "--id", id, "--name", "annie",
+                             "--music", music, "--quality", std::to_string(quality)});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     /// The value that `print` wrote for a field: the line after the marker.
@@ -104,8 +103,7 @@ TEST_F(Menus, OptionsLastIntoTheNextRunAndTheChosenGroupPlays) {
                 group.insert(line.substr(line.find(' ') + 1));
     ASSERT_EQ(group.size(), 5u) << second.out;
     bool fromGroup = false;
-    for (const std::string& track : group)
-        fromGroup = fromGroup || playing == "[" + track + "]";
+    for (const std::string& track : group) fromGroup = fromGroup || playing == "[" + track + "]";
     EXPECT_TRUE(fromGroup) << "playing " << playing << "\n" << second.out;
 }
 
@@ -149,11 +147,13 @@ TEST_F(Menus, TheInformationScreenShowsTheServersPage) {
 TEST(MenusOffline, WithoutServersTheMenuHidesTheMusicChoice) {
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "data");
-    ASSERT_EQ(runProgram(VARNHOLT_BIN, {"save", "write", (dir.path() / "data" / "Varnholt.data").string(),
-                                        "--id", "A1", "--name", "annie", "--music", "3"})
-                  .status,
-              0);
-    auto r = runScript(dir, R"(
+    ASSERT_EQ(
+        runProgram(VARNHOLT_BIN, {"save", "write", (dir.path() / "data" / "Varnholt.data").string(),
+                                  "--id", "A1", "--name", "annie", "--music", "3"})
+            .status,
+        0);
+    auto r = runScript(
+        dir, R"(
         until NoConnection 60
         click PlayOffline
         until Menu 10
@@ -163,7 +163,7 @@ TEST(MenusOffline, WithoutServersTheMenuHidesTheMusicChoice) {
         expect-hidden MusicSelector
         expect SceneHandler.ServerCommand.offlineMode true
     )",
-                       {}, {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1", "VARNHOLT_HTTP_BASE=http://127.0.0.1:1"});
+        {}, {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1", "VARNHOLT_HTTP_BASE=http://127.0.0.1:1"});
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
