@@ -30,6 +30,9 @@ class UiElement : public Component {
     bool raycastTarget = true;
     /// A control that Tab and the controller's d-pad move the focus to.
     bool navigable = true;
+    /// Drawn (and hit) above every element that is not, whatever the age of its
+    /// object: for notices on the persistent object that must show over any scene.
+    bool overlay = false;
 };
 
 /// A text label.

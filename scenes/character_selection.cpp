@@ -1,6 +1,7 @@
 // "Character Selection": player one chooses one of nine characters; player two's
 // choice comes from the record.
 #include "platform/render.h"
+#include "scenes/builders.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"
 #include "ui/scene_remover.h"
@@ -36,12 +37,14 @@ void buildCharacterSelection(engine::World& w) {
                                 {300.0f, 40.0f});
         auto& choice =
             button(w, "Char" + n + "Button", n, choiceAt(k), {72.0f, 60.0f}, c, "Char" + n);
-        auto& swatch =
-            w.createObject("Swatch " + n, &choice.gameObject()).addComponent<engine::Image>();
-        swatch.raycastTarget = false;
-        swatch.size = {60.0f, 8.0f};
-        swatch.color = characterColour(k);
-        swatch.setScreenPosition(choiceAt(k) - glm::vec2(0.0f, 22.0f));
+        const std::string swatch = "Swatch " + n;
+        image(w,
+              {swatch.c_str(),
+               choiceAt(k) - glm::vec2(0.0f, 22.0f),
+               {60.0f, 8.0f},
+               characterColour(k)},
+              &choice.gameObject())
+            .raycastTarget = false;
     }
     c.currentName = c.nameLabel(1);
 

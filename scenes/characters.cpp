@@ -1,6 +1,7 @@
 // The nine characters as the game knows them before the server dresses and names
 // them, and the plain figure that stands for each.
 #include "platform/render.h"
+#include "scenes/builders.h"
 #include "scenes/scenes.h"
 
 namespace game {
@@ -26,15 +27,6 @@ constexpr Colours kColours[9] = {
     {{0.12f, 0.12f, 0.14f, 1}, {0.45f, 0.08f, 0.1f, 1}, {0.9f, 0.9f, 0.95f, 1}},
 };
 
-void part(engine::World& w, engine::GameObject& figure, const char* name, glm::vec3 at,
-          glm::vec2 size, glm::vec4 colour) {
-    auto& o = w.createObject(name, &figure);
-    o.transform().localPosition = at;
-    auto& r = o.addComponent<engine::Renderer>();
-    r.size = size;
-    r.sharedMaterial = std::make_shared<engine::Material>(name, colour);
-}
-
 int index(int number) { return std::clamp(number, 1, 9) - 1; }
 
 }  // namespace
@@ -48,12 +40,12 @@ engine::GameObject& makeCharacterModel(engine::World& w, int number, const std::
     auto& figure = w.createObject(name);
     figure.transform().localPosition = at;
     figure.transform().localScale = glm::vec3(scale);
-    part(w, figure, "Legs", {0.0f, -1.3f, 0.0f}, {0.9f, 1.4f}, colour.legs);
-    part(w, figure, "Coat", {0.0f, 0.1f, -0.01f}, {1.3f, 1.6f}, colour.coat);
-    part(w, figure, "Arm L", {-0.8f, 0.0f, -0.02f}, {0.32f, 1.3f}, colour.coat);
-    part(w, figure, "Arm R", {0.8f, 0.0f, -0.02f}, {0.32f, 1.3f}, colour.coat);
-    part(w, figure, "Head", {0.0f, 1.35f, 0.0f}, {0.8f, 0.8f}, colour.skin);
-    part(w, figure, "Hair", {0.0f, 1.75f, -0.01f}, {0.86f, 0.22f}, colour.legs);
+    look(object(w, "Legs", {0.0f, -1.3f, 0.0f}, &figure), {0.9f, 1.4f}, colour.legs);
+    look(object(w, "Coat", {0.0f, 0.1f, -0.01f}, &figure), {1.3f, 1.6f}, colour.coat);
+    look(object(w, "Arm L", {-0.8f, 0.0f, -0.02f}, &figure), {0.32f, 1.3f}, colour.coat);
+    look(object(w, "Arm R", {0.8f, 0.0f, -0.02f}, &figure), {0.32f, 1.3f}, colour.coat);
+    look(object(w, "Head", {0.0f, 1.35f, 0.0f}, &figure), {0.8f, 0.8f}, colour.skin);
+    look(object(w, "Hair", {0.0f, 1.75f, -0.01f}, &figure), {0.86f, 0.22f}, colour.legs);
     figure.setActive(false);
     return figure;
 }

@@ -1,4 +1,5 @@
 // "HowToPlay": the controls for touch and mouse, keyboard and game controller.
+#include "scenes/builders.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"
 #include "ui/scene_remover.h"
@@ -55,12 +56,9 @@ void buildHowToPlay(engine::World& w) {
           "Survive: 22 points a second, 300 for each falling enemy. Catch coins, hearts and ammo.",
           {400.0f, 398.0f}, 15, {760.0f, 24.0f}, nullptr, menu::kMuted);
     for (const Column& column : kColumns) {
-        auto& card =
-            w.createObject(std::string(column.heading) + " Card").addComponent<engine::Image>();
-        card.raycastTarget = false;
-        card.size = {250.0f, 270.0f};
-        card.color = kCard;
-        card.setScreenPosition({column.x, kTop - 110.0f});
+        const std::string card = std::string(column.heading) + " Card";
+        image(w, {card.c_str(), {column.x, kTop - 110.0f}, {250.0f, 270.0f}, kCard}).raycastTarget =
+            false;
         label(w, std::string(column.heading) + " Heading", column.heading, {column.x, kTop}, 20,
               {240.0f, 28.0f}, nullptr, menu::kAccent);
         float y = kTop - 38.0f;
@@ -72,11 +70,7 @@ void buildHowToPlay(engine::World& w) {
             y -= kLineHeight;
         }
     }
-    auto& strip = w.createObject("Modes Strip").addComponent<engine::Image>();
-    strip.raycastTarget = false;
-    strip.size = {580.0f, 50.0f};
-    strip.color = kCard;
-    strip.setScreenPosition({430.0f, 60.0f});
+    image(w, {"Modes Strip", {430.0f, 60.0f}, {580.0f, 50.0f}, kCard}).raycastTarget = false;
     label(w, "Modes",
           "Keyboard and controller steer once Options has the game controller on. In the menus "
           "Tab or the d-pad moves, Enter or A chooses, Escape or B goes back.",

@@ -2,6 +2,7 @@
 
 #include "platform/draw_list.h"
 #include "platform/render.h"
+#include "scenes/builders.h"
 
 namespace game::menu {
 
@@ -27,45 +28,35 @@ const Building kSkyline[] = {
     {50, 90, {{0, 0}}},           {76, 130, {{3, 1}}},         {64, 105, {{2, 0}}},
 };
 constexpr float kWindowSize = 8.0f;
-/// The camera's scale: half the 480-pixel screen shows 5 units.
-constexpr float kPixelsPerUnit = 48.0f;
+/// The camera's scale: half the screen's height shows 5 units.
+constexpr float kPixelsPerUnit = engine::kScreenHeight / 10.0f;
 constexpr float kWindowPitch = 18.0f;
 
 engine::Image& rect(engine::World& world, const std::string& name, glm::vec2 at, glm::vec2 size,
                     glm::vec4 color, engine::GameObject* parent = nullptr) {
-    auto& image = world.createObject(name, parent).addComponent<engine::Image>();
-    image.size = size;
-    image.color = color;
-    image.raycastTarget = false;
-    image.setScreenPosition(at);
-    return image;
+    auto& i = image(world, {name.c_str(), at, size, color}, parent);
+    i.raycastTarget = false;
+    return i;
 }
 
 }  // namespace
 
 void backdrop(engine::World& world) {
-    auto& cam = world.createObject("Main Camera");
-    cam.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    auto& camera = cam.addComponent<engine::Camera>();
-    camera.background = kSky;
+    camera(world).background = kSky;
     // In the world, not on the canvas, so a screen's models stand in front of it.
     auto shape = [&](const std::string& name, glm::vec2 at, glm::vec2 size, glm::vec4 color,
                      float depth, engine::GameObject* parent = nullptr) -> engine::Renderer& {
-        auto& o = world.createObject(name, parent);
-        glm::vec2 inWorld = (at - glm::vec2(400.0f, 240.0f)) / kPixelsPerUnit;
+        glm::vec2 inWorld = (at - kScreenCentre) / kPixelsPerUnit;
         if (parent) inWorld -= glm::vec2(parent->transform().localPosition);
-        glm::vec3 local{inWorld, depth};  // a child's depth is in front of its parent
-        o.transform().localPosition = local;
-        auto& r = o.addComponent<engine::Renderer>();
-        r.size = size / kPixelsPerUnit;
-        r.sharedMaterial = std::make_shared<engine::Material>(name, color);
-        return r;
+        // A child's depth is in front of its parent.
+        return look(object(world, name, {inWorld, depth}, parent), size / kPixelsPerUnit, color);
     };
     // The glow over the city, lighter towards the rooftops.
     for (int band = 0; band < 4; ++band) {
         float t = float(band) / 3.0f;
-        shape("Horizon " + std::to_string(band + 1), {400.0f, 200.0f - 30.0f * float(band)},
-              {800.0f, 60.0f}, kSky + (kHorizon - kSky) * (0.4f + 0.6f * t), 9.0f - 0.1f * band);
+        shape("Horizon " + std::to_string(band + 1),
+              {kScreenCentre.x, 200.0f - 30.0f * float(band)}, {engine::kScreenSize.x, 60.0f},
+              kSky + (kHorizon - kSky) * (0.4f + 0.6f * t), 9.0f - 0.1f * band);
     }
     auto& moon =
         shape("Moon", {660.0f, 380.0f}, {150.0f, 150.0f}, {0.95f, 0.92f, 0.8f, 0.55f}, 8.0f);
@@ -86,14 +77,10 @@ void backdrop(engine::World& world) {
 engine::Text& label(engine::World& world, const std::string& name, const std::string& text,
                     glm::vec2 at, int fontSize, glm::vec2 size, engine::GameObject* parent,
                     glm::vec4 color, engine::Text::Align align) {
-    auto& t = world.createObject(name, parent).addComponent<engine::Text>();
+    auto& t = game::label(world, {name.c_str(), text.c_str(), at, size, fontSize}, parent);
     t.raycastTarget = false;
-    t.text = text;
-    t.fontSize = fontSize;
-    t.size = size;
     t.color = color;
     t.align = align;
-    t.setScreenPosition(at);
     return t;
 }
 
@@ -108,23 +95,19 @@ void title(engine::World& world, const std::string& text, glm::vec2 at, int font
 engine::Button& button(engine::World& world, const std::string& name, const std::string& text,
                        glm::vec2 at, glm::vec2 size, engine::Component& target,
                        const std::string& method, engine::GameObject* parent, glm::vec4 color) {
-    auto& b = world.createObject(name, parent).addComponent<engine::Button>();
-    b.label = text;
-    b.size = size;
+    auto& b = game::button(world, {name.c_str(), text.c_str(), at, size}, &target, method, parent);
     b.color = color;
-    b.setScreenPosition(at);
-    b.bind(target, method);
     return b;
 }
 
 engine::GameObject& panel(engine::World& world, const std::string& name, const std::string& heading,
                           glm::vec2 size) {
     auto& p = world.createObject(name);
-    auto& dim = rect(world, name + " Backdrop", {400, 240}, {800, 480}, kDim, &p);
+    auto& dim = rect(world, name + " Backdrop", kScreenCentre, engine::kScreenSize, kDim, &p);
     dim.raycastTarget = true;  // the screen beneath takes no press while the panel is open
-    rect(world, name + " Frame", {400, 240}, size + glm::vec2(4.0f), kAccent, &p);
-    rect(world, name + " Box", {400, 240}, size, kBox, &p);
-    title(world, heading, {400.0f, 240.0f + size.y / 2 - 30.0f}, 28, &p);
+    rect(world, name + " Frame", kScreenCentre, size + glm::vec2(4.0f), kAccent, &p);
+    rect(world, name + " Box", kScreenCentre, size, kBox, &p);
+    title(world, heading, kScreenCentre + glm::vec2(0.0f, size.y / 2 - 30.0f), 28, &p);
     p.setActive(false);
     return p;
 }

@@ -45,6 +45,10 @@ glm::vec4 characterColour(int number);
 engine::GameObject& makeCharacterModel(engine::World& world, int number, const std::string& name,
                                        glm::vec3 at, float scale);
 
+/// Adds the download progress bar and its caption to the scene being built
+/// ("LoadingAssets"); the progress text itself is the loading screen's label.
+void addLoadingAssetsVisuals(engine::World& world);
+
 /// The deleted-account check with its dialog, and the push messages, for the
 /// scene that carries them ("Menu").
 void addAccountChecks(engine::World& world);

@@ -4,6 +4,7 @@
 
 #include "content/server_command.h"
 #include "leaderboard/score_uploading.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "ui/music_handler.h"
 
@@ -102,13 +103,13 @@ SR::Object& SceneRemover::model2(int number) { return this->*kModels2.at(std::si
 SR::Label& SceneRemover::nameLabel(int number) { return this->*kNames.at(std::size_t(number - 1)); }
 
 game::SceneHandler* SceneRemover::record() {
-    if (!SceneHandler) SceneHandler = world().find("SceneHandler");
+    if (!SceneHandler) SceneHandler = world().find(kPersistentObjectName);
     engine::GameObject* persistentObject = SceneHandler.get();
     return persistentObject ? persistentObject->getComponent<game::SceneHandler>() : nullptr;
 }
 
 engine::GameObject& SceneRemover::persistent() {
-    if (!SceneHandler) SceneHandler = &world().require("SceneHandler");
+    if (!SceneHandler) SceneHandler = &world().require(kPersistentObjectName);
     return *SceneHandler;
 }
 
@@ -124,7 +125,7 @@ void SceneRemover::show(const Object& object, bool shown) {
 // ---- the first frame -------------------------------------------------------------------
 
 void SceneRemover::start() {
-    SceneHandler = world().find("SceneHandler");
+    SceneHandler = world().find(kPersistentObjectName);
     game::SceneHandler* handler =
         SceneHandler ? SceneHandler->getComponent<game::SceneHandler>() : nullptr;
     if (!handler) return;
@@ -194,7 +195,8 @@ void SceneRemover::update() {
 
 // ---- the buttons ----------------------------------------------------------------------------
 
-void SceneRemover::route(int level) {
+void SceneRemover::route(Route route) {
+    const int level = int(route);
     // The per-frame step hands the number over too, but a button pressed after
     // it in the frame would otherwise route on the old number.
     LevelNum = level;
@@ -205,7 +207,7 @@ void SceneRemover::route(int level) {
 
 void SceneRemover::MainMenu() {
     onPersistent<game::SceneHandler>().Save();
-    route(2);
+    route(Route::Menu);
 }
 
 void SceneRemover::Retry() {
@@ -214,11 +216,11 @@ void SceneRemover::Retry() {
     board.num.clear();
     board.oName.clear();
     onPersistent<ServerCommand>().Download();
-    route(1);
+    route(Route::City);
 }
 
-void SceneRemover::CharSel() { route(3); }
-void SceneRemover::Instruct() { route(4); }
+void SceneRemover::CharSel() { route(Route::CharacterSelection); }
+void SceneRemover::Instruct() { route(Route::HowToPlay); }
 
 void SceneRemover::StartingApp() {
     world().loadScene("StartingApplication");

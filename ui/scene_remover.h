@@ -9,15 +9,13 @@
 #include <memory>
 
 #include "platform/audio.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "state/scene_handler.h"
+#include "state/scene_remover_base.h"
 
 namespace game {
 
-class SceneHandler;
-
-class SceneRemover : public engine::Behaviour {
-    VARNHOLT_COMPONENT(SceneRemover, engine::Behaviour)
+class SceneRemover : public SceneRemoverBase {
+    VARNHOLT_COMPONENT(SceneRemover, SceneRemoverBase)
     using Object = engine::Weak<engine::GameObject>;
     using Label = engine::Weak<engine::Text>;
 
@@ -25,9 +23,8 @@ class SceneRemover : public engine::Behaviour {
     /// takes the record's.
     static constexpr int kQualityFromRecord = -1;
 
-    /// The scene "Loading" opens next: 1 "City", 2 "Menu", 3 "Character
-    /// Selection", 4 "HowToPlay"; handed to the record every frame.
-    int LevelNum = 2;
+    /// The `Route` that "Loading" takes next; handed to the record every frame.
+    int LevelNum = int(Route::Menu);
     int charNum = 1;   ///< player one's character, 1 to 9
     int char2Num = 0;  ///< player two's character, 0 (none) to 9
     /// The quality choice 0 to 3 handed to the record every frame.
@@ -43,7 +40,8 @@ class SceneRemover : public engine::Behaviour {
     Object leaderList;
     Object signOut;
     Object musicSelector;  ///< hidden in offline mode
-    Label currentName;     ///< the name label of player one's character
+    // `currentName`, the name label of player one's character, stands here in
+    // the inspector; the player controllers read it through the base.
     Label char1n, char2n, char3n, char4n, char5n, char6n, char7n, char8n, char9n;
     Label nameText;  ///< the signed-in user's name
     engine::Weak<engine::Dropdown> musicPreference;
@@ -127,7 +125,7 @@ private:
     engine::GameObject& persistent();
     template <class T>
     T& onPersistent();
-    void route(int level);
+    void route(Route route);
     void chooseQuality(int choice);
     static void show(const Object& object, bool shown);
 

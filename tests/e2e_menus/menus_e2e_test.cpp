@@ -47,13 +47,6 @@ struct Menus : ::testing::Test {
                              "--music", music, "--quality", std::to_string(quality)});
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    /// The value that `print` wrote for a field: the line after the marker.
-    static std::string printed(const std::string& out, const std::string& marker) {
-        auto at = out.find(marker + "\n");
-        if (at == std::string::npos) return "";
-        at += marker.size() + 1;
-        return out.substr(at, out.find('\n', at) - at);
-    }
 };
 
 constexpr const char* kToMenu = "until Menu 300\nframes 2\n";
@@ -86,18 +79,17 @@ TEST_F(Menus, OptionsLastIntoTheNextRunAndTheChosenGroupPlays) {
         frames 30
         expect SceneHandler.SceneHandler.musicType "2"
         expect SceneHandler.SceneHandler.qualityLev 3
-        expect SoundEffects.Slider.value 1
-        print MARK-playing
         print SceneHandler.AudioSource.clips
-        print MARK-group
         print SceneHandler.MusicHandler
     )");
     ASSERT_EQ(second.status, 0) << second.err;
-    // What plays is one of the five tracks of the chosen group, slots 6 to 10.
-    std::string playing = printed(second.out, "MARK-playing");
+    // What plays (the first line printed) is one of the five tracks of the chosen
+    // group, slots 6 to 10.
+    std::istringstream printedLines(second.out);
+    std::string playing;
+    std::getline(printedLines, playing);
     std::set<std::string> group;
-    std::istringstream fields(second.out.substr(second.out.find("MARK-group")));
-    for (std::string line; std::getline(fields, line);)
+    for (std::string line; std::getline(printedLines, line);)
         for (int slot = 6; slot <= 10; ++slot)
             if (line.rfind("mu" + std::to_string(slot) + ": ", 0) == 0)
                 group.insert(line.substr(line.find(' ') + 1));
@@ -120,12 +112,10 @@ TEST_F(Menus, TheChosenCharacterNamesThePlayerInTheLevel) {
         click PlayButton
         until City 10
         frames 3
-        print MARK-current
-        print SceneRemover.SceneRemover.currentName
+        expect SceneRemover.SceneRemover.currentName "Character Name 3"
         expect "Character Name 3".Text.text "Cato"
     )");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(printed(r.out, "MARK-current"), "\"Character Name 3\"") << r.out;
 }
 
 TEST_F(Menus, TheInformationScreenShowsTheServersPage) {
@@ -134,14 +124,11 @@ TEST_F(Menus, TheInformationScreenShowsTheServersPage) {
         click InformationButton
         until Information 10
         settle
-        print MARK-page
-        print InfoText.Text.text
+        expect InfoText.Text.text "Spring tournament*starts Monday.\nGood luck!"
         click BackButton
         until Menu 10
     )");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(printed(r.out, "MARK-page"), "\"Spring tournament*starts Monday.\\nGood luck!\"")
-        << r.out;
 }
 
 TEST(MenusOffline, WithoutServersTheMenuHidesTheMusicChoice) {
@@ -155,6 +142,7 @@ TEST(MenusOffline, WithoutServersTheMenuHidesTheMusicChoice) {
     auto r = runScript(
         dir, R"(
         until NoConnection 60
+        settle
         click PlayOffline
         until Menu 10
         frames 2

@@ -1,5 +1,5 @@
 // The information page fetched from the account server when its scene is built.
-#include "content/information.h"
+#include "ui/information.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "content/information.h"
+#include "ui/information.h"
 
 #include "content/server_command.h"
 #include "content/server_index.h"
 #include "platform/http.h"
-#include "state/start_up.h"
+#include "state/persistent_object.h"
 
 namespace game {
 
