@@ -161,6 +161,7 @@ TEST_F(SpawnTest, SpawnPointVisitsTheEightPositionsEvenlyAndCopiesAppearWhereItS
 struct Bounds {
     float first, second;
 };
+void PrintTo(const Bounds& b, std::ostream* os) { *os << b.first << " then " << b.second; }
 
 class SingleSpawnerBounds : public SpawnTest, public ::testing::WithParamInterface<Bounds> {};
 
@@ -185,7 +186,9 @@ TEST_P(SingleSpawnerBounds, EachWaitIsAFreshDrawBetweenTheBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherOrder, SingleSpawnerBounds,
-                         ::testing::Values(Bounds{2, 4}, Bounds{4, 2}));
+                         ::testing::Values(Bounds{2, 4}, Bounds{4, 2}), [](const auto& info) {
+                             return info.param.first < info.param.second ? "LowFirst" : "HighFirst";
+                         });
 
 TEST_F(SpawnTest, CoinSpawnerCopiesArePickupsRemovedThreeSecondsAfterTheyWereMade) {
     ItemGenerator1& g = singleSpawner(1, 1);
