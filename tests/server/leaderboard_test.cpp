@@ -1,5 +1,6 @@
 // The five-slot leaderboard, the upload log and the test scores: round trips, many writers at
 // once, and what survives a restart or a crash.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -70,7 +71,7 @@ TEST(Leaderboard, ConcurrentSlotWritesAllLand) {
             Client c(server);
             for (int i = 0; i < writesEach; ++i) {
                 const int slot = (t + i) % 5;
-                if (write(c, slot, "client" + std::to_string(t), "w" + std::to_string(i),
+                if (write(c, slot, fmt::format("client{}", t), fmt::format("w{}", i),
                           std::to_string(t * 100 + i)) == "ok") {
                     ++acknowledged;
                 }
