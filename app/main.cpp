@@ -61,8 +61,14 @@ int saveWrite(const std::string& path, const game::Data& data) {
     std::filesystem::path target(path);
     engine::Files files(target.has_parent_path() ? target.parent_path()
                                                  : std::filesystem::path("."));
+    // Only what the game itself can read back is written.
     std::string error;
-    if (!files.writeAtomic(target.filename().string(), game::writeSaveStream(data), &error)) {
+    const std::string bytes = game::writeSaveStream(data);
+    if (!game::readSaveStream(bytes, &error)) {
+        std::cerr << "varnholt: refusing to write " << path << ": " << error << "\n";
+        return 1;
+    }
+    if (!files.writeAtomic(target.filename().string(), bytes, &error)) {
         std::cerr << "varnholt: " << error << "\n";
         return 1;
     }
@@ -81,9 +87,13 @@ constexpr long kUnattendedFrames = 18000;
 /// without an account keeps the scene from being left for sign-in; the next
 /// normal start still asks the player to sign in.
 void startDirectly(engine::World& world, const std::string& scene) {
+    engine::GameObject* persistent = world.find("SceneHandler");
+    if (!persistent) persistent = &game::createPersistentObject(world);
+    // The save of a fresh record, as sign-in would leave it but without an account.
     if (!world.files().exists(game::kSaveFileName))
-        world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(game::Data{}));
-    if (!world.find("SceneHandler")) game::createPersistentObject(world);
+        world.files().writeAtomic(
+            game::kSaveFileName,
+            game::writeSaveStream(persistent->getComponent<game::SceneHandler>()->toData()));
     world.switchSceneNow(scene);
 }
 
@@ -114,6 +124,12 @@ int runGame(engine::Settings settings) {
     std::string dataDir = s.text(app::kDataDir);
     world.files().setFolder(dataDir.empty() ? engine::defaultDataFolder()
                                             : std::filesystem::path(dataDir));
+    // Better to stop now than to play games whose scores cannot be kept.
+    if (std::string error; !world.files().checkWritable(&error)) {
+        std::cerr << "varnholt: the data folder cannot hold the save file (" << error
+                  << "); choose another with --data-dir\n";
+        return 1;
+    }
     if (!world.log().openFile(world.files().pathOf("varnholt.log")))
         std::cerr << "varnholt: cannot write the log file in " << world.files().folder() << "\n";
     const std::optional<std::uint64_t> seed = s.count(app::kSeed);

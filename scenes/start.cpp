@@ -62,6 +62,17 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     persistent.addComponent<ScoreUploading>();
     persistent.addComponent<CharacterSlotData>();
     persistent.addComponent<engine::AudioSource>();
+    // Across the top of every scene, over everything, while saving fails.
+    auto& notice = world.createObject("Save notice", &persistent);
+    auto& noticeText = notice.addComponent<engine::Text>();
+    noticeText.fontSize = 16;
+    noticeText.size = {780.0f, 28.0f};
+    noticeText.color = {1.0f, 0.55f, 0.45f, 1.0f};
+    noticeText.overlay = true;
+    noticeText.raycastTarget = false;
+    noticeText.setScreenPosition({400.0f, 464.0f});
+    notice.setActive(false);
+    record.saveNotice = noticeText;
     return persistent;
 }
 

@@ -104,8 +104,13 @@ Data SceneHandler::toData() const { return Data{highScore, qualityLev, ID, name,
 
 void SceneHandler::Save() {
     std::string error;
-    if (!world().files().writeAtomic(kSaveFileName, writeSaveStream(toData()), &error))
-        world().log().info("The save file could not be written: " + error);
+    const bool saved =
+        world().files().writeAtomic(kSaveFileName, writeSaveStream(toData()), &error);
+    if (!saved) world().log().info("The save file could not be written: " + error);
+    if (saveNotice) {
+        saveNotice->text = saved ? "" : "Your progress could not be saved: " + error;
+        saveNotice->gameObject().setActive(!saved);
+    }
     if (mini) world().destroy(gameObject());
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/routine.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 #include "state/save_file.h"
 
@@ -39,6 +40,9 @@ class SceneHandler : public engine::Behaviour {
     bool multiplayer = false;
     float soundEffect = 1.0f;
     float Music = 1.0f;
+    /// Shown while the last save failed: a player must not believe a score is kept
+    /// when it is not.
+    engine::Weak<engine::Text> saveNotice;
 
     static void describe(engine::Describer<SceneHandler>& d);
 
