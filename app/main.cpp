@@ -12,10 +12,11 @@
 #include "app/script.h"
 #include "app/settings.h"
 #include "app/window_run.h"
-#include "enemies/autoplay.h"
+#include "bot/autoplay.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"
+#include "state/persistent_object.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"
 
@@ -87,7 +88,7 @@ constexpr long kUnattendedFrames = 18000;
 /// without an account keeps the scene from being left for sign-in; the next
 /// normal start still asks the player to sign in.
 void startDirectly(engine::World& world, const std::string& scene) {
-    engine::GameObject* persistent = world.find("SceneHandler");
+    engine::GameObject* persistent = world.find(game::kPersistentObjectName);
     if (!persistent) persistent = &game::createPersistentObject(world);
     // The save of a fresh record, as sign-in would leave it but without an account.
     if (!world.files().exists(game::kSaveFileName))
@@ -225,6 +226,8 @@ private:
 int main(int argc, char** argv) {
     CLI::App cli{"Varnholt: a side-view arcade shooter."};
     cli.set_help_all_flag("--help-all", "All options, with those of the subcommands");
+    cli.footer("Script commands (--script FILE: one a line, # starts a comment):\n" +
+               app::scriptHelp());
     SettingFlags flags(cli, app::gameSettings());
 
     auto* save = cli.add_subcommand("save", "Read or write a save file")->require_subcommand(1);

@@ -15,6 +15,9 @@ namespace game {
 /// The save file's name in the data folder.
 inline constexpr const char* kSaveFileName = "Varnholt.data";
 
+/// The routing numbers that `LevelNum` holds: which scene "Loading" opens next.
+enum class Route : int { City = 1, Menu = 2, CharacterSelection = 3, HowToPlay = 4 };
+
 /// The graphics preset for a stored quality choice: 0, 1, 2, 3 select presets
 /// 0, 1, 2, 4; anything else selects none (-1).
 int presetForQuality(int qualityLev);
@@ -59,7 +62,8 @@ class SceneHandler : public engine::Behaviour {
     void deleteData();
     /// Restarts the start-up road.
     void RetryConnecton();
-    /// The routing routine of the "Loading" scene.
+    /// The routing routine of the "Loading" scene: opens the scene of the
+    /// `Route` in `LevelNum`, with time running; other numbers open nothing.
     engine::Routine StartIEN();
 
     Data toData() const;
