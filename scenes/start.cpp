@@ -42,7 +42,16 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     record.multiplayer = false;
     record.soundEffect = kSoundEffectVolume;
     record.Music = kMusicVolume;
+// g++ 12 at -O2 and above takes this copy of a one-character literal for an
+// overlapping memcpy (GCC bug 105329).
+#ifndef __clang__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     record.musicType = kDefaultMusicType;
+#ifndef __clang__
+#pragma GCC diagnostic pop
+#endif
     persistent.addComponent<ServerCommand>();
     persistent.addComponent<ScoreUploading>();
     persistent.addComponent<CharacterSlotData>();
