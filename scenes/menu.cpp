@@ -39,22 +39,21 @@ constexpr Entry kBottomRow[] = {
     {"QuitButton", "Quit", "Quit"},
 };
 
+// Paragraphs only: the panels wrap the lines.
 constexpr const char* kCredits =
-    "VARNHOLT\n"
-    "A side-view arcade shooter for one player, or two on one device.\n\n"
-    "Design, code, pictures and sound: the Varnholt team.\n"
-    "The ninth character's soundtrack is played by the game itself.\n\n"
-    "Type: DejaVu Sans.\n"
-    "Built on SDL2, SDL_ttf, Bullet, libcurl, GLM, libmpg123, stb, fmt and CLI11;\n"
-    "the server on Boost.Beast, OpenSSL, SQLite, libsodium and LAME.\n\n"
+    "VARNHOLT, a side-view arcade shooter for one player, or two on one device.\n\n"
+    "Design, code, pictures and sound: the Varnholt team. The ninth character's "
+    "soundtrack is played by the game itself.\n\n"
+    "Type: DejaVu Sans. Built on SDL2, SDL_ttf, Bullet, libcurl, GLM, libmpg123, stb, fmt "
+    "and CLI11; the server on Boost.Beast, OpenSSL, SQLite, libsodium and LAME.\n\n"
     "Thank you for playing. Hold the line!";
 
 constexpr const char* kTerms =
-    "Varnholt is free to play. To keep the online leaderboard, the game's server\n"
-    "stores your account name, your e-mail address, your best scores and the\n"
-    "character you played them with.\n\n"
-    "Signing out forgets the account on this device; your best score stays here.\n"
-    "Scores that reach the server other than from the game may be removed.";
+    "Varnholt is free to play. To keep the online leaderboard, the game's server stores "
+    "your account name, your e-mail address, your best scores and the character you "
+    "played them with.\n\n"
+    "Signing out forgets the account on this device; your best score stays here. Scores "
+    "that reach the server other than from the game may be removed.";
 
 void mainScreen(engine::World& w, SceneRemover& c) {
     menu::title(w, "VARNHOLT", {400.0f, 415.0f}, 64);
