@@ -1,5 +1,7 @@
 // "City": the level. The floor and the backdrop, the players with their guns,
 // the reticles with their timers, the bullet template and the heads-up display.
+#include <fmt/format.h>
+
 #include <array>
 #include <string>
 
@@ -332,7 +334,7 @@ void buildCity(engine::World& w) {
     // The characters come from the record; the label of player one's names them
     // on the HUD and, at game over, on the leaderboard.
     for (int k = 1; k <= 9; ++k) {
-        const std::string name = std::string(kHud.character.name) + " " + std::to_string(k);
+        const std::string name = std::string(kHud.character.name) + fmt::format(" {}", k);
         controller.nameLabel(k) = &label(w, {name.c_str(), characterName(k), kHud.character.at,
                                              kHud.character.size, kHud.character.fontSize});
     }
@@ -367,7 +369,7 @@ void buildCity(engine::World& w) {
                                                   hurt, death);
     // Where each character's figure goes on player one; the one chosen is shown.
     for (int k = 1; k <= 9; ++k)
-        controller.model(k) = &w.createObject("Character " + std::to_string(k), &one.gameObject());
+        controller.model(k) = &w.createObject(fmt::format("Character {}", k), &one.gameObject());
     auto& second = buildPlayer<Player2Movement, Guns2>(w,
                                                        {"Player 2",
                                                         "Player2",

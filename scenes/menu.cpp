@@ -1,4 +1,6 @@
 // "Menu": the main menu with its options, credits, leaderboard and sign-out panels.
+#include <fmt/format.h>
+
 #include "content/server_command.h"
 #include "platform/render.h"
 #include "scenes/menu_look.h"
@@ -104,9 +106,9 @@ engine::GameObject& optionsPanel(engine::World& w, SceneRemover& c,
     marks.controller = &c;
     const char* qualities[] = {"Low", "Medium", "High", "Best"};
     for (int k = 0; k < 4; ++k)
-        marks.quality[std::size_t(k)] = &button(w, "Q" + std::to_string(k + 1), qualities[k],
-                                                {382.0f + 84.0f * float(k), 234.0f}, {78.0f, 32.0f},
-                                                c, "Q" + std::to_string(k + 1), &p);
+        marks.quality[std::size_t(k)] =
+            &button(w, fmt::format("Q{}", k + 1), qualities[k], {382.0f + 84.0f * float(k), 234.0f},
+                    {78.0f, 32.0f}, c, fmt::format("Q{}", k + 1), &p);
 
     label(w, "PlayerName Label", "Name on the board", {240.0f, 190.0f}, 18, {180.0f, 28.0f}, &p,
           menu::kInk, engine::Text::Align::Right);

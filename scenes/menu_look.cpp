@@ -1,5 +1,7 @@
 #include "scenes/menu_look.h"
 
+#include <fmt/format.h>
+
 #include "platform/draw_list.h"
 #include "platform/render.h"
 #include "scenes/builders.h"
@@ -54,9 +56,9 @@ void backdrop(engine::World& world) {
     // The glow over the city, lighter towards the rooftops.
     for (int band = 0; band < 4; ++band) {
         float t = float(band) / 3.0f;
-        shape("Horizon " + std::to_string(band + 1),
-              {kScreenCentre.x, 200.0f - 30.0f * float(band)}, {engine::kScreenSize.x, 60.0f},
-              kSky + (kHorizon - kSky) * (0.4f + 0.6f * t), 9.0f - 0.1f * band);
+        shape(fmt::format("Horizon {}", band + 1), {kScreenCentre.x, 200.0f - 30.0f * float(band)},
+              {engine::kScreenSize.x, 60.0f}, kSky + (kHorizon - kSky) * (0.4f + 0.6f * t),
+              9.0f - 0.1f * band);
     }
     auto& moon =
         shape("Moon", {660.0f, 380.0f}, {150.0f, 150.0f}, {0.95f, 0.92f, 0.8f, 0.55f}, 8.0f);
@@ -65,7 +67,7 @@ void backdrop(engine::World& world) {
     int number = 0;
     for (const Building& b : kSkyline) {
         ++number;
-        auto& body = shape("Building " + std::to_string(number), {x + b.width / 2, b.height / 2},
+        auto& body = shape(fmt::format("Building {}", number), {x + b.width / 2, b.height / 2},
                            {b.width, b.height}, kBuilding, 7.0f);
         for (auto [row, column] : b.lit)
             shape("Window", {x + 12.0f + column * kWindowPitch, 14.0f + row * kWindowPitch},

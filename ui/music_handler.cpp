@@ -1,5 +1,7 @@
 #include "ui/music_handler.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <utility>
 
@@ -45,11 +47,11 @@ void MusicHandler::describe(engine::Describer<MusicHandler>& d) {
     // The clips show as the names they were made with (their addresses, for
     // downloaded tracks).
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (d.property("mu" + std::to_string(I + 1), &MH::clipName<kSlots[I]>), ...);
+        (d.property(fmt::format("mu{}", I + 1), &MH::clipName<kSlots[I]>), ...);
     }
     (std::make_index_sequence<kSlots.size()>{});
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (d.property("sm" + std::to_string(I + 1), &MH::clipName<kSpecial[I]>), ...);
+        (d.property(fmt::format("sm{}", I + 1), &MH::clipName<kSpecial[I]>), ...);
     }
     (std::make_index_sequence<kSpecial.size()>{});
     d.field("aud", &MH::aud);

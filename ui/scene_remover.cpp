@@ -1,5 +1,7 @@
 #include "ui/scene_remover.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 
 #include "content/server_command.h"
@@ -42,8 +44,8 @@ void SceneRemover::describe(engine::Describer<SceneRemover>& d) {
         .field("char2Num", &SR::char2Num)
         .field("qualityNum", &SR::qualityNum)
         .field("on", &SR::on);
-    for (std::size_t i = 0; i < 9; ++i) d.field("char" + std::to_string(i + 1), kModels[i]);
-    for (std::size_t i = 0; i < 9; ++i) d.field("char2" + std::to_string(i + 1), kModels2[i]);
+    for (std::size_t i = 0; i < 9; ++i) d.field(fmt::format("char{}", i + 1), kModels[i]);
+    for (std::size_t i = 0; i < 9; ++i) d.field(fmt::format("char2{}", i + 1), kModels2[i]);
     d.field("credits", &SR::credits)
         .field("options", &SR::options)
         .field("terms", &SR::terms)
@@ -51,7 +53,7 @@ void SceneRemover::describe(engine::Describer<SceneRemover>& d) {
         .field("signOut", &SR::signOut)
         .field("musicSelector", &SR::musicSelector)
         .field("currentName", &SR::currentName);
-    for (std::size_t i = 0; i < 9; ++i) d.field("char" + std::to_string(i + 1) + "n", kNames[i]);
+    for (std::size_t i = 0; i < 9; ++i) d.field(fmt::format("char{}n", i + 1), kNames[i]);
     d.field("nameText", &SR::nameText)
         .field("musicPreference", &SR::musicPreference)
         .field("soundEf", &SR::soundEf)

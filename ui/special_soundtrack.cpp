@@ -1,5 +1,7 @@
 #include "ui/special_soundtrack.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -205,7 +207,7 @@ std::vector<std::int16_t> compose(int number) {
 }
 
 std::shared_ptr<engine::AudioClip> pieceClip(int number) {
-    return engine::AudioClip::rendered("special:" + std::to_string(number + 1), kRate, 1,
+    return engine::AudioClip::rendered(fmt::format("special:{}", number + 1), kRate, 1,
                                        kSpecialPieceSeconds, [number] { return compose(number); });
 }
 

@@ -3,6 +3,7 @@
 // names the player in the level, the server's information page, the offline
 // menu, and every screen reached and left with the pointer, the keyboard and a
 // controller.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -91,7 +92,7 @@ TEST_F(Menus, OptionsLastIntoTheNextRunAndTheChosenGroupPlays) {
     std::set<std::string> group;
     for (std::string line; std::getline(printedLines, line);)
         for (int slot = 6; slot <= 10; ++slot)
-            if (line.rfind("mu" + std::to_string(slot) + ": ", 0) == 0)
+            if (line.rfind(fmt::format("mu{}: ", slot), 0) == 0)
                 group.insert(line.substr(line.find(' ') + 1));
     ASSERT_EQ(group.size(), 5u) << second.out;
     bool fromGroup = false;

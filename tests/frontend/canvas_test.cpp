@@ -1,6 +1,7 @@
 // Mouse and touch routing over the canvas, and the editing of input fields.
 #include "platform/canvas.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "platform/draw_list.h"
@@ -459,7 +460,7 @@ TEST_F(CanvasTest, HoverPressAndFocusEachHaveTheirLook) {
 
 TEST_F(CanvasTest, AScrolledTextFollowsTheFingerTheWheelAndTheDPadWithinItsBounds) {
     auto& text = element<Text>("Info", {400, 240}, {300, 100});
-    for (int i = 0; i < 30; ++i) text.text += "line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 30; ++i) text.text += fmt::format("line {}", i) + "\n";
     auto& view = text.gameObject().addComponent<ScrollView>();
     view.size = text.size;
     const float max = view.maxScroll();

@@ -1,4 +1,5 @@
 // Pictures of small scenes drawn offscreen, checked pixel by pixel.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
@@ -417,7 +418,7 @@ TEST_F(DrawTest, AScrolledTextShowsItsLaterLinesAndStaysInItsBox) {
     text.size = {300, 100};
     text.fontSize = 20;
     text.align = Text::Align::Left;
-    for (int i = 0; i < 20; ++i) text.text += "Line number " + std::to_string(i) + "\n";
+    for (int i = 0; i < 20; ++i) text.text += fmt::format("Line number {}", i) + "\n";
     auto& view = o.addComponent<ScrollView>();
     view.size = text.size;
     EXPECT_GT(view.maxScroll(), 250.0f) << "measured as drawn: twenty lines of 20 pixels";
@@ -490,8 +491,8 @@ TEST(Offscreen, ScreenshotWritesAPngOfTheCurrentFrame) {
     auto& r = o.addComponent<Renderer>();
     r.sharedMaterial = std::make_shared<Material>("m", glm::vec4(0, 1, 0, 1));
     world.runFrame(1.0 / 30);
-    auto path = std::filesystem::temp_directory_path() /
-                ("varnholt-shot-" + std::to_string(::getpid()) + ".png");
+    auto path =
+        std::filesystem::temp_directory_path() / (fmt::format("varnholt-shot-{}.png", ::getpid()));
     EXPECT_EQ(world.screenshot(path.string()), "");
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;

@@ -1,6 +1,7 @@
 #pragma once
 // A world with the game's scenes, its persistent object, and a small scene
 // "Probe" whose controller carries the controls a test asks for.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -119,12 +120,12 @@ private:
         }
         for (int k = 1; k <= 9; ++k) {
             if (controls.models) {
-                c.model(k) = &w.createObject("char" + std::to_string(k));
-                auto& name = element<engine::Text>(w, "char" + std::to_string(k) + "n");
-                name.text = "Name " + std::to_string(k);
+                c.model(k) = &w.createObject(fmt::format("char{}", k));
+                auto& name = element<engine::Text>(w, fmt::format("char{}n", k));
+                name.text = fmt::format("Name {}", k);
                 c.nameLabel(k) = &name;
             }
-            if (controls.models2) c.model2(k) = &w.createObject("char2" + std::to_string(k));
+            if (controls.models2) c.model2(k) = &w.createObject(fmt::format("char2{}", k));
         }
         c.clip = engine::AudioClip::tone("Coin", 0.1);
         c.gameObject().addComponent<engine::AudioSource>();

@@ -2,6 +2,8 @@
 // the order it draws them in, and the special soundtrack.
 #include "ui/music_handler.h"
 
+#include <fmt/format.h>
+
 #include <map>
 #include <set>
 
@@ -21,7 +23,7 @@ struct Music : Menu {
         start();
         frames(1);  // the record has read the save file
         for (int k = 1; k <= 20; ++k)
-            track(k) = engine::AudioClip::tone("mu" + std::to_string(k), kTrackSeconds);
+            track(k) = engine::AudioClip::tone(fmt::format("mu{}", k), kTrackSeconds);
     }
     game::ServerCommand::ClipRef& track(int number) {
         static constexpr game::ServerCommand::ClipRef game::ServerCommand::*kTracks[] = {
@@ -59,7 +61,7 @@ struct Music : Menu {
 
 std::set<std::string> tracks(int first, int count) {
     std::set<std::string> names;
-    for (int k = first; k < first + count; ++k) names.insert("mu" + std::to_string(k));
+    for (int k = first; k < first + count; ++k) names.insert(fmt::format("mu{}", k));
     return names;
 }
 
@@ -143,7 +145,7 @@ TEST_F(Music, TheSpecialSoundtrackReplacesEveryTrackAndReachesAllFivePieces) {
     // Short stand-ins for the pieces, so that many of them play in the test.
     int n = 0;
     for (auto* piece : {&player().sm1, &player().sm2, &player().sm3, &player().sm4, &player().sm5})
-        *piece = engine::AudioClip::tone("piece " + std::to_string(++n), kTrackSeconds);
+        *piece = engine::AudioClip::tone(fmt::format("piece {}", ++n), kTrackSeconds);
     voice().stop();
     auto started = listen(3000);
     EXPECT_EQ(std::set<std::string>(started.begin(), started.end()),

@@ -1,6 +1,8 @@
 // The options panel shows the current quality choice and controller mode.
 #include "ui/option_marks.h"
 
+#include <fmt/format.h>
+
 #include "menu_fixture.h"
 
 namespace ui_test {
@@ -12,7 +14,7 @@ TEST_F(Menu, TheOptionsMarkTheChosenQualityAndTheControllerMode) {
     marks.controller = controller;
     for (int k = 0; k < 4; ++k)
         marks.quality[std::size_t(k)] =
-            &world.createObject("Q" + std::to_string(k + 1)).addComponent<engine::Button>();
+            &world.createObject(fmt::format("Q{}", k + 1)).addComponent<engine::Button>();
     marks.controllerSwitch = &world.createObject("Switch").addComponent<engine::Button>();
     auto chosen = [&] {
         std::vector<int> marked;
