@@ -29,6 +29,12 @@ struct Settings {
     unsigned long long argonOps = 2;
     std::size_t argonMemory = 19u * 1024u * 1024u;
     unsigned authRatePerMinute = 10;
+    /// Failed sign-ins per account in a quarter of an hour, from all clients together.
+    unsigned failedSignInsPerAccount = 10;
+    /// Threads that hash passwords (0: half the serving threads, at least two), and how many
+    /// hashing requests may wait or run at once (0: four per hashing thread).
+    unsigned hashThreads = 0;
+    std::size_t hashQueue = 0;
 
     // Character data and pages.
     std::string newbox = "yes";
@@ -47,6 +53,8 @@ struct Settings {
 
     // Limits.
     std::size_t maxConnections = 1024;
+    std::size_t maxClientConnections = 64;
+    unsigned firstByteTimeoutSeconds = 5;
     unsigned idleTimeoutSeconds = 30;
     unsigned readTimeoutSeconds = 10;
     std::size_t maxTargetLength = 2048;

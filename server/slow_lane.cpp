@@ -1,0 +1,95 @@
+#include "server/slow_lane.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace server {
+
+namespace {
+// Clients remembered for their past demand; beyond this, the idle ones are forgotten so that a
+// flood of addresses cannot grow the table without end.
+constexpr std::size_t rememberedClients = 4096;
+}  // namespace
+
+SlowLane::SlowLane(Limits limits) : limits_(limits) {
+    limits_.threads = std::max(1u, limits_.threads);
+    limits_.capacity = std::max<std::size_t>(1, limits_.capacity);
+    limits_.perClient = std::clamp<std::size_t>(limits_.perClient, 1, limits_.capacity);
+    for (unsigned i = 0; i < limits_.threads; ++i) threads_.emplace_back([this] { run(); });
+}
+
+SlowLane::~SlowLane() { join(); }
+
+double SlowLane::usageAt(const Demand& d, Clock::time_point now) const {
+    const double halves = std::chrono::duration<double>(now - d.last) / halfLife;
+    return d.usage * std::exp2(-halves);
+}
+
+bool SlowLane::submit(const std::string& client, std::function<void()> job) {
+    const auto now = Clock::now();
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || queue_.size() + running_ >= limits_.capacity) return false;
+        if (demand_.size() >= rememberedClients) forgetIdleClients(now);
+        Demand& d = demand_[client];
+        if (d.held >= limits_.perClient) return false;
+        d.usage = usageAt(d, now) + 1.0;
+        d.last = now;
+        ++d.held;
+        queue_.push_back({client, std::move(job)});
+    }
+    wake_.notify_one();
+    return true;
+}
+
+void SlowLane::forgetIdleClients(Clock::time_point now) {
+    std::erase_if(demand_, [&](const auto& entry) {
+        return entry.second.held == 0 && usageAt(entry.second, now) < 0.5;
+    });
+    if (demand_.size() < rememberedClients) return;
+    std::erase_if(demand_, [](const auto& entry) { return entry.second.held == 0; });
+}
+
+void SlowLane::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, and nothing left to do
+        // The waiting job of the client with the least recent demand; the earliest of equals.
+        const auto now = Clock::now();
+        auto next = queue_.begin();
+        double least = usageAt(demand_[next->client], now);
+        for (auto it = std::next(queue_.begin()); it != queue_.end(); ++it) {
+            const double usage = usageAt(demand_[it->client], now);
+            if (usage < least) {
+                least = usage;
+                next = it;
+            }
+        }
+        Job job = std::move(*next);
+        queue_.erase(next);
+        ++running_;
+        lock.unlock();
+        try {
+            job.work();
+        } catch (...) {
+            // A job answers its own failures; this only keeps the lane's counts right.
+        }
+        lock.lock();
+        --running_;
+        --demand_[job.client].held;
+    }
+}
+
+void SlowLane::join() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) {
+        if (t.joinable()) t.join();
+    }
+}
+
+}  // namespace server

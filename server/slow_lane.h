@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace server {
+
+/// The few threads that run the costly requests (password hashing), apart from the ones that
+/// serve content and scores. Its queue is short, so whoever is admitted waits for at most a
+/// few hashes, and the rest is refused at once; and the next job comes from the client that
+/// asked for the least hashing lately, so that a crowd of clients, each within its own rate
+/// limit, cannot keep a newcomer waiting behind all of its requests.
+class SlowLane {
+public:
+    struct Limits {
+        unsigned threads = 2;
+        /// Jobs waiting or running at most.
+        std::size_t capacity = 8;
+        /// Of those, one client's at most.
+        std::size_t perClient = 2;
+    };
+
+    explicit SlowLane(Limits limits);
+    ~SlowLane();
+    SlowLane(const SlowLane&) = delete;
+    SlowLane& operator=(const SlowLane&) = delete;
+
+    /// Queues `job` on behalf of `client`; false, and `job` dropped, when the lane or the
+    /// client's share of it is full.
+    bool submit(const std::string& client, std::function<void()> job);
+    /// Runs what is queued, then ends the threads. Later submissions are refused.
+    void join();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Job {
+        std::string client;
+        std::function<void()> work;
+    };
+    struct Demand {
+        double usage = 0;  ///< jobs asked for, halving every `halfLife`
+        Clock::time_point last{};
+        std::size_t held = 0;  ///< waiting or running now
+    };
+    static constexpr std::chrono::seconds halfLife{30};
+
+    double usageAt(const Demand& d, Clock::time_point now) const;
+    void forgetIdleClients(Clock::time_point now);
+    void run();
+
+    Limits limits_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> queue_;
+    std::size_t running_ = 0;
+    std::unordered_map<std::string, Demand> demand_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace server
