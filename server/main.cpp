@@ -50,16 +50,7 @@ int serve(const Settings& s) {
                     std::filesystem::absolute(certFile).c_str());
     }
     net::ssl::context tls(net::ssl::context::tls_server);
-    tls.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
-                    net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 |
-                    net::ssl::context::no_tlsv1_1);
-    try {
-        tls.use_certificate_chain_file(certFile.string());
-        tls.use_private_key_file(keyFile.string(), net::ssl::context::pem);
-    } catch (const std::exception& e) {
-        throw std::runtime_error("cannot use the certificate " + certFile.string() +
-                                 " with the key " + keyFile.string() + ": " + e.what());
-    }
+    configureServerTls(tls, certFile, keyFile);
 
     const PasswordHasher hasher(s.argonOps, s.argonMemory);
     MemoryRateLimiter limiter(rateRules(s));

@@ -2,6 +2,8 @@
 // outbox, rate limits, and what must never reach a log.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "client.h"
 
 namespace {
@@ -164,6 +166,64 @@ TEST(Accounts, RateLimitEachActionPerClient) {
     EXPECT_EQ(db.query("SELECT count(*) FROM accounts"), "3");
     // The account check is not limited.
     for (int i = 0; i < 5; ++i) EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=x").body, "no");
+}
+
+TEST(Accounts, FailedSignInsAreLimitedPerAccountWhateverTheAddress) {
+    LiveServer server(testsupport::withArgs({"--account-failures", "3"}));
+    Client c(server);
+    ASSERT_EQ(c.https("/register.php?name=t@e.com*Target*secret1*Male*13-27*1*Varnholt").body,
+              "ok");
+    ASSERT_EQ(c.https("/register.php?name=o@e.com*Other*secret1*Male*13-27*1*Varnholt").body, "ok");
+    auto signIn = [&](const std::string& login, const std::string& password, int client) {
+        return c.https("/games/Varnholt/login.php?name=" + login + "*" + password + "*Varnholt",
+                       servertest::sentFrom("127.0.0." + std::to_string(client)));
+    };
+    // Three guesses from three addresses, by name and by address: the account is held back,
+    // even from the right password, and the answer says for how long.
+    EXPECT_EQ(signIn("Target", "guess11", 2).body, "no");
+    EXPECT_EQ(signIn("t%40e.com", "guess22", 3).body, "no");
+    EXPECT_EQ(signIn("Target", "guess33", 4).body, "no");
+    const auto held = signIn("Target", "secret1", 5);
+    EXPECT_EQ(held.status, 429);
+    EXPECT_NE(held.headers.find("Retry-After: "), std::string::npos) << held.headers;
+    // Other accounts are not affected, nor is the address that guessed.
+    EXPECT_EQ(signIn("Other", "secret1", 2).body.find("*Other*1"), 32u);
+    // A name with no account behaves the same, so the limit does not tell which names exist.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(signIn("Nobody", "guess11", 6 + i).body, "no");
+    EXPECT_EQ(signIn("Nobody", "guess11", 9).status, 429);
+}
+
+TEST(Accounts, HashingBeyondTheQueueIsRefusedAtOnceWithRetryAfter) {
+    // One hashing thread and two places, one per client; each hash takes a second or more.
+    LiveServer server(testsupport::withArgs({"--hash-threads", "1", "--hash-queue", "2",
+                                             "--argon-ops", "10", "--argon-memory", "201326592"}));
+    Client c(server);
+    const auto signIn = [&](int client) {
+        return c.https("/games/Varnholt/login.php?name=Nobody*secret1*Varnholt",
+                       servertest::sentFrom("127.0.0." + std::to_string(client)));
+    };
+    const auto expectShed = [&](int client) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto shed = signIn(client);
+        EXPECT_EQ(shed.status, 503) << client << " " << shed.body;
+        EXPECT_NE(shed.headers.find("Retry-After: 1\r\n"), std::string::npos) << shed.headers;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    };
+    std::vector<servertest::Reply> admitted(2);
+    std::vector<std::thread> clients;
+    const auto admit = [&](int client) {
+        clients.emplace_back([&, client] { admitted[client - 2] = signIn(client); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    admit(2);
+    expectShed(2);  // a client has one place
+    admit(3);
+    expectShed(4);  // the lane is full
+    // Content is served all the while.
+    EXPECT_EQ(c.https("/games/Varnholt/shootout_plexa_newbox.php").body, "yes");
+    for (auto& t : clients) t.join();
+    for (const auto& reply : admitted) EXPECT_EQ(reply.body, "no") << reply.status;
+    EXPECT_EQ(signIn(4).body, "no") << "taken again once there is room";
 }
 
 }  // namespace

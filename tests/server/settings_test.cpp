@@ -48,6 +48,8 @@ TEST(Settings, BadValuesStopTheStartWithAMessage) {
         {{"--tls-cert", "/nonexistent.pem"}, "--tls-key"},
         {{"--tls-cert", "/nonexistent.pem", "--tls-key", "/nonexistent-key.pem"},
          "/nonexistent.pem"},
+        {{"--bind", "999.1.1.1"}, "--bind 999.1.1.1 is not an IPv4 or IPv6 address"},
+        {{"--bind", "192.0.2.1"}, "bind 192.0.2.1:0: "},  // not an address of this machine
     };
     for (const auto& [args, message] : cases) {
         try {
@@ -56,6 +58,21 @@ TEST(Settings, BadValuesStopTheStartWithAMessage) {
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(Settings, APortInUseIsNamedWithItsAddress) {
+    LiveServer first;
+    try {
+        LiveServer second(
+            testsupport::withArgs({"--https-port", std::to_string(first.httpsPort())}));
+        ADD_FAILURE() << "two servers on one port";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      "varnholt-server: bind 127.0.0.1:" + std::to_string(first.httpsPort()) +
+                      ": Address already in use\n"),
+                  std::string::npos)
+            << e.what();
     }
 }
 
