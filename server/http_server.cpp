@@ -326,19 +326,26 @@ private:
     }
 
     void answerOnSlowLane(const Request& request) {
-        // The guard keeps this connection's event loop running while the answer is computed.
-        const bool queued =
-            impl_->slowLane.submit(client_, [self = this->shared_from_this(), request,
-                                             guard = net::make_work_guard(io_)]() mutable {
+        // The guards keep this connection's event loop running until the answer is back.
+        const bool queued = impl_->slowLane.submit(
+            client_,
+            [self = this->shared_from_this(), request,
+             guard = net::make_work_guard(io_)]() mutable {
                 auto response = self->answer(request);
                 net::post(self->io_, [self, response = std::move(response)]() mutable {
                     self->respond(std::move(response));
                 });
+            },
+            [self = this->shared_from_this(), guard = net::make_work_guard(io_)] {
+                net::post(self->io_, [self] { self->respond(busy()); });
             });
-        if (queued) return;
-        auto busy = simple(503, "too many requests of this kind at once; try again shortly");
-        busy.retryAfter = std::chrono::seconds(1);
-        respond(std::move(busy));
+        if (!queued) respond(busy());
+    }
+
+    static Response busy() {
+        auto r = simple(503, "too many requests of this kind at once; try again shortly");
+        r.retryAfter = std::chrono::seconds(1);
+        return r;
     }
 
     Response answer(const Request& request) {

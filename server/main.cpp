@@ -59,10 +59,8 @@ int serve(const Settings& s) {
 
     const unsigned threads =
         s.threads ? s.threads : std::max(1u, std::thread::hardware_concurrency());
-    const unsigned hashThreads = s.hashThreads ? s.hashThreads : std::max(2u, threads / 2);
-    const std::size_t hashQueue = s.hashQueue ? s.hashQueue : 4 * hashThreads;
-    // One client may hold a quarter of the queue, so that it alone cannot fill it.
-    SlowLane slowLane({hashThreads, hashQueue, std::max<std::size_t>(1, hashQueue / 4)});
+    // One client may hold a quarter of the hashing lane, so that it alone cannot fill it.
+    SlowLane slowLane({s.hashThreads, s.hashQueue, std::max<std::size_t>(1, s.hashQueue / 4)});
     ServerLimits limits;
     limits.threads = threads;
     limits.maxConnections = s.maxConnections;

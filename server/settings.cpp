@@ -60,13 +60,12 @@ void addServeOptions(CLI::App& app, Settings& s) {
                    "Failed sign-ins per account and quarter hour, from all clients together")
         ->envname("VARNHOLT_SERVER_ACCOUNT_FAILURES")
         ->capture_default_str();
-    app.add_option("--hash-threads", s.hashThreads,
-                   "Password hashing threads (0: half the worker threads, at least 2)")
+    app.add_option("--hash-threads", s.hashThreads, "Password hashing threads")
         ->envname("VARNHOLT_SERVER_HASH_THREADS")
         ->capture_default_str();
     app.add_option("--hash-queue", s.hashQueue,
                    "Requests that may wait for or run password hashing at once; more are "
-                   "refused with 503 (0: four per hashing thread)")
+                   "refused with 503")
         ->envname("VARNHOLT_SERVER_HASH_QUEUE")
         ->capture_default_str();
     app.add_option("--newbox", s.newbox, "Eighth slot offered until an admin sets it (yes|no)")
@@ -123,6 +122,8 @@ std::string validateSettings(const Settings& s) {
     if (s.idleTimeoutSeconds < 1 || s.readTimeoutSeconds < 1 || s.firstByteTimeoutSeconds < 1)
         return "timeouts must be at least 1 s";
     if (s.failedSignInsPerAccount < 1) return "--account-failures must be at least 1";
+    if (s.hashThreads < 1 || s.hashQueue < 1)
+        return "--hash-threads and --hash-queue must be at least 1";
     if (s.maxConnections < 1 || s.maxClientConnections < 1)
         return "connection limits must be at least 1";
     boost::system::error_code notAnAddress;

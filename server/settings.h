@@ -31,10 +31,11 @@ struct Settings {
     unsigned authRatePerMinute = 10;
     /// Failed sign-ins per account in a quarter of an hour, from all clients together.
     unsigned failedSignInsPerAccount = 10;
-    /// Threads that hash passwords (0: half the serving threads, at least two), and how many
-    /// hashing requests may wait or run at once (0: four per hashing thread).
-    unsigned hashThreads = 0;
-    std::size_t hashQueue = 0;
+    /// Threads that hash passwords, and how many hashing requests may wait or run at once.
+    /// Each hash fills 19 MiB, and beyond two at a time on one machine they mostly slow each
+    /// other down on the memory bus; two keep a sign-in within tens of milliseconds under load.
+    unsigned hashThreads = 2;
+    std::size_t hashQueue = 8;
 
     // Character data and pages.
     std::string newbox = "yes";

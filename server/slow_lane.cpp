@@ -25,21 +25,45 @@ double SlowLane::usageAt(const Demand& d, Clock::time_point now) const {
     return d.usage * std::exp2(-halves);
 }
 
-bool SlowLane::submit(const std::string& client, std::function<void()> job) {
+bool SlowLane::submit(const std::string& client, std::function<void()> job,
+                      std::function<void()> shed) {
     const auto now = Clock::now();
+    std::function<void()> displacedShed;
     {
         std::lock_guard lock(mutex_);
-        if (stopping_ || queue_.size() + running_ >= limits_.capacity) return false;
+        if (stopping_) return false;
         if (demand_.size() >= rememberedClients) forgetIdleClients(now);
         Demand& d = demand_[client];
-        if (d.held >= limits_.perClient) return false;
+        // Every attempt counts as demand, the refused ones too: asking harder never helps.
         d.usage = usageAt(d, now) + 1.0;
         d.last = now;
+        if (d.held >= limits_.perClient) return false;
+        if (queue_.size() + running_ >= limits_.capacity) {
+            const auto victim = displaceable(d.usage, now);
+            if (victim == queue_.end()) return false;
+            displacedShed = std::move(victim->shed);
+            --demand_[victim->client].held;
+            queue_.erase(victim);
+        }
         ++d.held;
-        queue_.push_back({client, std::move(job)});
+        queue_.push_back({client, std::move(job), std::move(shed)});
     }
     wake_.notify_one();
+    if (displacedShed) displacedShed();
     return true;
+}
+
+std::deque<SlowLane::Job>::iterator SlowLane::displaceable(double usage, Clock::time_point now) {
+    auto victim = queue_.end();
+    double heaviest = usage;
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+        const double u = usageAt(demand_[it->client], now);
+        if (u >= heaviest && (u > heaviest || victim != queue_.end())) {
+            heaviest = u;
+            victim = it;
+        }
+    }
+    return victim;
 }
 
 void SlowLane::forgetIdleClients(Clock::time_point now) {

@@ -15,9 +15,11 @@ namespace server {
 
 /// The few threads that run the costly requests (password hashing), apart from the ones that
 /// serve content and scores. Its queue is short, so whoever is admitted waits for at most a
-/// few hashes, and the rest is refused at once; and the next job comes from the client that
-/// asked for the least hashing lately, so that a crowd of clients, each within its own rate
-/// limit, cannot keep a newcomer waiting behind all of its requests.
+/// few hashes, and the rest is refused at once. Clients are served by how little hashing they
+/// asked for lately: the next job is the lightest client's, and when the lane is full a
+/// lighter newcomer takes the place of the heaviest client's last waiting job. So a crowd of
+/// clients, each within its own rate limit, can neither keep a newcomer waiting behind its
+/// requests nor keep it out.
 class SlowLane {
 public:
     struct Limits {
@@ -33,9 +35,11 @@ public:
     SlowLane(const SlowLane&) = delete;
     SlowLane& operator=(const SlowLane&) = delete;
 
-    /// Queues `job` on behalf of `client`; false, and `job` dropped, when the lane or the
-    /// client's share of it is full.
-    bool submit(const std::string& client, std::function<void()> job);
+    /// Queues `job` on behalf of `client`; false, and both dropped, when the client's share
+    /// is full or the lane is full of clients no heavier. `shed` is called instead of `job`
+    /// when a lighter client later takes its place, on the thread of that client's submit.
+    bool submit(const std::string& client, std::function<void()> job,
+                std::function<void()> shed = {});
     /// Runs what is queued, then ends the threads. Later submissions are refused.
     void join();
 
@@ -44,6 +48,7 @@ private:
     struct Job {
         std::string client;
         std::function<void()> work;
+        std::function<void()> shed;
     };
     struct Demand {
         double usage = 0;  ///< jobs asked for, halving every `halfLife`
@@ -53,6 +58,8 @@ private:
     static constexpr std::chrono::seconds halfLife{30};
 
     double usageAt(const Demand& d, Clock::time_point now) const;
+    /// The heaviest client's latest waiting job, if its client is heavier than `usage`.
+    std::deque<Job>::iterator displaceable(double usage, Clock::time_point now);
     void forgetIdleClients(Clock::time_point now);
     void run();
 

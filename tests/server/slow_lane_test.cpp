@@ -10,33 +10,77 @@
 
 namespace {
 
-TEST(SlowLane, ServesTheClientThatAskedLeastFirstAndRefusesBeyondItsPlaces) {
-    server::SlowLane lane({.threads = 1, .capacity = 8, .perClient = 3});
-    std::promise<void> release;
-    auto held = release.get_future().share();
-    std::mutex mutex;
-    std::vector<std::string> order;
-    auto job = [&](std::string name) {
-        return [&, name] {
-            std::lock_guard lock(mutex);
-            order.push_back(name);
+/// A lane whose only thread is held busy until `release`, so that everything submitted waits
+/// and the choices are the lane's; it writes down what ran and what was shed.
+class HeldLane {
+public:
+    HeldLane(std::size_t capacity, std::size_t perClient)
+        : lane_({.threads = 1, .capacity = capacity, .perClient = perClient}) {
+        auto held = release_.get_future().share();
+        lane_.submit("busy", [held] { held.wait(); });
+    }
+    ~HeldLane() {
+        if (!finished_) finish();
+    }
+
+    bool submit(const std::string& client, const std::string& name) {
+        return lane_.submit(client, note(ran_, name), note(shed_, name));
+    }
+    /// Lets the lane work off its queue and stop.
+    void finish() {
+        finished_ = true;
+        release_.set_value();
+        lane_.join();
+    }
+    server::SlowLane& lane() { return lane_; }
+    const std::vector<std::string>& ran() const { return ran_; }
+    const std::vector<std::string>& shed() const { return shed_; }
+
+private:
+    std::function<void()> note(std::vector<std::string>& list, std::string name) {
+        return [this, &list, name] {
+            std::lock_guard lock(mutex_);
+            list.push_back(name);
         };
-    };
-    // The only thread is busy, so everything below waits and the choice is the lane's.
-    ASSERT_TRUE(lane.submit("busy", [held] { held.wait(); }));
+    }
+
+    // The lane goes first, while what its jobs write to is still there.
+    std::mutex mutex_;
+    std::vector<std::string> ran_, shed_;
+    std::promise<void> release_;
+    bool finished_ = false;
+    server::SlowLane lane_;
+};
+
+TEST(SlowLane, ServesTheClientThatAskedLeastFirst) {
+    HeldLane held(8, 3);
     for (const auto* name : {"crowd-1", "crowd-2", "crowd-3"})
-        ASSERT_TRUE(lane.submit("crowd", job(name)));
-    EXPECT_FALSE(lane.submit("crowd", job("crowd-4"))) << "one client's share is full";
-    for (const auto* name : {"pair-1", "pair-2"}) ASSERT_TRUE(lane.submit("pair", job(name)));
-    ASSERT_TRUE(lane.submit("newcomer", job("newcomer")));
-    ASSERT_TRUE(lane.submit("other", job("other")));
-    EXPECT_FALSE(lane.submit("late", job("late"))) << "the lane is full";
-    release.set_value();
-    lane.join();
-    // Least demand first, and in order of arrival among equals.
-    EXPECT_EQ(order, (std::vector<std::string>{"newcomer", "other", "pair-1", "pair-2", "crowd-1",
-                                               "crowd-2", "crowd-3"}));
-    EXPECT_FALSE(lane.submit("after", job("after"))) << "nothing is taken once joined";
+        ASSERT_TRUE(held.submit("crowd", name));
+    EXPECT_FALSE(held.submit("crowd", "crowd-4")) << "one client's share is full";
+    for (const auto* name : {"pair-1", "pair-2"}) ASSERT_TRUE(held.submit("pair", name));
+    ASSERT_TRUE(held.submit("newcomer", "newcomer"));
+    ASSERT_TRUE(held.submit("other", "other"));
+    held.finish();
+    // Least demand first, in order of arrival among equals.
+    EXPECT_EQ(held.ran(), (std::vector<std::string>{"newcomer", "other", "pair-1", "pair-2",
+                                                    "crowd-1", "crowd-2", "crowd-3"}));
+    EXPECT_TRUE(held.shed().empty());
+    EXPECT_FALSE(held.lane().submit("after", [] {})) << "nothing is taken once joined";
+}
+
+TEST(SlowLane, WhenFullALighterClientTakesTheHeaviestClientsLastPlace) {
+    HeldLane held(4, 2);
+    ASSERT_TRUE(held.submit("heavy", "heavy-1"));
+    ASSERT_TRUE(held.submit("heavy", "heavy-2"));
+    ASSERT_TRUE(held.submit("light", "light-1"));
+    // Full: a lighter client takes the heaviest client's last place, which is told so ...
+    EXPECT_TRUE(held.submit("new", "new"));
+    EXPECT_EQ(held.shed(), std::vector<std::string>{"heavy-2"});
+    // ... while one that, with this attempt, is as heavy as the heaviest waiting gets none.
+    EXPECT_FALSE(held.submit("light", "light-2"));
+    EXPECT_EQ(held.shed().size(), 1u);
+    held.finish();
+    EXPECT_EQ(held.ran(), (std::vector<std::string>{"new", "heavy-1", "light-1"}));
 }
 
 }  // namespace
