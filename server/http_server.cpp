@@ -3,14 +3,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,9 @@ namespace http = beast::http;
 namespace net = boost::asio;
 namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
+// Streams bound to their thread's own event loop: no type-erased executor on every step.
+using Executor = net::io_context::executor_type;
+using Socket = net::basic_stream_socket<tcp, Executor>;
 
 bool validHostField(std::string_view value) {
     // uri-host [ ":" port ], where the host is an IP literal in brackets or a reg-name.
@@ -160,18 +164,24 @@ std::string_view framingProblem(const http::request_parser<http::empty_body>& pa
 
 template <bool Tls>
 class Session : public SessionBase, public std::enable_shared_from_this<Session<Tls>> {
-    using Stream = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+    using Stream = std::conditional_t<Tls, ssl::stream<Socket>, Socket>;
+    using Clock = std::chrono::steady_clock;
 
 public:
-    Session(std::shared_ptr<HttpServer::Impl> impl, net::io_context& io, tcp::socket&& socket,
+    Session(std::shared_ptr<HttpServer::Impl> impl, net::io_context& io, Socket&& socket,
             std::string client) requires(Tls)
         : impl_(std::move(impl)),
           io_(io),
           stream_(std::move(socket), impl_->tls),
+          timer_(io),
           client_(std::move(client)) {}
-    Session(std::shared_ptr<HttpServer::Impl> impl, net::io_context& io, tcp::socket&& socket,
+    Session(std::shared_ptr<HttpServer::Impl> impl, net::io_context& io, Socket&& socket,
             std::string client) requires(!Tls)
-        : impl_(std::move(impl)), io_(io), stream_(std::move(socket)), client_(std::move(client)) {}
+        : impl_(std::move(impl)),
+          io_(io),
+          stream_(std::move(socket)),
+          timer_(io),
+          client_(std::move(client)) {}
 
     ~Session() override {
         impl_->withdraw(id_);
@@ -183,7 +193,7 @@ public:
         id_ = impl_->enrol(this->weak_from_this());
         // Enrolled before the look, so that shutdown() either finds it or it sees the stop.
         if (impl_->stopping) return close(false);
-        lowest().expires_after(impl_->limits.firstByteTimeout);
+        expireAfter(impl_->limits.firstByteTimeout);
         if constexpr (Tls) {
             lookAtFirstBytes();
         } else {
@@ -192,18 +202,47 @@ public:
     }
 
     void closeWhenIdle() override {
-        net::post(stream_.get_executor(), [self = this->shared_from_this()] {
-            if (!self->busy_) self->lowest().cancel();
+        net::post(io_, [self = this->shared_from_this()] {
+            if (!self->busy_) self->socket().cancel();
         });
     }
 
 private:
-    beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+    Socket& socket() {
+        if constexpr (Tls) {
+            return stream_.next_layer();
+        } else {
+            return stream_;
+        }
+    }
+
+    // One timer per connection, armed for the deadline and moved only when the deadline comes
+    // earlier: the steps of an answer push the deadline later many times a second, and a timer
+    // reset on each of them would cost more than the step. When it fires past the deadline the
+    // socket closes, and whatever waits on it ends with an error that `timedOut_` explains.
+    void expireAfter(Clock::duration timeout) {
+        deadline_ = Clock::now() + timeout;
+        if (!timerArmed_ || deadline_ < armedFor_) armTimer();
+    }
+
+    void armTimer() {
+        timerArmed_ = true;
+        armedFor_ = deadline_;
+        timer_.expires_at(deadline_);
+        timer_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+            if (ec == net::error::operation_aborted) return;  // moved, or the connection ended
+            self->timerArmed_ = false;
+            if (Clock::now() < self->deadline_) return self->armTimer();
+            self->timedOut_ = true;
+            beast::error_code ignored;
+            self->socket().close(ignored);
+        });
+    }
 
     // A TLS connection starts with a handshake record; anything else is most likely plain HTTP
     // sent to the wrong port, and gets an answer it can read instead of a TLS alert.
     void lookAtFirstBytes() requires(Tls) {
-        lowest().async_read_some(buffer_.prepare(2048), [self = this->shared_from_this()](
+        socket().async_read_some(buffer_.prepare(2048), [self = this->shared_from_this()](
                                                             beast::error_code ec, std::size_t n) {
             self->buffer_.commit(n);
             if (ec) return self->close(false);
@@ -219,13 +258,11 @@ private:
     }
 
     void refusePlainText() requires(Tls) {
-        started_ = std::chrono::steady_clock::now();
+        started_ = Clock::now();
         recordAnswer(400, plainTextRefusal.size() - plainTextRefusal.find("\r\n\r\n") - 4);
-        net::async_write(lowest(), net::buffer(plainTextRefusal),
+        net::async_write(socket(), net::buffer(plainTextRefusal),
                          [self = this->shared_from_this()](beast::error_code, std::size_t) {
-                             beast::error_code ignored;
-                             self->lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
-                             self->lowest().close();
+                             self->close(false);
                          });
     }
 
@@ -235,7 +272,7 @@ private:
     void waitForRequest() {
         busy_ = false;
         if (impl_->stopping) return close(true);
-        if (answered_ > 0) lowest().expires_after(impl_->limits.idleTimeout);
+        if (answered_ > 0) expireAfter(impl_->limits.idleTimeout);
         awaitRequestBytes();
     }
 
@@ -244,7 +281,7 @@ private:
         stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](
                                                            beast::error_code ec, std::size_t n) {
             self->buffer_.commit(n);
-            if (ec) return self->close(ec != beast::error::timeout);
+            if (ec) return self->close(!self->timedOut_);
             self->awaitRequestBytes();
         });
     }
@@ -272,21 +309,22 @@ private:
         busy_ = true;
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(impl_->limits.maxHeaderBytes));
-        lowest().expires_after(impl_->limits.readTimeout);
-        started_ = std::chrono::steady_clock::now();
+        expireAfter(impl_->limits.readTimeout);
+        started_ = Clock::now();
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = this->shared_from_this()](
                                     beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
     void onHeader(beast::error_code ec) {
-        method_ = "-";
-        path_ = "-";
+        // What the log shows for a request that cannot be read.
+        method_.assign(1, '-');
+        path_.assign(1, '-');
+        if (timedOut_) return close(false);
         if (ec == http::error::end_of_stream || ec == net::error::eof ||
             ec == net::error::operation_aborted) {
             return close(true);
         }
-        if (ec == beast::error::timeout) return close(false);
         keepAlive_ = false;
         if (ec == http::error::header_limit) return respond(simple(431, "header too large"));
         if (ec) return respond(simple(400, "malformed request"));
@@ -302,8 +340,7 @@ private:
         keepAlive_ = req.keep_alive();
         head_ = req.method() == http::verb::head;
         if (req.method() != http::verb::get && !head_) {
-            auto r = simple(405, "only GET and HEAD");
-            return respond(std::move(r), "GET, HEAD");
+            return respond(simple(405, "only GET and HEAD"), "GET, HEAD");
         }
         if (target.size() > impl_->limits.maxTargetLength) {
             keepAlive_ = false;
@@ -366,122 +403,132 @@ private:
     }
 
     void recordAnswer(unsigned status, std::size_t bytes) {
-        impl_->log.record(client_, method_, path_, status, bytes,
-                          std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::steady_clock::now() - started_));
+        impl_->log.record(
+            client_, method_, path_, status, bytes,
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_));
     }
 
     void respond(Response r, std::string_view allow = {}) {
-        response_ = {};
-        response_.result(r.status);
-        response_.version(11);
-        response_.set(http::field::server, "varnholt-server");
-        response_.set(http::field::content_type, r.contentType);
-        if (!allow.empty()) response_.set(http::field::allow, allow);
-        if (r.retryAfter.count() > 0) {
-            response_.set(http::field::retry_after, std::to_string(r.retryAfter.count()));
-        }
-        response_.keep_alive(keepAlive_ && !impl_->stopping);
+        keepAlive_ = keepAlive_ && !impl_->stopping;
         // Files of the pack are sent from where they lie in memory, without a copy.
         body_ = r.file ? std::string() : std::move(r.body);
-        const std::string& source = r.file ? r.file->body : body_;
-        response_.body() = {source.data(), source.size()};
-        response_.prepare_payload();
-        if (head_) response_.body() = {};  // the length stays that of the GET answer
+        const std::string_view body = r.file ? std::string_view(r.file->body) : body_;
+        out_.clear();
+        auto to = std::back_inserter(out_);
+        fmt::format_to(to, "HTTP/1.1 {} {}\r\nServer: varnholt-server\r\nContent-Type: {}\r\n",
+                       r.status, http::obsolete_reason(static_cast<http::status>(r.status)),
+                       r.contentType);
+        if (!allow.empty()) fmt::format_to(to, "Allow: {}\r\n", allow);
+        if (r.retryAfter.count() > 0)
+            fmt::format_to(to, "Retry-After: {}\r\n", r.retryAfter.count());
+        if (!keepAlive_) out_ += "Connection: close\r\n";
+        // The length stays that of the GET answer for HEAD, which gets no body.
+        fmt::format_to(to, "Content-Length: {}\r\n\r\n", body.size());
+        const std::string_view sent = head_ ? std::string_view() : body;
+        // A TLS record per write: a small answer goes out whole in one.
+        const bool inOne = Tls && sent.size() <= 16 * 1024;
+        if (inOne) out_ += sent;
         // In the file before the answer leaves: an answer the client has is never missing
         // from the log, whatever happens to the process afterwards.
-        recordAnswer(r.status, head_ ? 0 : source.size());
+        recordAnswer(r.status, sent.size());
         // A music track is a megabyte; a phone on a poor network needs longer than a request.
-        lowest().expires_after(std::max(impl_->limits.readTimeout, std::chrono::seconds(60)));
-        http::async_write(stream_, response_,
-                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                              self->onWritten(ec);
-                          });
+        expireAfter(std::max(impl_->limits.readTimeout, std::chrono::seconds(60)));
+        const std::array<net::const_buffer, 2> buffers{
+            net::buffer(out_), inOne ? net::const_buffer() : net::buffer(sent)};
+        net::async_write(stream_, buffers,
+                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                             self->onWritten(ec);
+                         });
     }
 
     void onWritten(beast::error_code ec) {
         head_ = false;
         ++answered_;
-        if (ec || !response_.keep_alive()) return close(!ec);
+        if (ec || !keepAlive_) return close(!ec);
         waitForRequest();
     }
 
     void close(bool graceful) {
         if constexpr (Tls) {
-            if (graceful) {
-                lowest().expires_after(std::chrono::seconds(2));
-                stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {
-                    self->lowest().close();
-                });
+            if (graceful && !timedOut_) {
+                expireAfter(std::chrono::seconds(2));
+                stream_.async_shutdown(
+                    [self = this->shared_from_this()](beast::error_code) { self->closeSocket(); });
                 return;
             }
         } else {
-            beast::error_code ec;
-            lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
+            beast::error_code ignored;
+            socket().shutdown(tcp::socket::shutdown_send, ignored);
         }
-        (void)graceful;
-        lowest().close();
+        closeSocket();
+    }
+
+    void closeSocket() {
+        beast::error_code ignored;
+        socket().close(ignored);
+        timer_.cancel();
     }
 
     std::shared_ptr<HttpServer::Impl> impl_;
     net::io_context& io_;
     Stream stream_;
+    net::steady_timer timer_;
+    Clock::time_point deadline_{}, armedFor_{};
+    bool timerArmed_ = false, timedOut_ = false;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::empty_body>> parser_;
-    http::response<http::span_body<const char>> response_;
-    std::string body_;
+    std::string out_, body_;
     std::uint64_t id_ = 0;
     std::string client_, method_ = "-", path_ = "-";
     bool busy_ = false, keepAlive_ = false, head_ = false;
     std::uint64_t answered_ = 0;
-    std::chrono::steady_clock::time_point started_{};
+    Clock::time_point started_{};
 };
 
 void acceptLoop(std::shared_ptr<HttpServer::Impl> impl, std::shared_ptr<tcp::acceptor> acceptor,
                 Listener listener) {
     // The connection is made on the event loop of the thread whose turn it is.
     auto& worker = *impl->workers[impl->nextWorker++ % impl->workers.size()];
-    acceptor->async_accept(
-        net::any_io_executor(worker.io.get_executor()),
-        [impl, acceptor, listener, &worker](beast::error_code ec, tcp::socket socket) {
-            if (ec == net::error::operation_aborted || impl->stopping) return;
-            if (ec) {
-                // Out of descriptors or similar: pause briefly instead of spinning.
-                auto timer = std::make_shared<net::steady_timer>(acceptor->get_executor(),
-                                                                 std::chrono::milliseconds(50));
-                timer->async_wait([impl, acceptor, listener, timer](beast::error_code) {
-                    acceptLoop(impl, acceptor, listener);
-                });
-                return;
-            }
-            beast::error_code failed;
-            const auto remote = socket.remote_endpoint(failed);
-            std::string client = failed ? "-" : remote.address().to_string();
-            // Over its share, a client's new connection is closed at once, and every other
-            // client is still served.
-            if (failed || !impl->shares.admit(client, impl->limits)) {
-                socket.close(failed);
+    acceptor->async_accept(worker.io.get_executor(), [impl, acceptor, listener, &worker](
+                                                         beast::error_code ec, Socket socket) {
+        if (ec == net::error::operation_aborted || impl->stopping) return;
+        if (ec) {
+            // Out of descriptors or similar: pause briefly instead of spinning.
+            auto timer = std::make_shared<net::steady_timer>(acceptor->get_executor(),
+                                                             std::chrono::milliseconds(50));
+            timer->async_wait([impl, acceptor, listener, timer](beast::error_code) {
                 acceptLoop(impl, acceptor, listener);
-                return;
-            }
-            // Answers go out as soon as they are written: without this, Nagle's
-            // algorithm and the client's delayed acknowledgements hold the tail of
-            // a larger response for tens of milliseconds.
-            socket.set_option(tcp::no_delay(true), failed);
-            net::post(worker.io, [impl, &worker, listener, socket = std::move(socket),
-                                  client = std::move(client)]() mutable {
-                if (listener == Listener::https) {
-                    std::make_shared<Session<true>>(impl, worker.io, std::move(socket),
-                                                    std::move(client))
-                        ->start();
-                } else {
-                    std::make_shared<Session<false>>(impl, worker.io, std::move(socket),
-                                                     std::move(client))
-                        ->start();
-                }
             });
+            return;
+        }
+        beast::error_code failed;
+        const auto remote = socket.remote_endpoint(failed);
+        std::string client = failed ? "-" : remote.address().to_string();
+        // Over its share, a client's new connection is closed at once, and every other
+        // client is still served.
+        if (failed || !impl->shares.admit(client, impl->limits)) {
+            socket.close(failed);
             acceptLoop(impl, acceptor, listener);
+            return;
+        }
+        // Answers go out as soon as they are written: without this, Nagle's
+        // algorithm and the client's delayed acknowledgements hold the tail of
+        // a larger response for tens of milliseconds.
+        socket.set_option(tcp::no_delay(true), failed);
+        net::post(worker.io, [impl, &worker, listener, socket = std::move(socket),
+                              client = std::move(client)]() mutable {
+            if (listener == Listener::https) {
+                std::make_shared<Session<true>>(impl, worker.io, std::move(socket),
+                                                std::move(client))
+                    ->start();
+            } else {
+                std::make_shared<Session<false>>(impl, worker.io, std::move(socket),
+                                                 std::move(client))
+                    ->start();
+            }
         });
+        acceptLoop(impl, acceptor, listener);
+    });
 }
 
 }  // namespace
