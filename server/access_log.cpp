@@ -10,10 +10,14 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "server/private_files.h"
+
 namespace server {
 
 AccessLog::AccessLog(const std::filesystem::path& file) {
-    fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Client addresses are personal data: the log is the owner's alone, whatever the umask.
+    makePrivateFile(file);
+    fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) throw std::runtime_error("cannot open the access log " + file.string());
 }
 

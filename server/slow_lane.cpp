@@ -14,7 +14,6 @@ constexpr std::size_t rememberedClients = 4096;
 SlowLane::SlowLane(Limits limits) : limits_(limits) {
     limits_.threads = std::max(1u, limits_.threads);
     limits_.capacity = std::max<std::size_t>(1, limits_.capacity);
-    limits_.perClient = std::clamp<std::size_t>(limits_.perClient, 1, limits_.capacity);
     for (unsigned i = 0; i < limits_.threads; ++i) threads_.emplace_back([this] { run(); });
 }
 
@@ -37,7 +36,6 @@ bool SlowLane::submit(const std::string& client, std::function<void()> job,
         // Every attempt counts as demand, the refused ones too: asking harder never helps.
         d.usage = usageAt(d, now) + 1.0;
         d.last = now;
-        if (d.held >= limits_.perClient) return false;
         if (queue_.size() + running_ >= limits_.capacity) {
             const auto victim = displaceable(d.usage, now);
             if (victim == queue_.end()) return false;

@@ -26,8 +26,6 @@ public:
         unsigned threads = 2;
         /// Jobs waiting or running at most.
         std::size_t capacity = 8;
-        /// Of those, one client's at most.
-        std::size_t perClient = 2;
     };
 
     explicit SlowLane(Limits limits);
@@ -35,9 +33,11 @@ public:
     SlowLane(const SlowLane&) = delete;
     SlowLane& operator=(const SlowLane&) = delete;
 
-    /// Queues `job` on behalf of `client`; false, and both dropped, when the client's share
-    /// is full or the lane is full of clients no heavier. `shed` is called instead of `job`
-    /// when a lighter client later takes its place, on the thread of that client's submit.
+    /// Queues `job` on behalf of `client`; false, and both dropped, when the lane is full of
+    /// clients no heavier. `shed` is called instead of `job` when a lighter client later takes
+    /// its place, on the thread of that client's submit. A client has no fixed share: behind
+    /// a proxy all players are one client, and a heavy client loses its places to others
+    /// anyway.
     bool submit(const std::string& client, std::function<void()> job,
                 std::function<void()> shed = {});
     /// Runs what is queued, then ends the threads. Later submissions are refused.

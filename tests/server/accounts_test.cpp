@@ -10,27 +10,15 @@ namespace {
 
 using servertest::Client;
 using servertest::encode;
+using servertest::lastMail;
 using testsupport::LiveServer;
 using testsupport::readFile;
 
-/// The newest mail in the outbox, and the code in it.
-std::pair<std::string, std::string> lastMail(const std::filesystem::path& outbox) {
-    std::filesystem::path newest;
-    for (const auto& e : std::filesystem::directory_iterator(outbox)) {
-        if (e.path().extension() == ".eml" &&
-            (newest.empty() || e.last_write_time() >= std::filesystem::last_write_time(newest))) {
-            newest = e.path();
-        }
-    }
-    const auto mail = readFile(newest);
-    // The code stands alone on an indented line.
-    const auto at = mail.find("\n    ");
-    if (at == std::string::npos) return {mail, ""};
-    return {mail, mail.substr(at + 5, mail.find('\n', at + 5) - at - 5)};
-}
+class Accounts : public servertest::BackendTest {};
+INSTANTIATE_FOR_EACH_BACKEND(Accounts);
 
-TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
-    LiveServer server;
+TEST_P(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
+    LiveServer server(on());
     Client c(server);
     const std::string email = "sigrid+test@example.com", password = "Hammer&5",
                       newPassword = "N3w pass*x";
@@ -51,7 +39,7 @@ TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
     EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=" + id).body, "yes");
 
     // Password only hashed: no trace of it in the database file.
-    servertest::Database db(server.dataDir() / "varnholt.db");
+    servertest::Database db(server);
     EXPECT_EQ(db.query("SELECT substr(password_hash, 1, 10) FROM accounts"), "$argon2id$");
 
     // Reset: the code comes by mail; the answer and the database do not carry it.
@@ -93,9 +81,7 @@ TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
         signIn);
 
     // Deleted by the operator: the account check says so.
-    const auto command = "'" + std::string(VARNHOLT_SERVER_BIN) + "' admin --data-dir '" +
-                         server.dataDir().string() + "' delete-account Sigrid >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(servertest::admin(server, "delete-account Sigrid").first, 0);
     EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=" + id).body, "no");
     EXPECT_EQ(
         c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(changed) + "*Varnholt").body,
@@ -113,8 +99,8 @@ TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
     EXPECT_EQ(logs.find('?'), std::string::npos);
 }
 
-TEST(Accounts, RefuseAccountsThatBreakTheRules) {
-    LiveServer server;
+TEST_P(Accounts, RefuseAccountsThatBreakTheRules) {
+    LiveServer server(on());
     Client c(server);
     const std::vector<std::string> bad{
         "a@b.com*Abc*secret1*Male*13-27*1*Varnholt",          // name too short
@@ -132,7 +118,7 @@ TEST(Accounts, RefuseAccountsThatBreakTheRules) {
     for (const auto& query : bad) {
         EXPECT_EQ(c.https("/register.php?name=" + query).status, 400) << query;
     }
-    servertest::Database db(server.dataDir() / "varnholt.db");
+    servertest::Database db(server);
     EXPECT_EQ(db.query("SELECT count(*) FROM accounts"), "0");
     // The edges of the rules pass.
     EXPECT_EQ(c.https("/register.php?name=a@b.com*Abcd*abcde6*Unspecified*60%2B*0*Varnholt").body,
@@ -142,8 +128,8 @@ TEST(Accounts, RefuseAccountsThatBreakTheRules) {
         "ok");
 }
 
-TEST(Accounts, RateLimitEachActionPerClient) {
-    LiveServer server(testsupport::withArgs({"--auth-rate", "3"}));
+TEST_P(Accounts, RateLimitEachActionPerClient) {
+    LiveServer server(on(testsupport::withArgs({"--auth-rate", "3"})));
     Client c(server);
     const std::vector<std::string> actions{
         "/games/Varnholt/login.php?name=Nobody*secret1*Varnholt",
@@ -162,14 +148,14 @@ TEST(Accounts, RateLimitEachActionPerClient) {
     }
     EXPECT_EQ(c.https("/register.php?name=u9@b.com*User9*secret1*Male*13-27*1*Varnholt").status,
               429);
-    servertest::Database db(server.dataDir() / "varnholt.db");
+    servertest::Database db(server);
     EXPECT_EQ(db.query("SELECT count(*) FROM accounts"), "3");
     // The account check is not limited.
     for (int i = 0; i < 5; ++i) EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=x").body, "no");
 }
 
-TEST(Accounts, FailedSignInsAreLimitedPerAccountWhateverTheAddress) {
-    LiveServer server(testsupport::withArgs({"--account-failures", "3"}));
+TEST_P(Accounts, FailedSignInsAreLimitedPerAccountWhateverTheAddress) {
+    LiveServer server(on(testsupport::withArgs({"--account-failures", "3"})));
     Client c(server);
     ASSERT_EQ(c.https("/register.php?name=t@e.com*Target*secret1*Male*13-27*1*Varnholt").body,
               "ok");
@@ -193,37 +179,40 @@ TEST(Accounts, FailedSignInsAreLimitedPerAccountWhateverTheAddress) {
     EXPECT_EQ(signIn("Nobody", "guess11", 9).status, 429);
 }
 
-TEST(Accounts, HashingBeyondTheQueueIsRefusedAtOnceWithRetryAfter) {
-    // One hashing thread and two places, one per client; each hash takes a second or more.
-    LiveServer server(testsupport::withArgs({"--hash-threads", "1", "--hash-queue", "2",
-                                             "--argon-ops", "10", "--argon-memory", "201326592"}));
+TEST_P(Accounts, HashingBeyondItsQueueIsRefusedAtOnceAndGoesToTheLightestClients) {
+    // One hashing thread and two places; each hash takes a second or more.
+    LiveServer server(
+        on(testsupport::withArgs({"--hash-threads", "1", "--hash-queue", "2", "--argon-ops", "10",
+                                  "--argon-memory", "201326592"})));
     Client c(server);
     const auto signIn = [&](int client) {
         return c.https("/games/Varnholt/login.php?name=Nobody*secret1*Varnholt",
                        servertest::sentFrom("127.0.0." + std::to_string(client)));
     };
-    const auto expectShed = [&](int client) {
-        const auto start = std::chrono::steady_clock::now();
-        const auto shed = signIn(client);
-        EXPECT_EQ(shed.status, 503) << client << " " << shed.body;
+    const auto expectShed = [](const servertest::Reply& shed) {
+        EXPECT_EQ(shed.status, 503) << shed.body;
         EXPECT_NE(shed.headers.find("Retry-After: 1\r\n"), std::string::npos) << shed.headers;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     };
-    std::vector<servertest::Reply> admitted(2);
+    std::vector<servertest::Reply> replies(3);
     std::vector<std::thread> clients;
-    const auto admit = [&](int client) {
-        clients.emplace_back([&, client] { admitted[client - 2] = signIn(client); });
+    const auto inBackground = [&](int client) {
+        clients.emplace_back([&, client] { replies[client - 2] = signIn(client); });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
-    admit(2);
-    expectShed(2);  // a client has one place
-    admit(3);
-    expectShed(4);  // the lane is full
+    inBackground(2);  // hashing
+    inBackground(3);  // waiting: the lane is full
+    // The waiting client asks again: no heavier than itself, it gets no second place, at once.
+    const auto start = std::chrono::steady_clock::now();
+    expectShed(signIn(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // A newcomer, lighter, takes that client's place, which is refused in turn.
+    inBackground(4);
     // Content is served all the while.
     EXPECT_EQ(c.https("/games/Varnholt/shootout_plexa_newbox.php").body, "yes");
     for (auto& t : clients) t.join();
-    for (const auto& reply : admitted) EXPECT_EQ(reply.body, "no") << reply.status;
-    EXPECT_EQ(signIn(4).body, "no") << "taken again once there is room";
+    EXPECT_EQ(replies[0].body, "no");
+    expectShed(replies[1]);
+    EXPECT_EQ(replies[2].body, "no");
 }
 
 }  // namespace

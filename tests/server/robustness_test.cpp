@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <thread>
 
 #include "client.h"
@@ -15,18 +14,31 @@ using servertest::RawConnection;
 using servertest::statusOf;
 using testsupport::LiveServer;
 
+class BadInput : public servertest::BackendTest {};
+class Limits : public servertest::BackendTest {};
+class Tls : public servertest::BackendTest {};
+class Shutdown : public servertest::BackendTest {};
+class Framing : public servertest::BackendTest {};
+class AccessLog : public servertest::BackendTest {};
+INSTANTIATE_FOR_EACH_BACKEND(BadInput);
+INSTANTIATE_FOR_EACH_BACKEND(Limits);
+INSTANTIATE_FOR_EACH_BACKEND(Tls);
+INSTANTIATE_FOR_EACH_BACKEND(Shutdown);
+INSTANTIATE_FOR_EACH_BACKEND(Framing);
+INSTANTIATE_FOR_EACH_BACKEND(AccessLog);
+
 /// Everything the server keeps, to show that a refused request changed none of it.
 std::string snapshot(const LiveServer& server) {
-    servertest::Database db(server.dataDir() / "varnholt.db");
-    return db.query(
-        "SELECT (SELECT group_concat(player || '/' || character || '/' || score, ',') FROM "
-        "leaderboard), (SELECT count(*) FROM slot_writes), (SELECT count(*) FROM accounts), "
-        "(SELECT count(*) FROM reset_codes), (SELECT count(*) FROM upload_reports), "
-        "(SELECT count(*) FROM test_scores), (SELECT count(*) FROM settings)");
+    servertest::Database db(server);
+    return db.query("SELECT slot, player, character, score FROM leaderboard ORDER BY slot") + "\n" +
+           db.query(
+               "SELECT (SELECT count(*) FROM slot_writes), (SELECT count(*) FROM accounts), "
+               "(SELECT count(*) FROM reset_codes), (SELECT count(*) FROM upload_reports), "
+               "(SELECT count(*) FROM test_scores), (SELECT count(*) FROM settings)");
 }
 
-TEST(BadInput, IsRefusedWith4xxAndChangesNothing) {
-    LiveServer server;
+TEST_P(BadInput, IsRefusedWith4xxAndChangesNothing) {
+    LiveServer server(on());
     Client c(server);
     ASSERT_EQ(c.https("/register.php?name=b@e.com*Before*secret1*Male*13-27*1*Varnholt").body,
               "ok");
@@ -110,9 +122,8 @@ std::vector<int> statusesOf(const std::string& reply) {
     }
     return out;
 }
-
-TEST(Framing, RequestsAreTakenOnlyWhenTheirFramingIsUnambiguous) {
-    LiveServer server;
+TEST_P(Framing, RequestsAreTakenOnlyWhenTheirFramingIsUnambiguous) {
+    LiveServer server(on());
     const auto before = snapshot(server);
     // A slot write hidden where a body could be: it must never be carried out.
     const std::string write =
@@ -164,10 +175,9 @@ TEST(Framing, RequestsAreTakenOnlyWhenTheirFramingIsUnambiguous) {
     }
     EXPECT_EQ(snapshot(server), before);
 }
-
-TEST(Limits, SlowAndIdleConnectionsAreClosed) {
-    LiveServer server(testsupport::withArgs(
-        {"--read-timeout", "1", "--idle-timeout", "1", "--max-connections", "3"}));
+TEST_P(Limits, SlowAndIdleConnectionsAreClosed) {
+    LiveServer server(on(testsupport::withArgs(
+        {"--read-timeout", "1", "--idle-timeout", "1", "--max-connections", "3"})));
     // A client that starts a request and never finishes it.
     RawConnection slow(server.httpPort());
     slow.send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHo");
@@ -182,11 +192,11 @@ TEST(Limits, SlowAndIdleConnectionsAreClosed) {
     EXPECT_TRUE(idle.closedByPeer());
 }
 
-TEST(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
+TEST_P(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
     // Long timeouts here: on a loaded machine a short idle timeout would free a
     // held slot before the surplus connection arrives.
-    LiveServer server(testsupport::withArgs(
-        {"--read-timeout", "30", "--idle-timeout", "30", "--max-connections", "3"}));
+    LiveServer server(on(testsupport::withArgs(
+        {"--read-timeout", "30", "--idle-timeout", "30", "--max-connections", "3"})));
     // Over the cap, new connections are closed at once; the ones held keep working.
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(server.httpPort()));
@@ -200,7 +210,7 @@ TEST(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
     EXPECT_EQ(statusOf(held[0]->receive(2000)), 200);
 }
 
-TEST(Limits, AClientAtItsShareLeavesEveryOtherClientServed) {
+TEST_P(Limits, AClientAtItsShareLeavesEveryOtherClientServed) {
     LiveServer server(
         testsupport::withArgs({"--max-client-connections", "3", "--first-byte-timeout", "30",
                                "--idle-timeout", "30", "--read-timeout", "30"}));
@@ -237,9 +247,9 @@ TEST(Limits, AClientAtItsShareLeavesEveryOtherClientServed) {
     EXPECT_EQ(statusOf(again.receive(2000)), 200);
 }
 
-TEST(Limits, ANewConnectionHasAShortDeadlineForItsFirstByte) {
-    LiveServer server(testsupport::withArgs(
-        {"--first-byte-timeout", "1", "--idle-timeout", "30", "--read-timeout", "30"}));
+TEST_P(Limits, ANewConnectionHasAShortDeadlineForItsFirstByte) {
+    LiveServer server(on(testsupport::withArgs(
+        {"--first-byte-timeout", "1", "--idle-timeout", "30", "--read-timeout", "30"})));
     RawConnection silentHttp(server.httpPort());
     RawConnection silentHttps(server.httpsPort());
     RawConnection stalledHandshake(server.httpsPort());
@@ -256,9 +266,8 @@ TEST(Limits, ANewConnectionHasAShortDeadlineForItsFirstByte) {
     EXPECT_EQ(statusOf(served.receive(1500)), 200);
     EXPECT_FALSE(served.closedByPeer());
 }
-
-TEST(AccessLog, EveryAnswerTheClientHasIsInTheLogAfterAKill) {
-    LiveServer server;
+TEST_P(AccessLog, EveryAnswerTheClientHasIsInTheLogAfterAKill) {
+    LiveServer server(on());
     RawConnection conn(server.httpPort());
     constexpr int requests = 50;
     for (int i = 0; i < requests; ++i) {
@@ -275,9 +284,8 @@ TEST(AccessLog, EveryAnswerTheClientHasIsInTheLogAfterAKill) {
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), requests);
     EXPECT_NE(log.find(" GET \"/game/leaderboard/scores.php\" 200 24 "), std::string::npos) << log;
 }
-
-TEST(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
-    LiveServer server;
+TEST_P(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
+    LiveServer server(on());
     ASSERT_TRUE(std::filesystem::exists(server.certificate()));
     EXPECT_EQ(server.certificate(), server.dataDir() / "tls" / "cert.pem");
     EXPECT_NE(server.standardOutput().find(server.certificate().string()), std::string::npos);
@@ -294,20 +302,15 @@ TEST(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
     EXPECT_EQ(perms & std::filesystem::perms::others_read, std::filesystem::perms::none);
 }
 
-/// Runs a shell command, its output thrown away unless it says where; true when it exits with 0.
-bool run(const std::string& command) {
-    return std::system(("exec >/dev/null 2>&1; " + command).c_str()) == 0;
-}
+bool succeeds(const std::string& command) { return servertest::shell(command).first == 0; }
 
-TEST(Tls, TheCertificateIsALeafThatVouchesForNothingElse) {
-    LiveServer server;
+TEST_P(Tls, TheCertificateIsALeafThatVouchesForNothingElse) {
+    LiveServer server(on());
     const auto cert = server.dataDir() / "tls" / "cert.pem",
                key = server.dataDir() / "tls" / "key.pem";
-    testsupport::TempDir scratch;
-    const auto dir = scratch.path();
-    ASSERT_TRUE(run("openssl x509 -in '" + cert.string() + "' -noout -text > '" +
-                    (dir / "text").string() + "'"));
-    const auto described = testsupport::readFile(dir / "text");
+    const auto [status, described] =
+        servertest::shell("openssl x509 -in '" + cert.string() + "' -noout -text");
+    ASSERT_EQ(status, 0) << described;
     EXPECT_NE(described.find("CA:FALSE"), std::string::npos) << described;
     EXPECT_NE(described.find("TLS Web Server Authentication"), std::string::npos);
     EXPECT_EQ(described.find("Certificate Sign"), std::string::npos);
@@ -315,37 +318,38 @@ TEST(Tls, TheCertificateIsALeafThatVouchesForNothingElse) {
               std::string::npos);
     // Whoever holds the server's key cannot make a certificate for another host that a client
     // trusting this file would take.
-    const auto other = (dir / "other").string();
+    testsupport::TempDir scratch;
+    const auto other = (scratch.path() / "other").string();
     ASSERT_TRUE(
-        run("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj "
-            "/CN=bank.example -keyout '" +
-            other + ".key' -out '" + other + ".csr'"));
-    ASSERT_TRUE(run("openssl x509 -req -in '" + other + ".csr' -CA '" + cert.string() +
-                    "' -CAkey '" + key.string() + "' -set_serial 7 -days 1 -out '" + other +
-                    ".pem'"));
-    EXPECT_TRUE(run("openssl verify -CAfile '" + cert.string() + "' '" + cert.string() + "'"));
-    EXPECT_FALSE(run("openssl verify -CAfile '" + cert.string() + "' '" + other + ".pem'"));
+        succeeds("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj "
+                 "/CN=bank.example -keyout '" +
+                 other + ".key' -out '" + other + ".csr'"));
+    ASSERT_TRUE(succeeds("openssl x509 -req -in '" + other + ".csr' -CA '" + cert.string() +
+                         "' -CAkey '" + key.string() + "' -set_serial 7 -days 1 -out '" + other +
+                         ".pem'"));
+    EXPECT_TRUE(succeeds("openssl verify -CAfile '" + cert.string() + "' '" + cert.string() + "'"));
+    EXPECT_FALSE(succeeds("openssl verify -CAfile '" + cert.string() + "' '" + other + ".pem'"));
 }
 
-TEST(Tls, ACertificateMadeAsItsOwnAuthorityIsMadeAgain) {
+TEST_P(Tls, ACertificateMadeAsItsOwnAuthorityIsMadeAgain) {
     testsupport::TempDir dir;
     const auto tls = dir.path() / "data" / "tls";
     std::filesystem::create_directories(tls);
-    ASSERT_TRUE(
-        run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 "
-            "-subj '/O=varnholt-server/CN=localhost' -addext basicConstraints=critical,CA:TRUE "
-            "-keyout '" +
-            (tls / "key.pem").string() + "' -out '" + (tls / "cert.pem").string() + "'"));
+    ASSERT_TRUE(succeeds(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 "
+        "-subj '/O=varnholt-server/CN=localhost' -addext basicConstraints=critical,CA:TRUE "
+        "-keyout '" +
+        (tls / "key.pem").string() + "' -out '" + (tls / "cert.pem").string() + "'"));
     const auto old = testsupport::readFile(tls / "cert.pem");
-    LiveServer server(testsupport::inDataDir(dir.path() / "data"));
+    LiveServer server(on(testsupport::inDataDir(dir.path() / "data")));
     EXPECT_NE(testsupport::readFile(tls / "cert.pem"), old);
-    EXPECT_FALSE(run("openssl x509 -in '" + (tls / "cert.pem").string() +
-                     "' -noout -text | grep -q CA:TRUE"));
+    EXPECT_FALSE(succeeds("openssl x509 -in '" + (tls / "cert.pem").string() +
+                          "' -noout -text | grep -q CA:TRUE"));
     EXPECT_EQ(Client(server).https("/games/Varnholt/shootout_plexa_newbox.php").body, "yes");
 }
 
-TEST(Tls, OnlyForwardSecretAuthenticatedCiphersAreSpoken) {
-    LiveServer server;
+TEST_P(Tls, OnlyForwardSecretAuthenticatedCiphersAreSpoken) {
+    LiveServer server(on());
     const std::vector<std::pair<std::string, bool>> cases{
         {"ECDHE-ECDSA-AES128-GCM-SHA256", true},
         {"ECDHE-ECDSA-AES256-GCM-SHA384", true},
@@ -361,9 +365,10 @@ TEST(Tls, OnlyForwardSecretAuthenticatedCiphersAreSpoken) {
     }
 }
 
-TEST(Shutdown, AnswersTheRequestInFlightThenExits) {
+TEST_P(Shutdown, AnswersTheRequestInFlightThenExits) {
     // Costly hashing keeps a sign-in in flight long enough to send the stop signal meanwhile.
-    LiveServer server(testsupport::withArgs({"--argon-ops", "10", "--argon-memory", "268435456"}));
+    LiveServer server(
+        on(testsupport::withArgs({"--argon-ops", "10", "--argon-memory", "268435456"})));
     Client c(server);
     ASSERT_EQ(c.https("/register.php?name=s@e.com*Stopper*secret1*Male*13-27*1*Varnholt").body,
               "ok");

@@ -14,8 +14,7 @@ namespace {
 /// and the choices are the lane's; it writes down what ran and what was shed.
 class HeldLane {
 public:
-    HeldLane(std::size_t capacity, std::size_t perClient)
-        : lane_({.threads = 1, .capacity = capacity, .perClient = perClient}) {
+    explicit HeldLane(std::size_t capacity) : lane_({.threads = 1, .capacity = capacity}) {
         auto held = release_.get_future().share();
         lane_.submit("busy", [held] { held.wait(); });
     }
@@ -53,10 +52,10 @@ private:
 };
 
 TEST(SlowLane, ServesTheClientThatAskedLeastFirst) {
-    HeldLane held(8, 3);
-    for (const auto* name : {"crowd-1", "crowd-2", "crowd-3"})
+    HeldLane held(8);
+    for (const auto* name : {"crowd-1", "crowd-2", "crowd-3"}) {
         ASSERT_TRUE(held.submit("crowd", name));
-    EXPECT_FALSE(held.submit("crowd", "crowd-4")) << "one client's share is full";
+    }
     for (const auto* name : {"pair-1", "pair-2"}) ASSERT_TRUE(held.submit("pair", name));
     ASSERT_TRUE(held.submit("newcomer", "newcomer"));
     ASSERT_TRUE(held.submit("other", "other"));
@@ -69,7 +68,7 @@ TEST(SlowLane, ServesTheClientThatAskedLeastFirst) {
 }
 
 TEST(SlowLane, WhenFullALighterClientTakesTheHeaviestClientsLastPlace) {
-    HeldLane held(4, 2);
+    HeldLane held(4);
     ASSERT_TRUE(held.submit("heavy", "heavy-1"));
     ASSERT_TRUE(held.submit("heavy", "heavy-2"));
     ASSERT_TRUE(held.submit("light", "light-1"));
