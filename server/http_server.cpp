@@ -203,7 +203,8 @@ public:
 
     void closeWhenIdle() override {
         net::post(io_, [self = this->shared_from_this()] {
-            if (!self->busy_) self->socket().cancel();
+            beast::error_code closedAlready;
+            if (!self->busy_) self->socket().cancel(closedAlready);
         });
     }
 

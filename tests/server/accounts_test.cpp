@@ -88,7 +88,7 @@ TEST_P(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
         "no");
 
     // Nothing secret in any log, nor any query string.
-    ASSERT_EQ(server.stop(), 0);
+    ASSERT_EQ(server.stop(), 0) << server.standardError();
     const auto logs = readFile(server.dataDir() / "access.log") + server.standardOutput() +
                       server.standardError();
     EXPECT_NE(logs.find("/games/Varnholt/login.php"), std::string::npos) << "the log is written";
