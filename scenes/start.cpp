@@ -20,7 +20,6 @@ namespace {
 // Scene values of a freshly created state record.
 constexpr float kSoundEffectVolume = 1.0f;
 constexpr float kMusicVolume = 0.7f;
-constexpr const char* kDefaultMusicType = "0";
 
 // clang-format off
 //                               name           text           at             size        font
@@ -42,16 +41,7 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     record.multiplayer = false;
     record.soundEffect = kSoundEffectVolume;
     record.Music = kMusicVolume;
-// g++ 12 at -O2 and above takes this copy of a one-character literal for an
-// overlapping memcpy (GCC bug 105329).
-#ifndef __clang__
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-    record.musicType = kDefaultMusicType;
-#ifndef __clang__
-#pragma GCC diagnostic pop
-#endif
+    record.musicType = kFreshMusicType;
     persistent.addComponent<ServerCommand>();
     persistent.addComponent<ScoreUploading>();
     persistent.addComponent<CharacterSlotData>();
