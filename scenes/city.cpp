@@ -1,5 +1,7 @@
 // "City": the level. The floor and the backdrop, the players with their guns,
 // the reticles with their timers, the bullet template and the heads-up display.
+#include <fmt/format.h>
+
 #include <array>
 #include <string>
 
@@ -128,7 +130,7 @@ struct HudLayout {
     // clang-format off
     //                         name                text         at          size       font
     LabelLayout health        {"HP",               "Health: 3", {400, 458}, {150, 30}, 18};
-    LabelLayout character     {"Character Name",   "Varn",      {76, 434},  {120, 22}, 14};
+    LabelLayout character     {"Character Name",   "",          {76, 434},  {120, 22}, 14};  // one a character
     LabelLayout pauseTitle    {"Pause Title",      "Paused",    {400, 330}, {320, 56}, 40};
     LabelLayout gameOverTitle {"Game Over Title",  "Game Over", {400, 350}, {400, 60}, 44};
     LabelLayout bestCaption   {"Best Caption",     "Best",      {330, 252}, {140, 34}, 22};
@@ -385,7 +387,6 @@ void buildCity(engine::World& w) {
     label(w, kHud.health);
     for (const Readout& readout : kHud.readouts)
         label(w, readout.label).gameObject().addComponent<GUIText>().dataType = readout.dataType;
-    auto& character = label(w, kHud.character);
 
     // Player two's displays are there in every game and show in a two-player one.
     // The top lines come before the panels, which lie over them.
@@ -445,8 +446,18 @@ void buildCity(engine::World& w) {
     hud2.thumb = thumbs[1];
 
     auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
-    controller.currentName = &character;
     controller.LevelNum = int(Route::City);
+    // The characters come from the record; the label of player one's names them
+    // on the HUD (under the hearts, with player one's top line) and, at game
+    // over, on the leaderboard.
+    for (int k = 1; k <= 9; ++k) {
+        const std::string name = std::string(kHud.character.name) + fmt::format(" {}", k);
+        controller.nameLabel(k) = &label(w,
+                                         {name.c_str(), characterName(k), kHud.character.at,
+                                          kHud.character.size, kHud.character.fontSize},
+                                         &top1);
+    }
+    controller.currentName = controller.nameLabel(1);
     again.bind(controller, "Retry");
     toMenu.bind(controller, "MainMenu");
     pauseToMenu.bind(controller, "MainMenu");
@@ -473,16 +484,20 @@ void buildCity(engine::World& w) {
     auto hurt = engine::AudioClip::tone("Hurt", 0.15, 300.0);
     auto death = engine::AudioClip::tone("Death", 0.6, 110.0);
     const float standY = kFloorTop + kPlayerHeight * 0.5f;
-    buildPlayer<PlayerMovement, Guns>(w,
-                                      {"Player",
-                                       "Player",
-                                       "Spine",
-                                       "Gun",
-                                       "Chamber",
-                                       "Fire",
-                                       {-3.0f, standY, 0.0f},
-                                       {0.35f, 0.6f, 0.9f, 1.0f}},
-                                      bullet, reticle1, *torso1, camera, hud1, shot, hurt, death);
+    auto& one = buildPlayer<PlayerMovement, Guns>(w,
+                                                  {"Player",
+                                                   "Player",
+                                                   "Spine",
+                                                   "Gun",
+                                                   "Chamber",
+                                                   "Fire",
+                                                   {-3.0f, standY, 0.0f},
+                                                   {0.35f, 0.6f, 0.9f, 1.0f}},
+                                                  bullet, reticle1, *torso1, camera, hud1, shot,
+                                                  hurt, death);
+    // Where each character's figure goes on player one; the one chosen is shown.
+    for (int k = 1; k <= 9; ++k)
+        controller.model(k) = &w.createObject(fmt::format("Character {}", k), &one.gameObject());
     auto& second = buildPlayer<Player2Movement, Guns2>(w,
                                                        {"Player 2",
                                                         "Player2",

@@ -116,6 +116,15 @@ public:
     int httpPort() const { return httpPort_; }
     /// The certificate the server made (or was given), for the client's trust store.
     const std::filesystem::path& certificate() const { return certificate_; }
+    /// The variables that point a game run by the shell at this server and make
+    /// it trust the server's certificate ("NAME=value", the value quoted for the shell).
+    std::vector<std::string> gameEnvironment() const {
+        std::string ca = "'";
+        for (char c : certificate_.string())
+            ca += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return {"VARNHOLT_HTTPS_BASE=" + httpsUrl_, "VARNHOLT_HTTP_BASE=" + httpUrl_,
+                "VARNHOLT_CA_FILE=" + ca + "'"};
+    }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     /// The --database URL it was started with; empty for the data folder's SQLite file.
     const std::string& database() const { return options_.database; }
@@ -127,6 +136,21 @@ public:
     int stop() { return finish(SIGTERM); }
     /// SIGKILL and wait: the server gets no chance to tidy up.
     int kill() { return finish(SIGKILL); }
+    /// Waits for a server that the test itself told to stop; one still running after
+    /// `limit` is killed. stop() would signal again, and a second SIGTERM ends a server
+    /// that is already on its way out with 128 + SIGTERM.
+    int waitForExit(std::chrono::seconds limit = std::chrono::seconds(30)) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return exitStatus(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return kill();
+    }
 
     /// Pack shared by the servers of the test run, drawn on first use. With
     /// VARNHOLT_TEST_CONTENT_DIR defined it lives there (one pack per build of the binary, made
@@ -249,6 +273,9 @@ private:
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
+        return exitStatus(status);
+    }
+    static int exitStatus(int status) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
