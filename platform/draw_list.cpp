@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "platform/animation.h"
 #include "platform/canvas.h"
+#include "platform/effects.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -181,6 +184,7 @@ private:
                     addLabel(static_cast<const TextMesh&>(*c), placement(), ppu, o.seq());
             }
         });
+        addParticles(ppu);
         // Farther (larger z) first; ties in the order the objects were made.
         std::stable_sort(sorted_.begin(), sorted_.end(), [](const Sortable& a, const Sortable& b) {
             if (a.z != b.z) return a.z > b.z;
@@ -188,7 +192,28 @@ private:
             return a.sub < b.sub;
         });
         list_.world.reserve(sorted_.size());
-        for (auto& s : sorted_) list_.world.push_back(std::move(s.command));
+        // A shaken view moves the whole world, the interface stays put.
+        const glm::vec2 shake = world_.effects().shakeOffset() * glm::vec2(ppu, -ppu);
+        for (auto& s : sorted_) {
+            std::visit([&](auto& c) { c.centre += shake; }, s.command);
+            list_.world.push_back(std::move(s.command));
+        }
+    }
+
+    void addParticles(float ppu) {
+        // Just in front of what they burst from; in the order they were made.
+        std::uint64_t seq = 0;
+        for (const Particle& p : world_.effects().particles()) {
+            DrawQuad quad;
+            quad.centre = toScreen(p.at);
+            quad.size = glm::vec2(p.size * ppu * (p.glow ? 2.5f : 1.0f));
+            quad.color = p.color;
+            if (p.glow) {
+                quad.texture = glowTexture();
+                quad.blend = Blend::Add;
+            }
+            add(p.at.z - 0.6f, ++seq, 0, std::move(quad));
+        }
     }
 
     void addRenderer(const Renderer& r, const Placement& p, float ppu, std::uint64_t seq) {
@@ -209,11 +234,34 @@ private:
         quad.centre = p.centre;
         quad.angle = p.angle;
         quad.flipX = p.flipX;
+        if (r.alongMotion) alongMotion(r, quad);
+        if (const Effects& fx = world_.effects(); fx.anyFlash()) {
+            if (glm::vec4 f = fx.flashOn(r.gameObject()); f.w > 0.0f) {
+                // Tinted toward the flash, and lit by it: a picture brightens, a plain
+                // shape takes its colour.
+                quad.color =
+                    glm::vec4(glm::mix(glm::vec3(quad.color), glm::vec3(f), f.w), quad.color.w);
+                DrawQuad light = quad;
+                light.color = {f.x, f.y, f.z, f.w * 0.7f * quad.color.w};
+                light.blend = Blend::Add;
+                add(p.z - 1e-4f, seq, 6, std::move(light));
+            }
+        }
         if (const Animator* a = poseSource(r)) {
             addPose(a->pose(), quad, p, seq);
             return;
         }
         add(p.z, seq, 1, std::move(quad));
+    }
+
+    static void alongMotion(const Renderer& r, DrawQuad& quad) {
+        const RigidBody* body = r.gameObject().getComponentInParent<RigidBody>();
+        if (!body) return;
+        glm::vec2 v(body->velocity);
+        if (glm::length(v) < 1e-3f) return;
+        // Clockwise on screen, where y points down.
+        quad.angle = -glm::degrees(std::atan2(v.y, v.x));
+        quad.flipX = false;
     }
 
     void addPose(const Pose& pose, DrawQuad body, const Placement& p, std::uint64_t seq) {

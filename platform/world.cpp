@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/canvas.h"
+#include "platform/effects.h"
 #include "platform/http.h"
 
 namespace engine {
@@ -87,7 +88,8 @@ void World::CallbackList::run(F&& f) {
 
 // ---- world ----------------------------------------------------------------------
 
-World::World() : canvas_(std::make_unique<Canvas>(*this)) {
+World::World()
+    : canvas_(std::make_unique<Canvas>(*this)), effects_(std::make_unique<Effects>(*this)) {
     assert(!g_current && "only one world at a time");
     g_current = this;
 }
@@ -460,6 +462,7 @@ void World::switchSceneNow(std::string_view name) {
         if (!o->parent_ && !o->persistent_) doomed.push_back(o->handle_);
     for (Handle h : doomed)
         if (auto* o = static_cast<GameObject*>(handles().resolve(h))) destroyNow(*o);
+    effects_->clear();
     activeScene_ = std::string(name);
     SceneBuilder builder = it->second;
     ++building_;

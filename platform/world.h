@@ -33,6 +33,7 @@ struct Time {
 };
 
 class Canvas;
+class Effects;
 class Http;
 struct HttpOptions;
 
@@ -172,6 +173,10 @@ public:
     Random& random() { return random_; }
     Files& files() { return files_; }
     GraphicsSettings& graphics() { return graphics_; }
+    /// Bursts, flashes and shakes for the drawing (platform/effects.h); a scene
+    /// change clears them.
+    Effects& effects() { return *effects_; }
+    const Effects& effects() const { return *effects_; }
     /// Writes a PNG of the current frame; returns an error text, empty on success.
     /// The front end installs it; without one there is nothing to take a picture of.
     std::function<std::string(const std::string& path)> screenshot;
@@ -266,6 +271,7 @@ private:
     Files files_;
     GraphicsSettings graphics_;
     std::unique_ptr<Canvas> canvas_;
+    std::unique_ptr<Effects> effects_;
     std::unique_ptr<Http> http_;
     std::unique_ptr<PhysicsStep> physics_;
     Presenter* presenter_ = nullptr;
