@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "content/character_slot_data.h"
+#include "content/enemy_skins.h"
 #include "content/leaderboard_lists.h"
 #include "content/server_index.h"
 #include "platform/http.h"
@@ -90,7 +91,11 @@ glm::vec4 builtinColor(std::string_view name, int member) {
 
 SC::MaterialRef builtinMaterial(std::string_view name, glm::vec4 color) {
     auto material = std::make_shared<engine::Material>(std::string(name));
-    material->mainTexture = engine::Texture::solid(color, 8, 8, builtinName(name));
+    // Enemies wear a painted skin of their family until one is downloaded.
+    if (std::optional<EnemyLook> look = familyLook(name))
+        material->mainTexture = paintEnemySkin(*look, builtinName(name));
+    else
+        material->mainTexture = engine::Texture::solid(color, 8, 8, builtinName(name));
     return material;
 }
 

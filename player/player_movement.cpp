@@ -5,6 +5,7 @@
 #include "content/server_command.h"
 #include "content/server_index.h"
 #include "leaderboard/score_uploading.h"
+#include "platform/effects.h"
 #include "platform/http.h"
 #include "platform/lookup.h"
 #include "state/persistent_object.h"
@@ -232,7 +233,10 @@ void PlayerMovementBase::lateUpdate() {
 void PlayerMovementBase::onTriggerEnter(engine::Collider& other) {
     if (other.compareTag("Floor")) floored = true;
     // A laser costs health but ends nothing by itself: the next hit does.
-    if (other.compareTag("Laser")) HP -= world().random().rangeInt(3, 9);
+    if (other.compareTag("Laser")) {
+        HP -= world().random().rangeInt(3, 9);
+        engine::react(gameObject(), engine::Happening::Hit);
+    }
 }
 
 void PlayerMovementBase::onTriggerExit(engine::Collider& other) {
@@ -242,6 +246,7 @@ void PlayerMovementBase::onTriggerExit(engine::Collider& other) {
 void PlayerMovementBase::GameOver() {
     engine::AudioSource* voice = getComponent<engine::AudioSource>();
     if (voice) voice->playOneShot(hurt);
+    engine::react(gameObject(), engine::Happening::Hit);
     HP -= 1;
     if (HP > 0) return;
 
@@ -311,11 +316,16 @@ Player2Movement::Player2Movement() : PlayerMovementBase(kPlayerTwo) {}
 
 void Hp::update() {
     gameObject().require<engine::RigidBody>().velocity = {0.0f, speed, 0.0f};
-    if (hp <= 0) world().destroy(gameObject());
+    if (hp > 0 || gameObject().pendingDestroy()) return;
+    world().destroy(gameObject());
+    engine::react(gameObject(), engine::Happening::Destroyed);
 }
 
 void Hp::onTriggerEnter(engine::Collider& other) {
-    if (other.compareTag("Bullet")) hp -= 1;
+    if (other.compareTag("Bullet")) {
+        hp -= 1;
+        engine::react(gameObject(), engine::Happening::Hit);
+    }
     if (!other.compareTag("Floor")) return;
     engine::componentOn<PlayerMovement>("Player").GameOver();
     hp -= 999;

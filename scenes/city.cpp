@@ -8,6 +8,7 @@
 #include "leaderboard/score_uploading.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/effects.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -16,6 +17,7 @@
 #include "player/reticle_controller.h"
 #include "player/thumb_pad.h"
 #include "scenes/builders.h"
+#include "scenes/city_art.h"
 #include "scenes/city_enemies.h"
 #include "scenes/scenes.h"
 #include "state/persistent_object.h"
@@ -47,6 +49,8 @@ struct CityValues {
     bool machineGun = true;
     // A push of 1200 on a bullet of mass 1 over one 0.02 s step: 24 units/s.
     int gunForce = 1200;
+    // A hit shakes the view this far (world units), briefly.
+    float hurtShake = 0.18f;
     float bulletMass = 1.0f;
     // Touch rays hit only the backdrop's layer.
     int backdropLayer = 8;
@@ -62,6 +66,35 @@ constexpr float kFloorTop = -3.5f;
 constexpr float kBackdropZ = 2.0f;
 constexpr float kPlayerHeight = 1.8f;
 constexpr float kPlayerWidth = 0.8f;
+/// The camera's view in world units.
+constexpr glm::vec2 kViewSize{engine::kScreenWidth / 48.0f, 10.0f};
+// The figure's picture is head to hips; the animator's legs hang from its hips
+// down to the floor (they reach 0.8 of the picture's height below its centre).
+constexpr glm::vec2 kFigureSize{kPlayerWidth, kPlayerHeight / 1.3f};
+constexpr glm::vec3 kFigureOffset{0.0f, kPlayerHeight * 0.5f - kFigureSize.y * 0.5f, 0.0f};
+
+/// One layer of the night city behind the playfield, from the far sky to the
+/// street: farther ones first. The sky itself is the backdrop's picture.
+struct Scenery {
+    const char* name;
+    glm::vec3 at;
+    glm::vec2 size;
+    std::shared_ptr<engine::Texture> (*picture)();
+};
+// Each picture is 48 pixels a unit, so it is drawn at its own size; the skylines
+// stand on the street's top. (Banners show in front of the near skyline's frames,
+// at art::kBannerPlaces.)
+const Scenery kScenery[] = {
+    {"Far Skyline",
+     {0.0f, kFloorTop + 220.0f / 96.0f, 1.98f},
+     {kViewSize.x, 220.0f / 48.0f},
+     art::farSkyline},
+    {"Near Skyline",
+     {0.0f, kFloorTop + 180.0f / 96.0f, 1.96f},
+     {kViewSize.x, 180.0f / 48.0f},
+     art::nearSkyline},
+    {"Street", {0.0f, kFloorTop - 72.0f / 96.0f, 0.5f}, {kViewSize.x, 72.0f / 48.0f}, art::street},
+};
 
 // ---- the heads-up display, in screen pixels ----------------------------------------------
 /// A label that shows one of the reticle's figures (`GUIText`).
@@ -147,11 +180,11 @@ struct HudLayout {
         {{                     "Weapon",           "",          {720, 75},  {120, 28}, 18}, 3},
     }};
     //                         name                at                 size                 colour
-    ImageLayout pad           {"Move Pad",         kValues.padCentre, {150, 90},           {1, 1, 1, 0.15f}};
-    ImageLayout thumb         {"Move Thumb",       kValues.padCentre, {44, 44},            {1, 1, 1, 0.6f}};
+    ImageLayout pad           {"Move Pad",         kValues.padCentre, {150, 90},           {0.6f, 0.9f, 1, 0.8f}};
+    ImageLayout thumb         {"Move Thumb",       kValues.padCentre, {44, 44},            {0.6f, 0.9f, 1, 0.75f}};
     // Player two's pad rests in the same stop window, above player one's.
-    ImageLayout pad2          {"Move Pad 2",       kValues.pad2Centre, {150, 90},          {1, 0.8f, 0.6f, 0.15f}};
-    ImageLayout thumb2        {"Move Thumb 2",     kValues.pad2Centre, {44, 44},           {1, 0.8f, 0.6f, 0.6f}};
+    ImageLayout pad2          {"Move Pad 2",       kValues.pad2Centre, {150, 90},          {1, 0.75f, 0.45f, 0.8f}};
+    ImageLayout thumb2        {"Move Thumb 2",     kValues.pad2Centre, {44, 44},           {1, 0.75f, 0.45f, 0.75f}};
     // The panels dim the whole screen and carry a box of their own in the middle.
     ImageLayout pausePanel    {"Pause Panel",      kScreenCentre,     engine::kScreenSize, {0, 0, 0, 0.6f}};
     ImageLayout pauseBox      {"Pause Box",        {400, 250},        {380, 270},          {0.09f, 0.11f, 0.17f, 0.95f}};
@@ -216,18 +249,19 @@ PlayerDisplays buildDisplays(engine::World& w, const PlayerHudLayout& layout,
         };
         if (k >= 3) {
             const std::string name = numbered(layout.capacity.name);
-            d.markers[k - 3] = &image(w,
-                                      {name.c_str(), layout.capacity.at + step,
-                                       layout.capacity.size, layout.capacity.color},
-                                      &top)
-                                    .gameObject();
+            engine::Image& marker = image(w,
+                                          {name.c_str(), layout.capacity.at + step,
+                                           layout.capacity.size, layout.capacity.color},
+                                          &top);
+            marker.sprite = art::capacityIcon();
+            d.markers[k - 3] = &marker.gameObject();
             d.markers[k - 3]->setActive(false);
         }
         const std::string name = numbered(layout.heart.name);
-        d.hearts[k] =
-            &image(w, {name.c_str(), layout.heart.at + step, layout.heart.size, layout.heart.color},
-                   &top)
-                 .gameObject();
+        engine::Image& heart = image(
+            w, {name.c_str(), layout.heart.at + step, layout.heart.size, layout.heart.color}, &top);
+        heart.sprite = art::heartIcon();
+        d.hearts[k] = &heart.gameObject();
     }
     d.score = &label(w, layout.score, &top);
     label(w, layout.pauseCaption, &pausePanel);
@@ -248,7 +282,14 @@ Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameOb
                       std::shared_ptr<engine::AudioClip> death) {
     engine::GameObject& p = object(w, parts.object, parts.start);
     p.tag = parts.tag;
-    look(p, {kPlayerWidth, kPlayerHeight}, parts.color);
+    // The figure: head and jacket over legs that the animator swings, placed so
+    // that the feet meet the floor.
+    engine::GameObject& figure =
+        object(w, std::string(parts.object) + " Figure", kFigureOffset, &p);
+    auto& skin = figure.addComponent<engine::SkinnedMeshRenderer>();
+    skin.size = kFigureSize;
+    skin.sharedMaterial =
+        textured(std::string(parts.object) + " Figure", art::figure(parts.color), {1, 1, 1, 1});
     box(p, {kPlayerWidth, kPlayerHeight, 0.8f});
     // The feet: a thin trigger that overlaps the floor while standing on it.
     box(p, {kPlayerWidth * 0.75f, 0.2f, 0.6f}, true, {0.0f, -kPlayerHeight * 0.5f, 0.0f});
@@ -259,15 +300,16 @@ Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameOb
 
     engine::GameObject& spine = object(w, parts.spine, {0.0f, 0.5f, 0.0f}, &p);
     engine::GameObject& gun = object(w, parts.gun, {0.0f, 0.0f, 0.0f}, &spine);
-    look(gun, {0.3f, 0.3f}, {0.2f, 0.2f, 0.2f, 1.0f});
     gun.addComponent<BulletAim>().reticleAim = &reticle;
-    object(w, parts.chamber, {0.0f, 0.0f, 1.1f}, &gun);
-    engine::GameObject& flash = object(w, parts.flash, {0.0f, 0.0f, 1.2f}, &gun);
+    // The barrel points from the shoulder at the reticle: the torso's aim shows.
+    look(object(w, std::string(parts.gun) + " Barrel", {0.0f, 0.0f, 0.4f}, &gun), {0.8f, 0.2f},
+         textured("Barrel", art::barrel()));
+    object(w, parts.chamber, {0.0f, 0.0f, 0.85f}, &gun);
+    engine::GameObject& flash = object(w, parts.flash, {0.0f, 0.0f, 0.95f}, &gun);
     auto& sprite = flash.addComponent<engine::SpriteRenderer>();
-    sprite.size = {0.5f, 0.5f};
-    sprite.sharedMaterial =
-        std::make_shared<engine::Material>("Muzzle flash", glm::vec4(1.0f, 0.85f, 0.3f, 1.0f));
-    flash.addComponent<engine::Light>();
+    sprite.size = {0.6f, 0.6f};
+    sprite.sharedMaterial = textured("Muzzle flash", art::muzzleFlash());
+    flash.addComponent<engine::Light>().range = 1.0f;
 
     auto& m = p.addComponent<Movement>();
     m.HP = kValues.startHP;
@@ -299,6 +341,14 @@ Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameOb
     m.hurt = std::move(hurt);
     m.death = std::move(death);
 
+    // A hit shows red on the figure and shakes the view; a reload is heard.
+    auto& reactions = p.addComponent<engine::Reactions>();
+    engine::Cue& hit = reactions.on(engine::Happening::Hit);
+    hit.flash = {1.0f, 0.15f, 0.1f, 0.9f};
+    hit.flashSeconds = 0.35f;
+    hit.shake = kValues.hurtShake;
+    reactions.on(engine::Happening::Reloading).sound = art::sound(art::Sound::Reload);
+
     auto& g = p.addComponent<Gun>();
     g.speed = kValues.gunForce;
     g.Bullet = &bullet;
@@ -310,10 +360,10 @@ Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameOb
 
 template <class Controller, class CoolDown, class Reload, class Torso>
 engine::GameObject& buildReticle(engine::World& w, const char* name, const char* torsoName,
-                                 glm::vec3 at, engine::Camera& camera, engine::GameObject& backdrop,
-                                 engine::GameObject*& torso) {
+                                 int player, glm::vec3 at, engine::Camera& camera,
+                                 engine::GameObject& backdrop, engine::GameObject*& torso) {
     engine::GameObject& r = object(w, name, at);
-    look(r, {0.5f, 0.5f}, {1.0f, 0.2f, 0.2f, 0.9f});
+    look(r, {0.75f, 0.75f}, textured(name, art::reticle(player)));
     engine::GameObject& reloadTimer = object(w, std::string(name) + " Reload", {}, &r);
     reloadTimer.addComponent<Reload>();
     reloadTimer.setActive(false);
@@ -354,18 +404,20 @@ void buildCity(engine::World& w) {
         if (auto* record = persistent->getComponent<SceneHandler>()) record->multiplayer = two;
 
     engine::Camera& camera = game::camera(w);
-    camera.background = {0.10f, 0.12f, 0.18f, 1.0f};
+    camera.background = {0.03f, 0.04f, 0.11f, 1.0f};
 
-    // The playfield.
+    // The playfield: the street, and behind it the night city, in layers from the
+    // sky to the street front with its four billboards.
     engine::GameObject& floor = object(w, "Floor", {0.0f, kFloorTop - 0.5f, 0.0f});
     floor.tag = "Floor";
     box(floor, {40.0f, 1.0f, 2.0f});
-    look(floor, {40.0f, 1.0f}, {0.30f, 0.28f, 0.26f, 1.0f});
+    for (const Scenery& layer : kScenery)
+        look(object(w, layer.name, layer.at), layer.size, textured(layer.name, layer.picture()));
     engine::GameObject& backdrop = object(w, "Backdrop", {0.0f, 0.0f, kBackdropZ});
     backdrop.tag = "Wall";
     backdrop.layer = kValues.backdropLayer;
     box(backdrop, {40.0f, 20.0f, 0.2f});
-    look(backdrop, {40.0f, 20.0f}, {0.16f, 0.18f, 0.26f, 1.0f});
+    look(backdrop, kViewSize, textured("Sky", art::sky()));
     for (float side : {-1.0f, 1.0f}) {
         engine::GameObject& wall =
             object(w, side < 0 ? "Left Wall" : "Right Wall", {side * 8.6f, 0.0f, 0.0f});
@@ -380,7 +432,7 @@ void buildCity(engine::World& w) {
     bulletBody.mass = kValues.bulletMass;
     bulletBody.isKinematic = true;
     bulletBody.useGravity = false;
-    look(bullet, {0.25f, 0.12f}, {1.0f, 0.9f, 0.4f, 1.0f});
+    look(bullet, {0.6f, 0.15f}, textured("Bullet", art::bulletStreak())).alongMotion = true;
 
     // The heads-up display: the shared health label and weapon readouts, each
     // player's own displays, the pads, the pause button and the two panels.
@@ -403,7 +455,9 @@ void buildCity(engine::World& w) {
         {{kHud.pad, kHud.thumb, "Horizontal"}, {kHud.pad2, kHud.thumb2, "Horizontal 2"}}};
     for (std::size_t i = 0; i < pads.size(); ++i) {
         engine::Image& pad = *(padImages[i] = &image(w, pads[i].pad));
+        pad.sprite = art::padRing();
         thumbs[i] = &image(w, pads[i].thumb, &pad.gameObject());
+        thumbs[i]->sprite = art::padThumb();
         auto& thumbPad = pad.gameObject().addComponent<ThumbPad>();
         thumbPad.thumb = thumbs[i];
         thumbPad.reach = kValues.padReach;
@@ -475,14 +529,14 @@ void buildCity(engine::World& w) {
     engine::GameObject* torso2 = nullptr;
     engine::GameObject& reticle1 =
         buildReticle<ReticleController, FireRateController, Reloading, TorsoTarget>(
-            w, "Reticle", "Torso Target", {2.0f, 0.0f, 0.0f}, camera, backdrop, torso1);
+            w, "Reticle", "Torso Target", 1, {2.0f, 0.0f, 0.0f}, camera, backdrop, torso1);
     engine::GameObject& reticle2 =
         buildReticle<ReticleController2, FireRateController1, Reloading1, TorsoTarget2>(
-            w, "Reticle2", "Torso Target 2", {4.0f, 0.0f, 0.0f}, camera, backdrop, torso2);
+            w, "Reticle2", "Torso Target 2", 2, {4.0f, 0.0f, 0.0f}, camera, backdrop, torso2);
 
-    auto shot = engine::AudioClip::tone("Shot", 0.06, 180.0);
-    auto hurt = engine::AudioClip::tone("Hurt", 0.15, 300.0);
-    auto death = engine::AudioClip::tone("Death", 0.6, 110.0);
+    auto shot = art::sound(art::Sound::Shot);
+    auto hurt = art::sound(art::Sound::Hurt);
+    auto death = art::sound(art::Sound::Death);
     const float standY = kFloorTop + kPlayerHeight * 0.5f;
     auto& one = buildPlayer<PlayerMovement, Guns>(w,
                                                   {"Player",
@@ -510,7 +564,11 @@ void buildCity(engine::World& w) {
                                                        bullet, reticle2, *torso2, camera, hud2,
                                                        shot, hurt, death);
 
-    addCityEnemies(w);
+    // Where the enemies' hits and lasers are heard, at the sound-effect volume.
+    engine::GameObject& voice = object(w, "Effects Voice");
+    voice.addComponent<engine::AudioSource>();
+    voice.addComponent<SoundEffectVolume>();
+    addCityEnemies(w, voice.require<engine::AudioSource>());
 
     if (!two) {
         second.gameObject().setActive(false);

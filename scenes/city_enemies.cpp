@@ -15,11 +15,13 @@
 #include "enemies/spawners.h"
 #include "enemies/switches.h"
 #include "platform/audio.h"
+#include "platform/effects.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "player/player_movement.h"
 #include "scenes/builders.h"
+#include "scenes/city_art.h"
 #include "state/persistent_object.h"
 #include "ui/scene_remover.h"
 
@@ -39,7 +41,8 @@ struct PickupKind {
     bool coin, heart, maxHeart, ammo;
     int score;
     float intervalMin, intervalMax;  ///< its own spawner's bounds
-    glm::vec4 color;
+    art::Pickup look;
+    glm::vec4 sparkle;  ///< the colour of the sparkle when it is taken
     glm::vec2 size;
 };
 
@@ -78,11 +81,11 @@ struct CityEnemyValues {
     float pickupFall = -4.0f;
     // clang-format off
     std::array<PickupKind, 4> pickups{{
-        // name         coin   heart  max    ammo   score  interval      colour                       size
-        {"Coin",        true,  false, false, false, 100,   3.0f,  6.0f,  {1.0f, 0.84f, 0.1f, 1.0f},   {0.5f, 0.5f}},
-        {"Heart",       false, true,  false, false, 0,     18.0f, 30.0f, {1.0f, 0.45f, 0.65f, 1.0f},  {0.55f, 0.5f}},
-        {"Extra Heart", false, false, true,  false, 0,     60.0f, 90.0f, {1.0f, 0.8f, 0.95f, 1.0f},   {0.65f, 0.6f}},
-        {"Ammo",        false, false, false, true,  0,     12.0f, 20.0f, {0.2f, 0.9f, 0.95f, 1.0f},   {0.6f, 0.45f}},
+        // name         coin   heart  max    ammo   score  interval      look                      sparkle                     size
+        {"Coin",        true,  false, false, false, 100,   3.0f,  6.0f,  art::Pickup::Coin,        {1.0f, 0.85f, 0.2f, 1.0f},  {0.6f, 0.6f}},
+        {"Heart",       false, true,  false, false, 0,     18.0f, 30.0f, art::Pickup::Heart,       {1.0f, 0.4f, 0.5f, 1.0f},   {0.65f, 0.65f}},
+        {"Extra Heart", false, false, true,  false, 0,     60.0f, 90.0f, art::Pickup::ExtraHeart,  {1.0f, 0.8f, 0.5f, 1.0f},   {0.75f, 0.75f}},
+        {"Ammo",        false, false, false, true,  0,     12.0f, 20.0f, art::Pickup::Ammo,        {0.6f, 0.95f, 0.5f, 1.0f},  {0.7f, 0.7f}},
     }};
     // clang-format on
 
@@ -100,12 +103,16 @@ struct CityEnemyValues {
     float drifterPhaseMax = 6.0f;
     int drifterHealth = 40;
     float drifterRadius = 0.45f;
+    // The health label: centred above the skin (1.17 units across), clear of it.
+    float labelHeight = 0.9f;
+    float labelSize = 0.36f;
     // Their guns: a laser every 4 to 8 s, pushed to 4 units/s (the players run at
     // 5), so with a 1.3 s life it reaches 5.2 units: only from below the middle.
     int laserForce = 200;
     float laserMass = 1.0f;
     float laserRadius = 0.15f;
     float shotIntervalMin = 4.0f;
+    float firstShot = 5.0f;  ///< seconds before a gun's first laser
     float shotIntervalMax = 8.0f;
 
     // Boundary markers: thick trigger slabs (an enemy is pushed back for as long as
@@ -123,13 +130,43 @@ const CityEnemyValues kEnemyValues;
 constexpr const char* kRightMarkerTag = Ai::kRightMarkerStaying;
 
 /// An enemy skin: the content store's shared material once it holds a downloaded
-/// image, else a built-in colour.
+/// image, else this enemy's own built-in skin (the store's own built-ins, and the
+/// fallback of a failed download, are one for the whole family).
 std::shared_ptr<engine::Material> skin(engine::World& w, const char* shared, const char* name,
-                                       glm::vec4 color) {
+                                       art::Family family) {
     engine::GameObject* persistent = w.find(kPersistentObjectName);
     auto* store = persistent ? persistent->getComponent<ServerCommand>() : nullptr;
-    if (auto m = store ? store->sharedMaterial(shared) : nullptr; m && m->mainTexture) return m;
-    return std::make_shared<engine::Material>(name, color);
+    if (auto m = store ? store->sharedMaterial(shared) : nullptr;
+        m && !ServerCommand::sourceOf(m).empty() &&
+        !ServerCommand::sourceOf(m).starts_with("builtin:"))
+        return m;
+    return textured(name, art::skin(family));
+}
+
+/// Sparks in `color` flying from where something was hit or burst.
+engine::BurstStyle sparks(glm::vec4 color, int count, float speed, bool glow = false) {
+    engine::BurstStyle b;
+    b.count = count;
+    b.color = color;
+    b.speed = speed;
+    b.glow = glow;
+    return b;
+}
+
+/// What an enemy shows and sounds when it is hit and when it is shot down.
+void reactsLikeAnEnemy(engine::GameObject& o, glm::vec4 color, engine::AudioSource& voice) {
+    auto& reactions = o.addComponent<engine::Reactions>();
+    engine::Cue& hit = reactions.on(engine::Happening::Hit);
+    hit.flash = {1.0f, 1.0f, 1.0f, 0.9f};
+    hit.flashSeconds = 0.12f;
+    hit.burst = sparks({1.0f, 0.95f, 0.7f, 1.0f}, 5, 3.0f, true);
+    hit.burst.life = 0.25f;
+    hit.sound = art::sound(art::Sound::Hit);
+    hit.voice = &voice;
+    engine::Cue& down = reactions.on(engine::Happening::Destroyed);
+    down.burst = sparks(color, 14, 5.0f);
+    down.sound = art::sound(art::Sound::Burst);
+    down.voice = &voice;
 }
 
 /// A template that the spawners copy: a trigger ball and a body that physics moves
@@ -137,13 +174,14 @@ std::shared_ptr<engine::Material> skin(engine::World& w, const char* shared, con
 /// in eight columns and every overlapping pair is a contact to work out.
 engine::GameObject& fallingTemplate(engine::World& w, const std::string& name,
                                     const std::string& tag, glm::vec2 size,
-                                    std::shared_ptr<engine::Material> material) {
+                                    std::shared_ptr<engine::Material> material,
+                                    float radius = 0.0f) {
     engine::GameObject& t = w.createTemplate(name);
     t.tag = tag;
     t.layer = kEnemyValues.fallingLayer;
     auto& ball = t.addComponent<engine::SphereCollider>();
     ball.isTrigger = true;
-    ball.radius = 0.5f * std::max(size.x, size.y);
+    ball.radius = radius > 0.0f ? radius : 0.5f * std::max(size.x, size.y);
     auto& body = t.addComponent<engine::RigidBody>();
     body.isKinematic = true;
     body.useGravity = false;
@@ -168,7 +206,8 @@ void marker(engine::World& w, const char* tag, glm::vec3 at, glm::vec3 size) {
     box(m, size, true);
 }
 
-engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::GameObject& laser) {
+engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::GameObject& laser,
+                            engine::AudioSource& voice) {
     const CityEnemyValues& v = kEnemyValues;
     engine::GameObject& e = w.createObject("Drim " + std::to_string(index + 1));
     e.tag = "Enemy";
@@ -180,14 +219,14 @@ engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::G
     // The body turns to face player one; its skin and label stay upright.
     engine::GameObject& skinObject = w.createObject("Drim Skin", &e);
     skinObject.addComponent<Upright>();
-    look(skinObject, {2 * v.drifterRadius, 2 * v.drifterRadius},
-         skin(w, "M1", "Drifter", {0.3f, 0.75f, 0.35f, 1.0f}));
+    look(skinObject, {2.6f * v.drifterRadius, 2.6f * v.drifterRadius},
+         skin(w, "M1", "Drifter", art::Family::Drifter));
 
     engine::GameObject& label = w.createObject("Drim HP", &e);
-    label.transform().localPosition = {0.0f, 0.75f, 0.0f};
+    label.transform().localPosition = {0.0f, v.labelHeight, 0.0f};
     label.addComponent<Upright>();
     auto& text = label.addComponent<engine::TextMesh>();
-    text.characterSize = 0.45f;
+    text.characterSize = v.labelSize;
     engine::GameObject& muzzle = w.createObject("Drim Muzzle", &e);
     muzzle.transform().localPosition = {0.0f, 0.0f, v.drifterRadius + 0.2f};
 
@@ -213,13 +252,17 @@ engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::G
     gun.difficultyMin = v.shotIntervalMin;
     gun.difficultyMax = v.shotIntervalMax;
     // The first laser would otherwise leave on the first frame, before anyone can react.
-    gun.randomTime = v.shotIntervalMin;
+    gun.randomTime = v.firstShot;
+    reactsLikeAnEnemy(e, {0.4f, 1.0f, 0.5f, 1.0f}, voice);
+    engine::Cue& fired = e.require<engine::Reactions>().on(engine::Happening::Fired);
+    fired.sound = art::sound(art::Sound::Laser);
+    fired.voice = &voice;
     return e;
 }
 
 }  // namespace
 
-void addCityEnemies(engine::World& w) {
+void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
     const CityEnemyValues& v = kEnemyValues;
     engine::Physics::ignoreLayerCollision(v.fallingLayer, v.fallingLayer);
     engine::Physics::ignoreLayerCollision(v.fallingLayer, v.markerLayer);
@@ -235,14 +278,17 @@ void addCityEnemies(engine::World& w) {
     moving.transform().setPosition(fixed[0]->transform().position());
 
     // The enemy spawner and its three templates.
-    engine::GameObject& ordinary = fallingTemplate(
-        w, "Bubble", "Enemy", v.ordinarySize, skin(w, "T1", "Bubble", {0.85f, 0.25f, 0.2f, 1.0f}));
+    engine::GameObject& ordinary = fallingTemplate(w, "Bubble", "Enemy", v.ordinarySize,
+                                                   skin(w, "T1", "Bubble", art::Family::Bubble));
     engine::GameObject& tiny =
         fallingTemplate(w, "Tiny Bubble", "Enemy", v.tinySize,
-                        skin(w, "T4", "Tiny Bubble", {1.0f, 0.5f, 0.15f, 1.0f}));
-    engine::GameObject& big =
-        fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
-                        skin(w, "B1", "Big Bubble", {0.55f, 0.1f, 0.15f, 1.0f}));
+                        skin(w, "T4", "Tiny Bubble", art::Family::TinyBubble));
+    engine::GameObject& big = fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
+                                              skin(w, "B1", "Big Bubble", art::Family::BigBubble));
+    reactsLikeAnEnemy(ordinary, {1.0f, 0.35f, 0.25f, 1.0f}, voice);
+    reactsLikeAnEnemy(tiny, {1.0f, 0.65f, 0.2f, 1.0f}, voice);
+    reactsLikeAnEnemy(big, {0.8f, 0.2f, 0.25f, 1.0f}, voice);
+    big.require<engine::Reactions>().on(engine::Happening::Destroyed).burst.count = 28;
     auto& hazard = big.addComponent<Hp>();
     hazard.hp = v.bigHitPoints;
     hazard.speed = v.bigSpeed;
@@ -268,9 +314,11 @@ void addCityEnemies(engine::World& w) {
     ballBody.isKinematic = true;
     ballBody.useGravity = false;
     ballBody.velocity = v.fireballVelocity;
-    look(fireball, {2 * v.fireballRadius, 2 * v.fireballRadius},
-         std::make_shared<engine::Material>("Fireball", glm::vec4(1.0f, 0.45f, 0.0f, 1.0f)));
-    fireball.addComponent<engine::Light>().color = {1.0f, 0.5f, 0.1f, 1.0f};
+    look(fireball, {3.2f * v.fireballRadius, 3.2f * v.fireballRadius},
+         textured("Fireball", art::fireball()));
+    auto& glow = fireball.addComponent<engine::Light>();
+    glow.color = {1.0f, 0.5f, 0.1f, 1.0f};
+    glow.range = 1.2f;
 
     engine::GameObject& fireGen = w.createObject("Fireball Spawner");
     auto& fireballs = fireGen.addComponent<ItemGenerator1>();
@@ -283,18 +331,23 @@ void addCityEnemies(engine::World& w) {
     // Pickups, each kind from its own spawner. Their sounds play on objects that
     // outlive the pickup, so a sound is not cut when its pickup is removed.
     engine::GameObject& pickupVoice = w.createObject("Pickup Sound");
-    auto& voice = pickupVoice.addComponent<engine::AudioSource>();
-    voice.clip = engine::AudioClip::tone("Pickup", 0.18, 880.0);
+    pickupVoice.addComponent<engine::AudioSource>();
+    pickupVoice.require<engine::AudioSource>().clip = art::sound(art::Sound::Pickup);
     if (engine::GameObject* remover = w.find("SceneRemover")) {
         if (!remover->getComponent<engine::AudioSource>())
             remover->addComponent<engine::AudioSource>();
         if (auto* controller = remover->getComponent<SceneRemover>())
-            controller->clip = engine::AudioClip::tone("Coin", 0.12, 1320.0);
+            controller->clip = art::sound(art::Sound::Coin);
     }
     for (const PickupKind& kind : v.pickups) {
-        engine::GameObject& t =
-            fallingTemplate(w, kind.name, "Pickup", kind.size,
-                            std::make_shared<engine::Material>(kind.name, kind.color));
+        // Caught by its middle, not by the glint at its edge.
+        engine::GameObject& t = fallingTemplate(w, kind.name, "Pickup", kind.size,
+                                                textured(kind.name, art::pickup(kind.look)),
+                                                0.4f * std::max(kind.size.x, kind.size.y));
+        engine::BurstStyle& sparkle =
+            t.addComponent<engine::Reactions>().on(engine::Happening::Taken).burst;
+        sparkle = sparks(kind.sparkle, 12, 3.5f, true);
+        sparkle.gravity = 2.0f;
         auto& item = t.addComponent<ItemFall1>();
         item.coin = kind.coin;
         item.heart = kind.heart;
@@ -302,7 +355,7 @@ void addCityEnemies(engine::World& w) {
         item.ammo = kind.ammo;
         item.score = kind.score;
         item.difficulty = v.pickupFall;
-        item.s = &voice;
+        item.s = &pickupVoice.require<engine::AudioSource>();
         auto& spawner =
             w.createObject(std::string(kind.name) + " Spawner").addComponent<ItemGenerator1>();
         spawner.difficulty = kind.intervalMin;
@@ -340,10 +393,9 @@ void addCityEnemies(engine::World& w) {
     laserBody.mass = v.laserMass;
     laserBody.isKinematic = true;
     laserBody.useGravity = false;
-    look(laser, {0.35f, 0.12f},
-         std::make_shared<engine::Material>("Laser", glm::vec4(1.0f, 0.1f, 0.4f, 1.0f)));
+    look(laser, {0.8f, 0.2f}, textured("Laser", art::laserStreak())).alongMotion = true;
     for (std::size_t i = 0; i < v.drifterStarts.size(); ++i)
-        drifter(w, int(i), v.drifterStarts[i], laser);
+        drifter(w, int(i), v.drifterStarts[i], laser, voice);
 
     // The band they drift in.
     const float t = v.markerThickness;

@@ -1,5 +1,6 @@
 #include "ui/hud.h"
 
+#include "platform/audio.h"
 #include "platform/lookup.h"
 #include "player/reticle_controller.h"
 #include "state/persistent_object.h"
@@ -71,6 +72,11 @@ void TouchShield::update() {
     // One box covers the control's place.
     engine::Collider& cover = gameObject().require<engine::Collider>();
     if (cover.enabled() != stand) cover.setEnabled(stand);
+}
+
+void SoundEffectVolume::update() {
+    gameObject().require<engine::AudioSource>().volume =
+        persistentComponent<SceneHandler>().soundEffect;
 }
 
 void LookAtCamera::update() { transform().lookAt(Gobject->transform().position()); }

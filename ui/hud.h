@@ -66,6 +66,13 @@ private:
     bool shownBefore_ = false;
 };
 
+/// Keeps its object's sound source at the player's sound-effect volume: the
+/// voice that the level's reactions (hits, lasers) play on.
+class SoundEffectVolume : public engine::Behaviour {
+    VARNHOLT_COMPONENT(SoundEffectVolume, engine::Behaviour)
+    void update() override;
+};
+
 /// Keeps its node facing another object (the camera's).
 class LookAtCamera : public engine::Behaviour {
     VARNHOLT_COMPONENT(LookAtCamera, engine::Behaviour)
