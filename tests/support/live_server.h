@@ -56,6 +56,8 @@ struct LiveServerOptions {
     std::vector<std::string> args;
     /// Use this data folder (kept afterwards) instead of a fresh temporary one.
     std::filesystem::path dataDir;
+    /// --database: a postgresql:// URL; empty keeps the data folder's SQLite file.
+    std::string database;
     /// Let the server draw its own content pack on first start instead of sharing one pack
     /// (made once per test process) between all servers.
     bool freshContent = false;
@@ -115,6 +117,8 @@ public:
     /// The certificate the server made (or was given), for the client's trust store.
     const std::filesystem::path& certificate() const { return certificate_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    /// The --database URL it was started with; empty for the data folder's SQLite file.
+    const std::string& database() const { return options_.database; }
     pid_t pid() const { return pid_; }
     std::string standardOutput() const { return readFile(logDir_->path() / "stdout"); }
     std::string standardError() const { return readFile(logDir_->path() / "stderr"); }
@@ -123,6 +127,21 @@ public:
     int stop() { return finish(SIGTERM); }
     /// SIGKILL and wait: the server gets no chance to tidy up.
     int kill() { return finish(SIGKILL); }
+    /// Waits for a server that the test itself told to stop; one still running after
+    /// `limit` is killed. stop() would signal again, and a second SIGTERM ends a server
+    /// that is already on its way out with 128 + SIGTERM.
+    int waitForExit(std::chrono::seconds limit = std::chrono::seconds(30)) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return exitStatus(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return kill();
+    }
 
     /// Pack shared by the servers of the test run, drawn on first use. With
     /// VARNHOLT_TEST_CONTENT_DIR defined it lives there (one pack per build of the binary, made
@@ -160,6 +179,10 @@ public:
 private:
     void start() {
         std::vector<std::string> args{options_.binary.string(), "--data-dir", dataDir_.string()};
+        if (!options_.database.empty()) {
+            args.push_back("--database");
+            args.push_back(options_.database);
+        }
         // Cheap password hashing and generous rate limits keep suites fast; the tests that
         // are about these settings pass their own values.
         const std::vector<std::pair<std::string, std::string>> defaults{
@@ -241,6 +264,9 @@ private:
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
+        return exitStatus(status);
+    }
+    static int exitStatus(int status) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
