@@ -9,6 +9,10 @@
 ///     if (request->failed()) log(request->error());
 ///     else use(request->text());
 ///     request.reset();                   // done with it
+///
+/// Bodies that take long to decode (tracks, images) go to a few worker threads
+/// of the client (`decodeAudio`, `decodeImage`): the request can be released and
+/// the next one started while they decode.
 
 #include <cstdint>
 #include <map>
@@ -171,8 +175,6 @@ public:
     std::size_t inFlight() const { return active_.size(); }
     /// Bodies handed to decodings and still being decoded.
     std::size_t decodings() const { return decodings_.size(); }
-    /// The threads that decode downloads.
-    Workers& workers() { return workers_; }
     /// Requests that went out to the network since the client was made.
     long requestsMade() const { return requestsMade_; }
     /// Connections opened since the client was made, in all and per "ip:port";
@@ -195,7 +197,7 @@ private:
     void* share_ = nullptr;
     std::unordered_map<void*, HttpRequest*> active_;
     std::vector<Decoding*> decodings_;
-    Workers workers_;
+    Workers workers_;  ///< decode the bodies handed to decodings
     long requestsMade_ = 0;
     long connectionsOpened_ = 0;
     std::map<std::string, long> connectionsByHost_;
