@@ -18,7 +18,7 @@ constexpr int kWorkerNiceness = 5;
 unsigned Workers::sizedToMachine() {
     unsigned cores = std::thread::hardware_concurrency();
     if (cores == 0) cores = 2;  // unknown: assume a small machine
-    return std::clamp(cores / 2, 1u, 4u);
+    return std::clamp(cores / 4, 1u, 4u);
 }
 
 Workers::Workers(unsigned threads) : size_(threads > 0 ? threads : sizedToMachine()) {}

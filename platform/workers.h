@@ -29,8 +29,9 @@ public:
     void submit(std::function<void()> job);
     unsigned size() const { return size_; }
 
-    /// Half the machine's cores, at least 1 and at most 4: the frame loop, the
-    /// sound card's thread and the network keep cores of their own.
+    /// A quarter of the machine's cores, at least 1 and at most 4: the frame
+    /// loop, the sound card's thread, the network (and on a developer's machine,
+    /// the local server) keep cores of their own.
     static unsigned sizedToMachine();
 
 private:

@@ -16,7 +16,7 @@ TEST(Workers, IsSizedToTheMachineWithinBounds) {
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     EXPECT_GE(Workers::sizedToMachine(), 1u);
     EXPECT_LE(Workers::sizedToMachine(), 4u);
-    EXPECT_LE(Workers::sizedToMachine(), std::max(1u, cores / 2));
+    EXPECT_LE(Workers::sizedToMachine(), std::max(1u, cores / 4));
     EXPECT_EQ(Workers().size(), Workers::sizedToMachine());
     EXPECT_EQ(Workers(3).size(), 3u);
 }
