@@ -38,8 +38,10 @@ struct CityValues {
     int runSpeed = 5;
     int jumpHeight = 9;
     glm::vec3 gravity{0.0f, -25.0f, 0.0f};
-    int startHP = 3;
-    int startMaxHP = 3;
+    // Full health from the start: a laser costs 3 to 9, and a new player should
+    // live through one while learning.
+    int startHP = 6;
+    int startMaxHP = 6;
     int weaponNum = 1;
     // The weapon: a held trigger or finger fires about four shots a second.
     int clipSize = 30;
@@ -162,7 +164,7 @@ constexpr std::array<PlayerHudLayout, 2> kDuoHud{{
 struct HudLayout {
     // clang-format off
     //                         name                text         at          size       font
-    LabelLayout health        {"HP",               "Health: 3", {400, 458}, {150, 30}, 18};
+    LabelLayout health        {"HP",               "Health: 6", {400, 458}, {150, 30}, 18};
     LabelLayout character     {"Character Name",   "",          {76, 434},  {120, 22}, 14};  // one a character
     LabelLayout pauseTitle    {"Pause Title",      "Paused",    {400, 330}, {320, 56}, 40};
     LabelLayout gameOverTitle {"Game Over Title",  "Game Over", {400, 350}, {400, 60}, 44};
@@ -545,7 +547,7 @@ void buildCity(engine::World& w) {
                                                    "Gun",
                                                    "Chamber",
                                                    "Fire",
-                                                   {-3.0f, standY, 0.0f},
+                                                   {-4.0f, standY, 0.0f},
                                                    {0.35f, 0.6f, 0.9f, 1.0f}},
                                                   bullet, reticle1, *torso1, camera, hud1, shot,
                                                   hurt, death);
@@ -559,7 +561,7 @@ void buildCity(engine::World& w) {
                                                         "Gun 2",
                                                         "Chamber 2",
                                                         "Fire2",
-                                                        {3.0f, standY, 0.0f},
+                                                        {4.0f, standY, 0.0f},
                                                         {0.9f, 0.6f, 0.3f, 1.0f}},
                                                        bullet, reticle2, *torso2, camera, hud2,
                                                        shot, hurt, death);

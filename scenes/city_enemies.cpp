@@ -33,9 +33,9 @@ namespace {
 // The camera shows x from -8.3 to 8.3 and y from -5 to 5; the floor's top is at
 // y = -3.5 and a standing player reaches up to y = -1.7. Every falling enemy that
 // is not shot costs a health point when it reaches the floor or a player, so the
-// pace is how many enemies a second must be shot: about 0.6 at the start, about
-// 1.1 once the ramp has run (11.5 minutes), with fireballs to dodge and lasers
-// from below the middle of the screen.
+// pace is how many enemies a second must be shot: about 0.4 at the start, about
+// 0.5 once the ramp has run (11.5 minutes), with ever more fireballs to dodge
+// (one every 2.6 s at first, one every 1.4 s at the end) and a laser now and then.
 struct PickupKind {
     const char* name;
     bool coin, heart, maxHeart, ammo;
@@ -44,6 +44,11 @@ struct PickupKind {
     art::Pickup look;
     glm::vec4 sparkle;  ///< the colour of the sparkle when it is taken
     glm::vec2 size;
+};
+
+/// Where a wandering enemy keeps to: its boundary markers stand outside these edges.
+struct Band {
+    float left, right, top, bottom;
 };
 
 struct CityEnemyValues {
@@ -60,9 +65,12 @@ struct CityEnemyValues {
 
     // The enemy spawner: ordinary, tiny and big enemies. Ordinary ones fall at 2
     // to 8 units/s (1.2 to 4.8 s to the floor), tiny ones at 5 to 12.
-    float ordinaryInterval = 2.6f;
-    float tinyInterval = 5.0f;
-    float bigInterval = 15.0f;
+    // A first game starts gently (a player who does nothing lasts about 20 s) and
+    // the ramp takes 1.2 s off each interval; the fireballs, near to the ramp's
+    // reach from the start, are what ends a long game (bench/first_game.cpp).
+    float ordinaryInterval = 4.0f;
+    float tinyInterval = 10.0f;
+    float bigInterval = 26.0f;
     glm::vec2 ordinarySize{0.9f, 0.9f};
     glm::vec2 tinySize{0.5f, 0.5f};
     glm::vec2 bigSize{1.5f, 1.5f};
@@ -72,8 +80,8 @@ struct CityEnemyValues {
 
     // Fireballs: no fall of their own, so the template carries a steady velocity
     // (2 s from the spawn points to a player's head); they live 4 s.
-    float fireballMin = 5.5f;
-    float fireballMax = 9.5f;
+    float fireballMin = 1.9f;
+    float fireballMax = 3.4f;
     glm::vec3 fireballVelocity{0.0f, -4.0f, 0.0f};
     float fireballRadius = 0.35f;
 
@@ -89,8 +97,20 @@ struct CityEnemyValues {
     }};
     // clang-format on
 
-    // Wandering enemies: two, in the band between the upper and lower markers.
-    std::array<glm::vec3, 2> drifterStarts{{{-4.0f, 3.2f, 0.0f}, {4.0f, 2.0f, 0.0f}}};
+    // Wandering enemies: two, each in a band of its own, one over the other, so
+    // that neither they nor their health labels ever overlap. They fly in from
+    // either side, the first rightward, the second leftward.
+    struct Drifter {
+        glm::vec3 start;
+        bool fromRight;  ///< flies in leftward; else its start-up rule kicks it rightward
+        Band band;
+    };
+    std::array<Drifter, 2> drifters{{
+        {{-10.0f, 2.9f, 0.0f}, false, {-7.5f, 7.5f, 3.5f, 2.2f}},
+        {{10.0f, 0.8f, 0.0f}, true, {-7.5f, 7.5f, 1.5f, 0.0f}},
+    }};
+    // Between the bands the two inner markers share the gap; elsewhere they are deep.
+    float outerMarker = 2.0f;
     float drifterSpeed = 2.5f;
     float drifterSpeedY = 1.2f;
     float drifterIntervalMin = 1.5f;  // horizontal reversal after 1.5 to 3.5 s
@@ -104,21 +124,18 @@ struct CityEnemyValues {
     int drifterHealth = 40;
     float drifterRadius = 0.45f;
     // The health label: centred above the skin (1.17 units across), clear of it.
-    float labelHeight = 0.9f;
+    float labelHeight = 0.65f;
     float labelSize = 0.36f;
-    // Their guns: a laser every 4 to 8 s, pushed to 4 units/s (the players run at
-    // 5), so with a 1.3 s life it reaches 5.2 units: only from below the middle.
-    int laserForce = 200;
+    // Their guns: a laser every 12 to 18 s, pushed to 2.5 units/s (the players run
+    // at 5: a step aside dodges it), so with a 1.3 s life it reaches 3.25 units:
+    // only the lower one's lasers reach the players' heads, from not far aside.
+    // The first comes 15 s into the game, long after both flew in.
+    int laserForce = 125;
     float laserMass = 1.0f;
     float laserRadius = 0.15f;
-    float shotIntervalMin = 4.0f;
-    float firstShot = 5.0f;  ///< seconds before a gun's first laser
-    float shotIntervalMax = 8.0f;
-
-    // Boundary markers: thick trigger slabs (an enemy is pushed back for as long as
-    // it overlaps one). The band is x from -7.5 to 7.5, y from 0.5 to 4.5.
-    float bandLeft = -7.5f, bandRight = 7.5f, bandTop = 4.5f, bandBottom = 0.5f;
-    float markerThickness = 2.0f;
+    float shotIntervalMin = 12.0f;
+    float shotIntervalMax = 18.0f;
+    float firstShot = 15.0f;  ///< seconds before a gun's first laser
 
     // Shown while the hidden extras' speed-up runs.
     LabelLayout ultimateBadge{"Ultimate Badge", "ULTIMATE", {400, 425}, {160, 40}, 16};
@@ -206,16 +223,17 @@ void marker(engine::World& w, const char* tag, glm::vec3 at, glm::vec3 size) {
     box(m, size, true);
 }
 
-engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::GameObject& laser,
-                            engine::AudioSource& voice) {
+engine::GameObject& drifter(engine::World& w, int index, const CityEnemyValues::Drifter& d,
+                            engine::GameObject& laser, engine::AudioSource& voice) {
     const CityEnemyValues& v = kEnemyValues;
     engine::GameObject& e = w.createObject("Drim " + std::to_string(index + 1));
     e.tag = "Enemy";
-    e.transform().setPosition(at);
+    e.transform().setPosition(d.start);
     e.addComponent<engine::SphereCollider>().radius = v.drifterRadius;
     e.require<engine::SphereCollider>().isTrigger = true;
     auto& body = e.addComponent<engine::RigidBody>();
     body.useGravity = false;
+    if (d.fromRight) body.velocity = {-v.drifterSpeed, 0.0f, 0.0f};
     // The body turns to face player one; its skin and label stay upright.
     engine::GameObject& skinObject = w.createObject("Drim Skin", &e);
     skinObject.addComponent<Upright>();
@@ -239,7 +257,7 @@ engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::G
     ai.speedUp = v.drifterIntervalMinY;
     ai.speedDown = v.drifterIntervalMaxY;
     ai.moveNumber = ai.moveNumberY = v.drifterFirstInterval;
-    ai.beginMoving = true;
+    ai.beginMoving = !d.fromRight;
     ai.beginMovingY = index % 2 == 0;
     ai.health = v.drifterHealth;
     ai.movementMin = v.drifterPhaseMin;
@@ -394,17 +412,27 @@ void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
     laserBody.isKinematic = true;
     laserBody.useGravity = false;
     look(laser, {0.8f, 0.2f}, textured("Laser", art::laserStreak())).alongMotion = true;
-    for (std::size_t i = 0; i < v.drifterStarts.size(); ++i)
-        drifter(w, int(i), v.drifterStarts[i], laser, voice);
+    for (std::size_t i = 0; i < v.drifters.size(); ++i)
+        drifter(w, int(i), v.drifters[i], laser, voice);
 
-    // The band they drift in.
-    const float t = v.markerThickness;
-    const float midX = 0.5f * (v.bandLeft + v.bandRight), midY = 0.5f * (v.bandTop + v.bandBottom);
-    const float width = v.bandRight - v.bandLeft + 2 * t, height = v.bandTop - v.bandBottom + 2 * t;
-    marker(w, Ai::kLeftMarker, {v.bandLeft - t / 2, midY, 0.0f}, {t, height, 2.0f});
-    marker(w, kRightMarkerTag, {v.bandRight + t / 2, midY, 0.0f}, {t, height, 2.0f});
-    marker(w, Ai::kUpperMarker, {midX, v.bandTop + t / 2, 0.0f}, {width, t, 2.0f});
-    marker(w, Ai::kLowerMarker, {midX, v.bandBottom - t / 2, 0.0f}, {width, t, 2.0f});
+    // Their bands: markers on all four sides of each, as thick trigger slabs (an
+    // enemy is pushed back for as long as it overlaps one). The two inner ones
+    // split the gap between the bands.
+    const Band& upper = v.drifters[0].band;
+    const Band& lower = v.drifters[1].band;
+    const float inner = 0.5f * (upper.bottom - lower.top);
+    for (const auto& d : v.drifters) {
+        const Band& b = d.band;
+        const float above = &b == &lower ? inner : v.outerMarker;
+        const float below = &b == &upper ? inner : v.outerMarker;
+        const float side = v.outerMarker;
+        const float midX = 0.5f * (b.left + b.right), midY = 0.5f * (b.top + b.bottom);
+        const float width = b.right - b.left + 2 * side, height = b.top - b.bottom;
+        marker(w, Ai::kLeftMarker, {b.left - side / 2, midY, 0.0f}, {side, height, 2.0f});
+        marker(w, kRightMarkerTag, {b.right + side / 2, midY, 0.0f}, {side, height, 2.0f});
+        marker(w, Ai::kUpperMarker, {midX, b.top + above / 2, 0.0f}, {width, above, 2.0f});
+        marker(w, Ai::kLowerMarker, {midX, b.bottom - below / 2, 0.0f}, {width, below, 2.0f});
+    }
 }
 
 }  // namespace game

@@ -94,7 +94,7 @@ TEST_F(CityGame, RunJumpAndPause) {
         frames 30
         click "Pause Button"
         expect-log ???
-        expect Player.PlayerMovement.HP 3
+        expect Player.PlayerMovement.HP 6
     )");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     auto xs = xsOf(r.out, "Player");
@@ -112,7 +112,7 @@ TEST_F(CityGame, TheSecondPlayerJoinsOnlyInATwoPlayerGame) {
     auto two = play(R"(
         frames 2
         expect SceneHandler.SceneHandler.multiplayer true
-        expect "Player 2".Player2Movement.HP 3
+        expect "Player 2".Player2Movement.HP 6
         expect Reticle2.ReticleController2.bulletsToUse 30
     )",
                     {"VARNHOLT_TWO_PLAYERS=1"});
