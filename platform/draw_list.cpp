@@ -87,6 +87,9 @@ const Animator* poseSource(const Renderer& r) {
 }
 
 glm::vec4 darker(glm::vec4 c, float f) { return {c.x * f, c.y * f, c.z * f, c.w}; }
+
+/// A posed body rising or falling faster than this (units a second) is in the air.
+constexpr float kAirborneSpeed = 1.0f;
 /// Towards white by `f` (0 to 1).
 glm::vec4 lighter(glm::vec4 c, float f) {
     return {c.x + (1 - c.x) * f, c.y + (1 - c.y) * f, c.z + (1 - c.z) * f, c.w};
@@ -248,7 +251,10 @@ private:
             }
         }
         if (const Animator* a = poseSource(r)) {
-            addPose(a->pose(), quad, p, seq);
+            Pose pose = a->pose();
+            const auto* body = a->gameObject().getComponent<RigidBody>();
+            pose.airborne = body && std::fabs(body->velocity.y) > kAirborneSpeed;
+            addPose(pose, quad, p, seq);
             return;
         }
         add(p.z, seq, 1, std::move(quad));
@@ -269,11 +275,13 @@ private:
         glm::vec2 bodySize = body.size;
         body.centre.y -= pose.bob * bodySize.y;
         body.angle += pose.lean * side;
-        // Two legs hang from the hips and swing in opposite phase.
+        // Two legs hang from the hips and swing in opposite phase; in the air the
+        // front one reaches forward and the back one trails.
         for (int leg = 0; leg < 2; ++leg) {
             DrawQuad l;
             l.size = {bodySize.x * 0.24f, bodySize.y * 0.42f};
             float swing = (leg == 0 ? pose.stride : -pose.stride) * side;
+            if (pose.airborne) swing = (leg == 0 ? -40.0f : 25.0f) * side;
             float rad = glm::radians(swing);
             glm::vec2 hip = body.centre +
                             glm::vec2((leg == 0 ? -0.12f : 0.12f) * bodySize.x, 0.38f * bodySize.y);
