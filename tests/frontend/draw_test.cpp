@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "platform/animation.h"
-#include "platform/physics.h"
 #include "platform/draw_list.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/sdl/frame_renderer.h"
 #include "platform/sdl/offscreen.h"
