@@ -120,7 +120,7 @@ struct PlayerHudLayout {
 };
 
 constexpr glm::vec4 kHeartRed{0.92f, 0.16f, 0.24f, 1.0f};
-constexpr glm::vec4 kCapacityGrey{1.0f, 1.0f, 1.0f, 0.3f};
+constexpr glm::vec4 kCapacityGrey{1.0f, 1.0f, 1.0f, 0.7f};
 
 // clang-format off
 // One player: the top line holds the hearts and the score on the left; the
@@ -128,8 +128,8 @@ constexpr glm::vec4 kCapacityGrey{1.0f, 1.0f, 1.0f, 0.3f};
 constexpr PlayerHudLayout kSoloHud{
     //  name                  text         at           size        font
     {"Score",                 "Score: 0",  {250, 458},  {190, 30},  22},
-    {"Heart 1",                            {22, 458},   {20, 20},   kHeartRed},
-    {"Heart Capacity 1",                   {22, 458},   {26, 26},   kCapacityGrey},
+    {"Heart 1",                            {22, 458},   {24, 24},   kHeartRed},
+    {"Heart Capacity 1",                   {22, 458},   {24, 24},   kCapacityGrey},
     24.0f,
     {"Pause Score Caption",   "Score",     {340, 268},  {140, 34},  24},
     {"Pause Score",           "0",         {470, 268},  {140, 34},  26},
@@ -141,8 +141,8 @@ constexpr PlayerHudLayout kSoloHud{
 // right; the panels show a row each.
 constexpr std::array<PlayerHudLayout, 2> kDuoHud{{
     {{"Score",                "Score: 0",  {250, 458},  {190, 30},  22},
-     {"Heart 1",                           {22, 458},   {20, 20},   kHeartRed},
-     {"Heart Capacity 1",                  {22, 458},   {26, 26},   kCapacityGrey},
+     {"Heart 1",                           {22, 458},   {24, 24},   kHeartRed},
+     {"Heart Capacity 1",                  {22, 458},   {24, 24},   kCapacityGrey},
      24.0f,
      {"Pause Score Caption",  "Player 1",  {330, 282},  {150, 32},  22},
      {"Pause Score",          "0",         {470, 282},  {140, 32},  24},
@@ -150,8 +150,8 @@ constexpr std::array<PlayerHudLayout, 2> kDuoHud{{
      {"Game Over Score",      "0",         {430, 282},  {120, 32},  24},
      {"Best Score",           "0",         {550, 282},  {120, 32},  22}},
     {{"Score 2",              "Score: 0",  {545, 458},  {190, 30},  22},
-     {"Heart 2-1",                         {640, 458},  {20, 20},   {0.95f, 0.55f, 0.15f, 1.0f}},
-     {"Heart Capacity 2-1",                {640, 458},  {26, 26},   kCapacityGrey},
+     {"Heart 2-1",                         {640, 458},  {24, 24},   {0.95f, 0.55f, 0.15f, 1.0f}},
+     {"Heart Capacity 2-1",                {640, 458},  {24, 24},   kCapacityGrey},
      24.0f,
      {"Pause Score Caption 2", "Player 2", {330, 246},  {150, 32},  22},
      {"Pause Score 2",        "0",         {470, 246},  {140, 32},  24},
@@ -182,10 +182,10 @@ struct HudLayout {
         {{                     "Weapon",           "",          {720, 75},  {120, 28}, 18}, 3},
     }};
     //                         name                at                 size                 colour
-    ImageLayout pad           {"Move Pad",         kValues.padCentre, {150, 90},           {0.6f, 0.9f, 1, 0.8f}};
+    ImageLayout pad           {"Move Pad",         kValues.padCentre, {150, 90},           {0.6f, 0.9f, 1, 0.55f}};
     ImageLayout thumb         {"Move Thumb",       kValues.padCentre, {44, 44},            {0.6f, 0.9f, 1, 0.75f}};
     // Player two's pad rests in the same stop window, above player one's.
-    ImageLayout pad2          {"Move Pad 2",       kValues.pad2Centre, {150, 90},          {1, 0.75f, 0.45f, 0.8f}};
+    ImageLayout pad2          {"Move Pad 2",       kValues.pad2Centre, {150, 90},          {1, 0.75f, 0.45f, 0.55f}};
     ImageLayout thumb2        {"Move Thumb 2",     kValues.pad2Centre, {44, 44},           {1, 0.75f, 0.45f, 0.75f}};
     // The panels dim the whole screen and carry a box of their own in the middle.
     ImageLayout pausePanel    {"Pause Panel",      kScreenCentre,     engine::kScreenSize, {0, 0, 0, 0.6f}};
@@ -257,7 +257,8 @@ PlayerDisplays buildDisplays(engine::World& w, const PlayerHudLayout& layout,
                                           &top);
             marker.sprite = art::capacityIcon();
             d.markers[k - 3] = &marker.gameObject();
-            d.markers[k - 3]->setActive(false);
+            // The capacity the players start with shows from the start.
+            d.markers[k - 3]->setActive(kValues.startMaxHP > k);
         }
         const std::string name = numbered(layout.heart.name);
         engine::Image& heart = image(

@@ -181,7 +181,8 @@ void reactsLikeAnEnemy(engine::GameObject& o, glm::vec4 color, engine::AudioSour
     hit.sound = art::sound(art::Sound::Hit);
     hit.voice = &voice;
     engine::Cue& down = reactions.on(engine::Happening::Destroyed);
-    down.burst = sparks(color, 14, 5.0f);
+    down.burst = sparks(color, 16, 5.5f, true);
+    down.burst.size = 0.18f;
     down.sound = art::sound(art::Sound::Burst);
     down.voice = &voice;
 }
@@ -303,9 +304,9 @@ void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
                         skin(w, "T4", "Tiny Bubble", art::Family::TinyBubble));
     engine::GameObject& big = fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
                                               skin(w, "B1", "Big Bubble", art::Family::BigBubble));
-    reactsLikeAnEnemy(ordinary, {1.0f, 0.35f, 0.25f, 1.0f}, voice);
-    reactsLikeAnEnemy(tiny, {1.0f, 0.65f, 0.2f, 1.0f}, voice);
-    reactsLikeAnEnemy(big, {0.8f, 0.2f, 0.25f, 1.0f}, voice);
+    reactsLikeAnEnemy(ordinary, {1.0f, 0.45f, 0.3f, 1.0f}, voice);
+    reactsLikeAnEnemy(tiny, {1.0f, 0.75f, 0.3f, 1.0f}, voice);
+    reactsLikeAnEnemy(big, {1.0f, 0.3f, 0.35f, 1.0f}, voice);
     big.require<engine::Reactions>().on(engine::Happening::Destroyed).burst.count = 28;
     auto& hazard = big.addComponent<Hp>();
     hazard.hp = v.bigHitPoints;
