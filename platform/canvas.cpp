@@ -1,14 +1,28 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
-void Canvas::pointerDown(int pointer, glm::vec2 at) { queue_.push_back(Down{pointer, at}); }
-void Canvas::pointerMove(int pointer, glm::vec2 at) { queue_.push_back(Move{pointer, at}); }
-void Canvas::pointerUp(int pointer, glm::vec2 at) { queue_.push_back(Up{pointer, at}); }
-void Canvas::textInput(std::string typed) { queue_.push_back(Typed{std::move(typed)}); }
-void Canvas::editKey(EditKey key) { queue_.push_back(Key{key}); }
+using Kind = InputEvent::Kind;
+
+void Canvas::queue(InputEvent event) {
+    if (observer_) observer_->observe(event);
+    queue_.push_back(std::move(event));
+}
+
+void Canvas::pointerDown(int pointer, glm::vec2 at) {
+    queue(InputEvent::pointer(Kind::PointerDown, pointer, at));
+}
+void Canvas::pointerMove(int pointer, glm::vec2 at) {
+    queue(InputEvent::pointer(Kind::PointerMove, pointer, at));
+}
+void Canvas::pointerUp(int pointer, glm::vec2 at) {
+    queue(InputEvent::pointer(Kind::PointerUp, pointer, at));
+}
+void Canvas::textInput(std::string typed) { queue(InputEvent::text(std::move(typed))); }
+void Canvas::editKey(EditKey key) { queue(InputEvent::edit(key)); }
 
 void Canvas::dispatch() {
     if (touchesPress_) followTouches(world_.input().touches());
@@ -17,12 +31,35 @@ void Canvas::dispatch() {
 
 void Canvas::flush() {
     // A handler may queue more (it may not, today), so take the batch first.
-    std::vector<Event> batch;
+    std::vector<InputEvent> batch;
     batch.swap(queue_);
-    for (const Event& e : batch) std::visit([this](const auto& ev) { apply(ev); }, e);
+    for (const InputEvent& e : batch) {
+        switch (e.kind) {
+            case Kind::PointerDown:
+                down(e.id, e.position);
+                break;
+            case Kind::PointerMove:
+                move(e.id, e.position);
+                break;
+            case Kind::PointerUp:
+                up(e.id, e.position);
+                break;
+            case Kind::Text:
+                typed(e.name);
+                break;
+            case Kind::EditKey:
+                edit(e.editKey);
+                break;
+            default:
+                break;  // the input's own events never reach the queue
+        }
+    }
 }
 
 void Canvas::followTouches(const std::vector<Touch>& touches) {
+    // These presses come from touches the observer heard already (a replay plays
+    // the touches back, and they press again).
+    InputObserver* heard = std::exchange(observer_, nullptr);
     for (const Touch& t : touches) {
         bool known = followed_.count(t.fingerId) > 0;
         bool over = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -46,6 +83,7 @@ void Canvas::followTouches(const std::vector<Touch>& touches) {
             ++it;
         }
     }
+    observer_ = heard;
 }
 
 std::vector<UiElement*> Canvas::elements(const World& world) {
@@ -115,17 +153,17 @@ void Canvas::setFocus(InputField* field) {
     }
 }
 
-void Canvas::apply(const Down& e) {
+void Canvas::down(int pointer, glm::vec2 at) {
     // An opened list lies over everything and takes the next press wherever it lands.
     if (Dropdown* open = openDropdown()) {
-        int option = open->optionAt(e.at);
+        int option = open->optionAt(at);
         if (option >= 0)
             open->select(option);
         else
             open->expanded = false;
         return;
     }
-    Component* handler = handlerFor(hitTest(e.at));
+    Component* handler = handlerFor(hitTest(at));
     setFocus(as<InputField>(handler));
     if (!handler) return;
     Capture capture{handler, {0.0f, 0.0f}};
@@ -133,34 +171,34 @@ void Canvas::apply(const Down& e) {
         d->expanded = !d->options.empty();
         return;
     }
-    if (auto* s = as<Slider>(handler)) s->setFromScreen(e.at);
+    if (auto* s = as<Slider>(handler)) s->setFromScreen(at);
     if (auto* b = as<Button>(handler); b && !b->interactable) return;
     if (auto* drag = as<Draggable>(handler)) {
         auto* image = drag->getComponent<UiElement>();
         if (!image) return;
         drag->dragging = true;
         drag->rest = image->screenPosition();
-        capture.grab = e.at - drag->rest;
+        capture.grab = at - drag->rest;
     }
-    captures_[e.pointer] = capture;
+    captures_[pointer] = capture;
 }
 
-void Canvas::apply(const Move& e) {
-    auto it = captures_.find(e.pointer);
+void Canvas::move(int pointer, glm::vec2 at) {
+    auto it = captures_.find(pointer);
     if (it == captures_.end()) return;
     Component* handler = it->second.handler.get();
-    if (auto* s = as<Slider>(handler); s && s->isLive()) s->setFromScreen(e.at);
+    if (auto* s = as<Slider>(handler); s && s->isLive()) s->setFromScreen(at);
     if (auto* drag = as<Draggable>(handler); drag && drag->isLive()) {
         if (auto* image = drag->getComponent<UiElement>()) {
             glm::vec2 offset =
-                glm::clamp(e.at - it->second.grab - drag->rest, -drag->range, drag->range);
+                glm::clamp(at - it->second.grab - drag->rest, -drag->range, drag->range);
             image->setScreenPosition(drag->rest + offset);
         }
     }
 }
 
-void Canvas::apply(const Up& e) {
-    auto it = captures_.find(e.pointer);
+void Canvas::up(int pointer, glm::vec2 at) {
+    auto it = captures_.find(pointer);
     if (it == captures_.end()) return;
     Capture capture = it->second;
     captures_.erase(it);
@@ -168,7 +206,7 @@ void Canvas::apply(const Up& e) {
     if (!handler || !handler->isLive()) return;
     // A click is a press and a release on the same button, as players expect:
     // sliding off before lifting cancels it.
-    if (auto* b = as<Button>(handler); b && b->interactable && b->contains(e.at)) {
+    if (auto* b = as<Button>(handler); b && b->interactable && b->contains(at)) {
         std::string error = b->press();
         if (!error.empty()) world_.log().error(error);
     }
@@ -179,8 +217,8 @@ void Canvas::apply(const Up& e) {
     }
 }
 
-void Canvas::apply(const Typed& e) {
-    if (InputField* f = focus_.get(); f && f->isLive()) f->insert(e.text);
+void Canvas::typed(const std::string& text) {
+    if (InputField* f = focus_.get(); f && f->isLive()) f->insert(text);
 }
 
 void Canvas::moveFocus(int step) {
@@ -205,20 +243,20 @@ void Canvas::pressDefault() {
     }
 }
 
-void Canvas::apply(const Key& e) {
+void Canvas::edit(EditKey key) {
     // Moving between fields and the main button work with or without a focused field.
-    if (e.key == EditKey::Tab || e.key == EditKey::BackTab) {
-        moveFocus(e.key == EditKey::Tab ? 1 : -1);
+    if (key == EditKey::Tab || key == EditKey::BackTab) {
+        moveFocus(key == EditKey::Tab ? 1 : -1);
         return;
     }
-    if (e.key == EditKey::Enter) {
+    if (key == EditKey::Enter) {
         setFocus(nullptr);
         pressDefault();
         return;
     }
     InputField* f = focus_.get();
     if (!f || !f->isLive()) return;
-    switch (e.key) {
+    switch (key) {
         case EditKey::Backspace:
             f->backspace();
             break;

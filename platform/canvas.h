@@ -10,16 +10,12 @@
 #include <glm/vec2.hpp>
 #include <map>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/ui.h"
 #include "platform/world.h"
 
 namespace engine {
-
-/// Editing keys a focused input field understands.
-enum class EditKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, BackTab };
 
 /// @brief The UI event router of one world: `World::canvas()`. Another one made
 /// for the same world answers hit tests but is never dispatched.
@@ -43,6 +39,17 @@ public:
     /// presses, one that moved drags, one that ended releases, and one that began
     /// and ended between two frames is a tap.
     void setTouchesPress(bool on) { touchesPress_ = on; }
+    bool touchesPress() const { return touchesPress_; }
+    /// The touches that press (setTouchesPress) and where each was last seen: a
+    /// replay starts from them, so its first frame presses as the game's did.
+    const std::map<int, glm::vec2>& followedTouches() const { return followed_; }
+    void restoreFollowedTouches(std::map<int, glm::vec2> touches) {
+        followed_ = std::move(touches);
+    }
+    /// Events queued and not yet dispatched.
+    const std::vector<InputEvent>& queued() const { return queue_; }
+    /// Hears every event as it is queued; null for none.
+    void setObserver(InputObserver* observer) { observer_ = observer; }
 
     /// @brief Live UI elements from the bottom of the drawing to the top: roots
     /// in the order they were made, each parent below its children, siblings in order.
@@ -56,35 +63,16 @@ public:
     bool wantsText() const { return focus_.get() != nullptr; }
 
 private:
-    struct Down {
-        int pointer;
-        glm::vec2 at;
-    };
-    struct Move {
-        int pointer;
-        glm::vec2 at;
-    };
-    struct Up {
-        int pointer;
-        glm::vec2 at;
-    };
-    struct Typed {
-        std::string text;
-    };
-    struct Key {
-        EditKey key;
-    };
-    using Event = std::variant<Down, Move, Up, Typed, Key>;
-
+    void queue(InputEvent event);
     /// Queues the pointer events that the frame's touches stand for.
     void followTouches(const std::vector<Touch>& touches);
     void flush();
 
-    void apply(const Down& e);
-    void apply(const Move& e);
-    void apply(const Up& e);
-    void apply(const Typed& e);
-    void apply(const Key& e);
+    void down(int pointer, glm::vec2 at);
+    void move(int pointer, glm::vec2 at);
+    void up(int pointer, glm::vec2 at);
+    void typed(const std::string& text);
+    void edit(EditKey key);
     void setFocus(InputField* field);
     /// Tab and Shift+Tab: the next or previous live input field, in drawing order.
     void moveFocus(int step);
@@ -97,7 +85,8 @@ private:
         glm::vec2 grab{0.0f};  ///< pointer position minus the element's, at the press
     };
     World& world_;
-    std::vector<Event> queue_;
+    std::vector<InputEvent> queue_;
+    InputObserver* observer_ = nullptr;
     std::map<int, Capture> captures_;
     Weak<InputField> focus_;
     std::map<int, glm::vec2> followed_;  ///< touches followTouches has pressed with
