@@ -19,7 +19,9 @@ engine::SettingTable gameSettings() {
                                                 &game::kTwoPlayers,
                                                 &kControllerMappings,
                                                 &kAutoplay,
-                                                &kAutoplayRestart};
+                                                &kAutoplayRestart,
+                                                &kRecord,
+                                                &kReplay};
         for (const engine::Setting* s : game::serverSettings()) all.push_back(s);
         return all;
     }();

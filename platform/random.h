@@ -17,6 +17,8 @@ public:
     int rangeInt(int a, int b);
     /// A uniform double in [0, 1], both ends possible.
     double unit();
+    /// 64 random bits (a seed for another stream).
+    std::uint64_t bits() { return rng_(); }
 
 private:
     std::mt19937_64 rng_;
