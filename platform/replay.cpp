@@ -376,7 +376,8 @@ std::map<std::string, Input::Raw::Switch, std::less<>> readSwitches(Reader& r) {
 }
 
 void writeStart(Writer& w, const ReplayStart& s) {
-    w.u64(s.seed);
+    w.u64(s.random.seed);
+    w.varint(s.random.drawn);
     const Time& t = s.clock.time;
     w.f64(t.unscaledDeltaTime);
     w.f64(t.deltaTime);
@@ -415,7 +416,11 @@ void writeStart(Writer& w, const ReplayStart& s) {
 
 ReplayStart readStart(Reader& r) {
     ReplayStart s;
-    s.seed = r.u64();
+    s.random.seed = r.u64();
+    s.random.drawn = r.varint();
+    // Catching up costs a few nanoseconds a number: a day of play is far below this.
+    if (s.random.drawn > (std::uint64_t(1) << 40))
+        r.fail("it claims more random numbers than a game draws");
     Time& t = s.clock.time;
     t.unscaledDeltaTime = r.f64();
     t.deltaTime = r.f64();
@@ -457,44 +462,75 @@ ReplayStart readStart(Reader& r) {
 
 // ---- frames -------------------------------------------------------------------------------
 
-void writeFrames(Writer& w, const std::vector<ReplayFrame>& frames) {
-    w.varint(frames.size());
-    EventContext context;
-    double lastTime = 0.0;
-    std::int64_t lastMicros = 0;
-    for (std::size_t i = 0; i < frames.size();) {
-        const ReplayFrame& f = frames[i];
+}  // namespace
+
+/// Writes frames one by one as they come, so a recording holds its game as the
+/// few bytes a frame takes in the file.
+class ReplayFrameWriter {
+public:
+    void add(double deltaTime, const std::vector<InputEvent>& events) {
+        ++count_;
+        const bool same =
+            std::bit_cast<std::uint64_t>(deltaTime) == std::bit_cast<std::uint64_t>(runTime_);
+        if (events.empty() && run_ && same) {
+            ++run_;  // frames just like the last, with no input, follow as a count
+            return;
+        }
+        flushRun();
+        if (events.empty()) {
+            run_ = 1;
+            runTime_ = deltaTime;
+            return;
+        }
+        record(deltaTime, 0, &events);
+    }
+    std::size_t count() const { return count_; }
+    /// The frames section: their count, then the records.
+    void writeTo(Writer& w) {
+        flushRun();
+        w.varint(count_);
+        w.out.append(out_.out);
+    }
+
+private:
+    void flushRun() {
+        if (run_) record(runTime_, run_ - 1, nullptr);
+        run_ = 0;
+    }
+    void record(double deltaTime, std::size_t repeats, const std::vector<InputEvent>* events) {
         std::uint8_t flags = kTimeSame;
         std::optional<std::int64_t> micros;
-        if (std::bit_cast<std::uint64_t>(f.deltaTime) != std::bit_cast<std::uint64_t>(lastTime)) {
-            micros = wholeMicros(f.deltaTime);
+        if (std::bit_cast<std::uint64_t>(deltaTime) != std::bit_cast<std::uint64_t>(lastTime_)) {
+            micros = wholeMicros(deltaTime);
             flags = micros ? kTimeMicros : kTimeRaw;
         }
-        // Frames just like this one, with no input, follow as a count.
-        std::size_t repeats = 0;
-        if (f.events.empty())
-            while (i + 1 + repeats < frames.size() && frames[i + 1 + repeats].events.empty() &&
-                   std::bit_cast<std::uint64_t>(frames[i + 1 + repeats].deltaTime) ==
-                       std::bit_cast<std::uint64_t>(f.deltaTime))
-                ++repeats;
-        if (!f.events.empty()) flags |= kHasEvents;
+        if (events) flags |= kHasEvents;
         if (repeats) flags |= kRepeats;
-        w.byte(flags);
+        out_.byte(flags);
         if ((flags & kTimeMask) == kTimeMicros) {
-            w.zigzag(*micros - lastMicros);
-            lastMicros = *micros;
+            out_.zigzag(*micros - lastMicros_);
+            lastMicros_ = *micros;
         } else if ((flags & kTimeMask) == kTimeRaw) {
-            w.f64(f.deltaTime);
+            out_.f64(deltaTime);
         }
-        lastTime = f.deltaTime;
-        if (repeats) w.varint(repeats);
-        if (!f.events.empty()) {
-            w.varint(f.events.size());
-            for (const InputEvent& e : f.events) writeEvent(w, context, e);
+        lastTime_ = deltaTime;
+        if (repeats) out_.varint(repeats);
+        if (events) {
+            out_.varint(events->size());
+            for (const InputEvent& e : *events) writeEvent(out_, context_, e);
         }
-        i += 1 + repeats;
     }
-}
+
+    Writer out_;
+    EventContext context_;
+    double lastTime_ = 0.0;
+    std::int64_t lastMicros_ = 0;
+    std::size_t run_ = 0;  ///< empty frames of `runTime_` not yet written
+    double runTime_ = 0.0;
+    std::size_t count_ = 0;
+};
+
+namespace {
 
 std::vector<ReplayFrame> readFrames(Reader& r) {
     std::vector<ReplayFrame> frames;
@@ -546,18 +582,30 @@ std::size_t checkpointCount(std::size_t frames) { return frames / kReplayCheckpo
 
 // ---- the file -----------------------------------------------------------------------------
 
-std::string encodeReplay(const Replay& replay) {
+namespace {
+
+std::string assemble(const std::map<std::string, std::string>& header, const ReplayStart& start,
+                     ReplayFrameWriter& frames, const std::vector<std::uint64_t>& checkpoints,
+                     const std::map<std::string, std::string>& outcome) {
     Writer w;
     w.out.append(kMagic);
     w.varint(kReplayFormatVersion);
-    w.entries(replay.header);
-    writeStart(w, replay.start);
-    writeFrames(w, replay.frames);
-    w.varint(replay.checkpoints.size());
-    for (std::uint64_t h : replay.checkpoints) w.u64(h);
-    w.entries(replay.outcome);
+    w.entries(header);
+    writeStart(w, start);
+    frames.writeTo(w);
+    w.varint(checkpoints.size());
+    for (std::uint64_t h : checkpoints) w.u64(h);
+    w.entries(outcome);
     w.u64(checksum(w.out));
     return std::move(w.out);
+}
+
+}  // namespace
+
+std::string encodeReplay(const Replay& replay) {
+    ReplayFrameWriter frames;
+    for (const ReplayFrame& f : replay.frames) frames.add(f.deltaTime, f.events);
+    return assemble(replay.header, replay.start, frames, replay.checkpoints, replay.outcome);
 }
 
 std::optional<Replay> decodeReplay(std::string_view bytes, std::string* error) {
@@ -633,13 +681,12 @@ void applyInputEvent(World& world, const InputEvent& e) {
 
 // ---- recording ----------------------------------------------------------------------------
 
-ReplayRecorder::ReplayRecorder(World& world, std::uint64_t seed, StateHasher hash)
-    : world_(world), hash_(std::move(hash)) {
-    world_.random().seed(seed);
-    replay_.start.seed = seed;
-    replay_.start.clock = world_.clock();
-    replay_.start.input = world_.input().raw();
-    replay_.start.followedTouches = world_.canvas().followedTouches();
+ReplayRecorder::ReplayRecorder(World& world, StateHasher hash)
+    : world_(world), hash_(std::move(hash)), frames_(std::make_unique<ReplayFrameWriter>()) {
+    start_.random = world_.random().state();
+    start_.clock = world_.clock();
+    start_.input = world_.input().raw();
+    start_.followedTouches = world_.canvas().followedTouches();
     // Queued for the UI and not yet dispatched: the first frame dispatches them.
     pending_ = world_.canvas().queued();
     world_.input().setObserver(this);
@@ -652,49 +699,48 @@ ReplayRecorder::~ReplayRecorder() {
     world_.canvas().setObserver(nullptr);
 }
 
+std::size_t ReplayRecorder::frames() const { return frames_->count(); }
+
 void ReplayRecorder::observe(const InputEvent& event) {
     if (!overflow_) pending_.push_back(event);
 }
 
 void ReplayRecorder::frameBegins(double unscaledDeltaTime) {
     if (finished_ || overflow_) return;
-    if (replay_.frames.size() >= kMaxReplayFrames) {
+    if (frames_->count() >= kMaxReplayFrames) {
         overflow_ = true;
         pending_.clear();
         return;
     }
     // The front end says whether touches press the UI before the first frame,
     // after the start scene was built.
-    if (replay_.frames.empty()) replay_.start.touchesPress = world_.canvas().touchesPress();
-    replay_.frames.push_back({unscaledDeltaTime, std::move(pending_)});
+    if (frames_->count() == 0) start_.touchesPress = world_.canvas().touchesPress();
+    frames_->add(unscaledDeltaTime, pending_);
     pending_.clear();
 }
 
 void ReplayRecorder::frameDone() {
     if (finished_ || overflow_) return;
     lastHash_ = hash_(world_);
-    if (replay_.frames.size() % kReplayCheckpointFrames == 0)
-        replay_.checkpoints.push_back(lastHash_);
+    if (frames_->count() % kReplayCheckpointFrames == 0) checkpoints_.push_back(lastHash_);
 }
 
-Replay ReplayRecorder::finish(std::map<std::string, std::string> header,
-                              std::map<std::string, std::string> outcome) {
+std::string ReplayRecorder::finish(const std::map<std::string, std::string>& header,
+                                   const std::map<std::string, std::string>& outcome) {
     assert(!finished_ && "a recording finishes once");
     world_.input().setObserver(nullptr);
     world_.canvas().setObserver(nullptr);
     finished_ = true;
-    if (replay_.frames.empty()) lastHash_ = hash_(world_);
-    replay_.checkpoints.push_back(lastHash_);
-    replay_.header = std::move(header);
-    replay_.outcome = std::move(outcome);
-    return std::move(replay_);
+    if (frames_->count() == 0) lastHash_ = hash_(world_);
+    checkpoints_.push_back(lastHash_);
+    return assemble(header, start_, *frames_, checkpoints_, outcome);
 }
 
 // ---- playback -----------------------------------------------------------------------------
 
 ReplayPlayer::ReplayPlayer(World& world, const Replay& replay, StateHasher hash)
     : world_(world), replay_(replay), hash_(std::move(hash)) {
-    world_.random().seed(replay_.start.seed);
+    world_.random().restore(replay_.start.random);
     world_.restoreClock(replay_.start.clock);
     world_.input().restoreRaw(replay_.start.input);
     world_.canvas().restoreFollowedTouches(replay_.start.followedTouches);

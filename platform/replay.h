@@ -10,14 +10,15 @@
 /// `kReplayCheckpointFrames` frames, and after the last, the recording keeps a
 /// hash of the game state that the playback checks.
 ///
-/// The engine holds the start state it owns (the random numbers' seed, the
-/// clock, the input not yet latched, the touches that press the UI); the game
+/// The engine holds the start state it owns (where the random numbers stand,
+/// the clock, the input not yet latched, the touches that press the UI); the game
 /// adds header entries of its own (its version, settings, its state record) and
 /// says how its state is hashed. README documents the file layout.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,7 +61,7 @@ using StateHasher = std::function<std::uint64_t(const World&)>;
 
 /// @brief What the engine holds when a recording begins.
 struct ReplayStart {
-    std::uint64_t seed = 0;  ///< the random numbers start afresh from it
+    Random::State random;  ///< the seed and the numbers drawn from it before
     Clock clock;
     Input::Raw input;
     std::map<int, glm::vec2> followedTouches;
@@ -96,13 +97,16 @@ std::optional<Replay> decodeReplay(std::string_view bytes, std::string* error);
 /// Writes an input event through the function a back end would call.
 void applyInputEvent(World& world, const InputEvent& event);
 
+class ReplayFrameWriter;
+
 /// @brief Records one game: from its construction (the start, as a scene is
 /// built) to finish(). The game's replay service calls frameBegins and
-/// frameDone from its ReplayTap.
+/// frameDone from its ReplayTap. A frame is kept as it will be in the file, a
+/// few bytes, so a long game costs little memory.
 class ReplayRecorder : public InputObserver {
 public:
-    /// Seeds the world's random numbers with `seed` and takes the start.
-    ReplayRecorder(World& world, std::uint64_t seed, StateHasher hash);
+    /// Takes the start: recording changes nothing of the game.
+    ReplayRecorder(World& world, StateHasher hash);
     ~ReplayRecorder() override;
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
@@ -111,18 +115,20 @@ public:
     void frameBegins(double unscaledDeltaTime);
     void frameDone();
     /// Frames recorded so far.
-    std::size_t frames() const { return replay_.frames.size(); }
+    std::size_t frames() const;
     /// False once the game outgrew kMaxReplayFrames: the rest was not recorded.
     bool complete() const { return !overflow_; }
-    /// Stops recording and hands over the replay, its last checkpoint the hash
-    /// of the state now (after the last frame's work, or wherever it is called).
-    Replay finish(std::map<std::string, std::string> header,
-                  std::map<std::string, std::string> outcome);
+    /// Stops recording and returns the replay file's bytes, the last checkpoint
+    /// the hash after the last frame's work.
+    std::string finish(const std::map<std::string, std::string>& header,
+                       const std::map<std::string, std::string>& outcome);
 
 private:
     World& world_;
     StateHasher hash_;
-    Replay replay_;
+    ReplayStart start_;
+    std::unique_ptr<ReplayFrameWriter> frames_;
+    std::vector<std::uint64_t> checkpoints_;
     std::vector<InputEvent> pending_;
     std::uint64_t lastHash_ = 0;  ///< after the last frame's work
     bool overflow_ = false;
@@ -134,7 +140,7 @@ private:
 /// nextDeltaTime() and calls frameBegins and frameDone from its ReplayTap.
 class ReplayPlayer {
 public:
-    /// Puts the world where the recording began: seed, clock, input.
+    /// Puts the world where the recording began: random numbers, clock, input.
     ReplayPlayer(World& world, const Replay& replay, StateHasher hash);
 
     bool done() const { return next_ >= replay_.frames.size(); }

@@ -179,9 +179,7 @@ void LevelRecorder::sceneBuilding(const std::string& scene) {
     killsAtStart_ = fallingEnemyTally().kills;
     shotCounter_.restart();
     shots_ = 0;
-    // The game's random numbers start afresh from a seed drawn from the run's, so
-    // a run with --seed records the same games.
-    recorder_ = std::make_unique<engine::ReplayRecorder>(world_, world_.random().bits(), hashLevel);
+    recorder_ = std::make_unique<engine::ReplayRecorder>(world_, hashLevel);
 }
 
 void LevelRecorder::frameBegins(double unscaledDeltaTime) {
@@ -217,8 +215,7 @@ void LevelRecorder::finish(const char* ending) {
         header_, outcomeOf(world_, ending, fallingEnemyTally().kills - killsAtStart_, shots_)));
 }
 
-void LevelRecorder::write(const engine::Replay& replay) {
-    const std::string bytes = engine::encodeReplay(replay);
+void LevelRecorder::write(const std::string& bytes) {
     auto keep = [&](engine::Files& folder, const std::string& name) {
         folder.setOwnerOnly(true);
         std::string error;

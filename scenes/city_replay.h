@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,7 +67,7 @@ public:
 
 private:
     void finish(const char* ending);
-    void write(const engine::Replay& replay);
+    void write(const std::string& bytes);
 
     engine::World& world_;
     LevelRecordingOptions options_;

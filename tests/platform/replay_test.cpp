@@ -21,7 +21,7 @@ namespace {
 Replay sample() {
     Replay r;
     r.header = {{"game-version", "test 1"}, {"setting.two-players", "1"}};
-    r.start.seed = 0x1234567890abcdefull;
+    r.start.random = {0x1234567890abcdefull, 123456};
     r.start.clock.time.time = 12.345678901234;
     r.start.clock.time.unscaledTime = 20.5;
     r.start.clock.time.deltaTime = 1.0 / 30.0;
@@ -216,7 +216,7 @@ struct Service : ReplayTap {
         if (playback)
             player = std::make_unique<ReplayPlayer>(world, *playback, hashWalker);
         else
-            recorder = std::make_unique<ReplayRecorder>(world, 99, hashWalker);
+            recorder = std::make_unique<ReplayRecorder>(world, hashWalker);
     }
     void frameBegins(double dt) override {
         if (recorder) recorder->frameBegins(dt);
@@ -253,6 +253,8 @@ Replay record(Outcome& outcome) {
     w.canvas().setTouchesPress(true);
     Service service(w);
     w.switchSceneNow("Menu");
+    w.random().seed(99);
+    for (int i = 0; i < 17; ++i) w.random().rangeInt(0, 5);  // the menu's draws
     w.input().setAxis("Horizontal", 1.0f, 1);
     w.input().setKey("F", true);
     w.input().touch(3, {10.0f, 10.0f}, TouchPhase::Began);
@@ -271,8 +273,10 @@ Replay record(Outcome& outcome) {
     }
     outcome = outcomeOf(w);
     EXPECT_EQ(service.recorder->frames(), 700u);
-    Replay replay = service.recorder->finish({{"game", "walker"}}, {});
-    return replay;
+    std::string error;
+    auto replay = decodeReplay(service.recorder->finish({{"game", "walker"}}, {}), &error);
+    EXPECT_TRUE(replay) << error;
+    return replay ? *replay : Replay{};
 }
 
 struct Played {
@@ -293,16 +297,14 @@ Played play(const Replay& replay) {
 
 TEST(ReplayPlayback, GoesThroughTheSameFramesInAFreshWorld) {
     Outcome original{};
-    Replay recorded = record(original);
+    Replay replay = record(original);
     EXPECT_GT(original.jumps, 5);
     EXPECT_GT(original.clicks, 3);
     EXPECT_GT(original.keys, 2);
-    std::string error;
-    auto replay = decodeReplay(encodeReplay(recorded), &error);
-    ASSERT_TRUE(replay) << error;
-    ASSERT_EQ(replay->checkpoints.size(), 3u);  // frames 300 and 600, and the end
+    ASSERT_EQ(replay.checkpoints.size(), 3u);  // frames 300 and 600, and the end
+    EXPECT_EQ(decodeReplay(encodeReplay(replay), nullptr), replay);
 
-    Played played = play(*replay);
+    Played played = play(replay);
     EXPECT_EQ(played.firstDifference, 0u);
     EXPECT_EQ(played.checked, 3u);
     EXPECT_EQ(played.outcome, original);
