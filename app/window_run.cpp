@@ -116,12 +116,12 @@ bool runReplayWindowed(engine::World& world, game::LevelPlayback& playback,
             if (due < now - std::chrono::milliseconds(250)) due = now;
             step = false;
         }
-        window->caption = fmt::format(
-            "Replay: frame {} of {}{}{}  (Space pause, 2 speed, . step, Esc close)",
-            playback.played() + (run ? 1 : 0), playback.frameCount(), speed == 2 ? ", x2" : "",
-            playback.done() && !run ? ", ended"
-            : paused                ? ", paused"
-                                    : "");
+        const char* state = playback.done() && !run ? ", ended (Esc closes)"
+                            : paused                ? ", paused"
+                                                    : "";
+        window->caption =
+            fmt::format("Replay: frame {} of {}{}{}", playback.played() + (run ? 1 : 0),
+                        playback.frameCount(), speed == 2 ? " at \u00d72" : "", state);
         if (run)
             world.runFrame(playback.nextDeltaTime());
         else

@@ -74,12 +74,6 @@ bool levelOver(const engine::World& world) {
     return one && one->gameOver && one->gameOver->activeSelf();
 }
 
-const ReticleController* playerOneReticle(const engine::World& world) {
-    const auto* one = componentOf<PlayerMovement>(world, "Player");
-    if (!one || levelOver(world)) return nullptr;
-    return componentOf<ReticleController>(world, "Reticle");
-}
-
 std::map<std::string, std::string> outcomeOf(const engine::World& world, const char* ending,
                                              long long kills, std::int64_t shots) {
     const auto* one = componentOf<PlayerMovement>(world, "Player");
@@ -141,6 +135,12 @@ std::uint64_t hashLevel(const engine::World& world) {
     return h.value();
 }
 
+void LevelShots::look(const engine::World& world) {
+    if (levelOver(world)) return;
+    if (const auto* reticle = componentOf<ReticleController>(world, "Reticle"))
+        shots += counter.count(*reticle);
+}
+
 void bringDifficultyForward(engine::World& world, int times) {
     engine::GameObject* difficulty = world.find("Difficulty");
     for (int i = 0; difficulty && i < times; ++i)
@@ -177,8 +177,7 @@ void LevelRecorder::sceneBuilding(const std::string& scene) {
     if (options_.difficultyForward)
         header_[kDifficultyForward] = std::to_string(options_.difficultyForward);
     killsAtStart_ = fallingEnemyTally().kills;
-    shotCounter_.restart();
-    shots_ = 0;
+    shots_ = {};
     recorder_ = std::make_unique<engine::ReplayRecorder>(world_, hashLevel);
 }
 
@@ -189,8 +188,7 @@ void LevelRecorder::frameBegins(double unscaledDeltaTime) {
 void LevelRecorder::frameDone() {
     if (!recorder_) return;
     recorder_->frameDone();
-    if (const ReticleController* reticle = playerOneReticle(world_))
-        shots_ += shotCounter_.count(*reticle);
+    shots_.look(world_);
     if (levelOver(world_)) finish(kGameOver);
 }
 
@@ -212,7 +210,8 @@ void LevelRecorder::finish(const char* ending) {
     }
     ++games_;
     write(recorder->finish(
-        header_, outcomeOf(world_, ending, fallingEnemyTally().kills - killsAtStart_, shots_)));
+        header_,
+        outcomeOf(world_, ending, fallingEnemyTally().kills - killsAtStart_, shots_.shots)));
 }
 
 void LevelRecorder::write(const std::string& bytes) {
@@ -340,20 +339,19 @@ void LevelPlayback::frameBegins(double unscaledDeltaTime) {
 void LevelPlayback::frameDone() {
     if (!player_) return;
     player_->frameDone();
-    if (const ReticleController* reticle = playerOneReticle(world_))
-        shots_ += shotCounter_.count(*reticle);
+    shots_.look(world_);
 }
 
 std::string LevelPlayback::summary() const {
     const bool over = levelOver(world_);
-    return levelSummary(world_, shots_, over ? 1 : 0, over ? kGameOver : "still playing");
+    return levelSummary(world_, shots_.shots, over ? 1 : 0, over ? kGameOver : "still playing");
 }
 
 std::vector<std::string> LevelPlayback::outcomeDifferences() const {
     std::vector<std::string> out;
     if (!done()) return out;
     auto now = outcomeOf(world_, levelOver(world_) ? kGameOver : "stopped",
-                         fallingEnemyTally().kills, shots_);
+                         fallingEnemyTally().kills, shots_.shots);
     for (const char* key : {kEnding, kScore, kKills, kShots, kGameTime}) {
         auto recorded = replay_.outcome.find(key);
         if (recorded != replay_.outcome.end() && recorded->second != now[key])

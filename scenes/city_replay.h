@@ -37,6 +37,14 @@ std::uint64_t hashLevel(const engine::World& world);
 /// the soak runs do; a replay repeats it.
 void bringDifficultyForward(engine::World& world, int times);
 
+/// Player one's shots as a recording and its playback count them: after each
+/// frame's work, until game over.
+struct LevelShots {
+    ShotCounter counter;
+    std::int64_t shots = 0;
+    void look(const engine::World& world);
+};
+
 struct LevelRecordingOptions {
     /// Each game's replay goes to the data folder's "replays/" (the last 20 kept).
     bool keepInDataFolder = true;
@@ -74,8 +82,7 @@ private:
     std::unique_ptr<engine::ReplayRecorder> recorder_;
     std::map<std::string, std::string> header_;
     long long killsAtStart_ = 0;
-    ShotCounter shotCounter_;
-    std::int64_t shots_ = 0;
+    LevelShots shots_;
     int games_ = 0;
     std::vector<std::filesystem::path> written_;
 };
@@ -120,8 +127,7 @@ private:
     engine::World& world_;
     engine::Replay replay_;
     std::unique_ptr<engine::ReplayPlayer> player_;
-    ShotCounter shotCounter_;
-    std::int64_t shots_ = 0;
+    LevelShots shots_;
 };
 
 }  // namespace game

@@ -122,8 +122,7 @@ void Window::redraw() {
                  fmt::format("quality {} {}", world_.graphics().qualityLevel(), q.name)};
         if (audio_ && !audio_->open()) lines.push_back("no sound device");
     }
-    if (!caption.empty()) lines.insert(lines.begin(), caption);
-    frame_.draw(buildDrawList(world_, &world_.canvas()), lines);
+    frame_.draw(buildDrawList(world_, &world_.canvas()), lines, caption);
     if (!window_) return;
     if (SDL_Surface* out = SDL_GetWindowSurface(window_)) {
         frame_.presentTo(out);

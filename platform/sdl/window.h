@@ -45,7 +45,7 @@ public:
     /// Sees each event before the game does; the events it returns true for do
     /// not reach the game's input (a replay plays in the window).
     std::function<bool(const SDL_Event&)> takeEvent;
-    /// A line shown at the top left above the debug overlay; empty for none.
+    /// A line shown at the bottom centre (a replay's state); empty for none.
     std::string caption;
     void setFullscreen(bool fullscreen);
     bool fullscreen() const;

@@ -96,8 +96,19 @@ TEST(ReplayEndToEnd, TheBotsGamePlaysBackExactly) {
 struct ScriptedGame {
     const char* name;
     std::set<engine::InputEvent::Kind> kinds;  ///< what the input layer heard
-    const char* script;
+    std::string script;
 };
+
+/// A finger on the pause button, and later on the resume button.
+const std::string kPauseAndResume = R"(
+        touch 3 770 455 began
+        frames 1
+        touch 3 770 455 ended
+        frames 20
+        touch 3 400 180 began
+        frames 1
+        touch 3 400 180 ended
+)";
 
 using Kind = engine::InputEvent::Kind;
 
@@ -130,13 +141,7 @@ const ScriptedGame kScriptedGames[] = {
         frames 1
         button Reload up
         frames 5
-        touch 3 770 455 began
-        frames 1
-        touch 3 770 455 ended
-        frames 20
-        touch 3 400 180 began
-        frames 1
-        touch 3 400 180 ended
+    )" + kPauseAndResume + R"(
         touch 2 610 280 began
         touch 2 615 285 moved
         frames 10
@@ -181,13 +186,7 @@ const ScriptedGame kScriptedGames[] = {
         frames 2
         key D up
         key F up
-        touch 3 770 455 began
-        frames 1
-        touch 3 770 455 ended
-        frames 20
-        touch 3 400 180 began
-        frames 1
-        touch 3 400 180 ended
+    )" + kPauseAndResume + R"(
         button Fire1 down
         frames 20
         button Fire1 up
