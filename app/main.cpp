@@ -121,8 +121,8 @@ private:
 };
 
 /// Plays a replay back, in the window at its pace or headless as fast as it goes.
-/// Returns 0 when every check held, 1 when the game went otherwise, 2 when the
-/// file was refused (before anything was played).
+/// Returns 1 when the game went otherwise than recorded, 2 when the file was
+/// refused (before anything was played), else 0.
 int playReplay(engine::Settings settings) {
     const std::string file = settings.text(app::kReplay);
     for (const engine::Setting* other : {&app::kScript, &app::kAutoplay, &app::kRecord})
@@ -154,13 +154,13 @@ int playReplay(engine::Settings settings) {
         window.windowed = s.on(app::kWindowed);
         if (auto frames = s.count(app::kFrames)) window.frames = *frames;
         if (app::runReplayWindowed(world, playback, window, &error))
-            return playback.matched() ? 0 : 1;
+            return playback.differs() ? 1 : 0;
         std::cerr << "varnholt: no window (" << error << "); playing the replay headless\n";
     }
     auto offscreen = engine::sdl::installOffscreen(world);
     while (!playback.done() && !world.quitRequested()) world.runFrame(playback.nextDeltaTime());
     std::cout << playback.summary() << "\n" << playback.verdict() << std::endl;
-    return playback.matched() ? 0 : 1;
+    return playback.differs() ? 1 : 0;
 }
 
 int runGame(engine::Settings settings) {

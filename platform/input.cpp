@@ -1,8 +1,61 @@
 #include "platform/input.h"
 
 #include <cmath>
+#include <utility>
 
 namespace engine {
+
+InputEvent InputEvent::axis(std::string name, float value, int source) {
+    InputEvent e;
+    e.kind = Kind::Axis;
+    e.name = std::move(name);
+    e.value = value;
+    e.id = source;
+    return e;
+}
+
+InputEvent InputEvent::button(std::string name, bool down, int source) {
+    InputEvent e = key(std::move(name), down);
+    e.kind = Kind::Button;
+    e.id = source;
+    return e;
+}
+
+InputEvent InputEvent::key(std::string name, bool down) {
+    InputEvent e;
+    e.kind = Kind::Key;
+    e.name = std::move(name);
+    e.down = down;
+    return e;
+}
+
+InputEvent InputEvent::touch(int finger, glm::vec2 at, TouchPhase phase) {
+    InputEvent e = pointer(Kind::Touch, finger, at);
+    e.phase = phase;
+    return e;
+}
+
+InputEvent InputEvent::pointer(Kind kind, int pointer, glm::vec2 at) {
+    InputEvent e;
+    e.kind = kind;
+    e.id = pointer;
+    e.position = at;
+    return e;
+}
+
+InputEvent InputEvent::text(std::string typed) {
+    InputEvent e;
+    e.kind = Kind::Text;
+    e.name = std::move(typed);
+    return e;
+}
+
+InputEvent InputEvent::edit(EditKey key) {
+    InputEvent e;
+    e.kind = Kind::EditKey;
+    e.editKey = key;
+    return e;
+}
 
 float Input::axis(std::string_view name) const {
     auto it = axes_.find(name);

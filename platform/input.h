@@ -52,52 +52,14 @@ struct InputEvent {
     EditKey editKey = EditKey::Enter;
     bool operator==(const InputEvent&) const = default;
 
-    static InputEvent axis(std::string name, float value, int source) {
-        InputEvent e;
-        e.kind = Kind::Axis;
-        e.name = std::move(name);
-        e.value = value;
-        e.id = source;
-        return e;
-    }
-    static InputEvent button(std::string name, bool down, int source) {
-        InputEvent e = key(std::move(name), down);
-        e.kind = Kind::Button;
-        e.id = source;
-        return e;
-    }
-    static InputEvent key(std::string name, bool down) {
-        InputEvent e;
-        e.kind = Kind::Key;
-        e.name = std::move(name);
-        e.down = down;
-        return e;
-    }
-    static InputEvent touch(int finger, glm::vec2 at, TouchPhase phase) {
-        InputEvent e = pointer(Kind::Touch, finger, at);
-        e.phase = phase;
-        return e;
-    }
-    /// PointerDown, PointerMove or PointerUp (and Touch, with touch()).
-    static InputEvent pointer(Kind kind, int pointer, glm::vec2 at) {
-        InputEvent e;
-        e.kind = kind;
-        e.id = pointer;
-        e.position = at;
-        return e;
-    }
-    static InputEvent text(std::string typed) {
-        InputEvent e;
-        e.kind = Kind::Text;
-        e.name = std::move(typed);
-        return e;
-    }
-    static InputEvent edit(EditKey key) {
-        InputEvent e;
-        e.kind = Kind::EditKey;
-        e.editKey = key;
-        return e;
-    }
+    static InputEvent axis(std::string name, float value, int source);
+    static InputEvent button(std::string name, bool down, int source);
+    static InputEvent key(std::string name, bool down);
+    static InputEvent touch(int finger, glm::vec2 at, TouchPhase phase);
+    /// PointerDown, PointerMove or PointerUp.
+    static InputEvent pointer(Kind kind, int pointer, glm::vec2 at);
+    static InputEvent text(std::string typed);
+    static InputEvent edit(EditKey key);
 };
 
 /// @brief Hears every write to the input and the UI dispatch as it is made (a

@@ -360,8 +360,8 @@ std::vector<std::string> LevelPlayback::outcomeDifferences() const {
     return out;
 }
 
-bool LevelPlayback::matched() const {
-    return done() && player_->firstDifference() == 0 && outcomeDifferences().empty();
+bool LevelPlayback::differs() const {
+    return player_ && (player_->firstDifference() != 0 || !outcomeDifferences().empty());
 }
 
 std::string LevelPlayback::verdict() const {

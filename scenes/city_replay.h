@@ -118,8 +118,8 @@ public:
     std::string summary() const;
     /// What the checks found, one line.
     std::string verdict() const;
-    /// Every state hash matched, and the game ended as recorded.
-    bool matched() const;
+    /// A state hash differed, or the game ended otherwise than recorded.
+    bool differs() const;
 
 private:
     std::vector<std::string> outcomeDifferences() const;
