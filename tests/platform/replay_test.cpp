@@ -269,6 +269,10 @@ Replay record(Outcome& outcome) {
         if (i % 60 == 5) w.input().setKey("F", i % 120 == 5);
         if (i % 90 == 30) w.input().touch(1, {400.0f, 240.0f}, TouchPhase::Began);
         if (i % 90 == 32) w.input().touch(1, {405.0f, 245.0f}, TouchPhase::Ended);
+        // The mouse as the window routes it: straight to the UI dispatch.
+        if (i % 90 == 60) w.canvas().pointerDown(0, {395.0f, 238.0f});
+        if (i % 90 == 61) w.canvas().pointerMove(0, {398.0f, 236.0f});
+        if (i % 90 == 62) w.canvas().pointerUp(0, {398.0f, 236.0f});
         w.runFrame(frameTime(i));
     }
     outcome = outcomeOf(w);
@@ -299,7 +303,7 @@ TEST(ReplayPlayback, GoesThroughTheSameFramesInAFreshWorld) {
     Outcome original{};
     Replay replay = record(original);
     EXPECT_GT(original.jumps, 5);
-    EXPECT_GT(original.clicks, 3);
+    EXPECT_GT(original.clicks, 10);
     EXPECT_GT(original.keys, 2);
     ASSERT_EQ(replay.checkpoints.size(), 3u);  // frames 300 and 600, and the end
     EXPECT_EQ(decodeReplay(encodeReplay(replay), nullptr), replay);
