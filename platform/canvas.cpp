@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 #include <utility>
 
 namespace engine {
@@ -21,8 +22,11 @@ void Canvas::pointerMove(int pointer, glm::vec2 at) {
 void Canvas::pointerUp(int pointer, glm::vec2 at) {
     queue(InputEvent::pointer(Kind::PointerUp, pointer, at));
 }
+void Canvas::pointerHover(glm::vec2 at) { queue(InputEvent::pointer(Kind::PointerHover, 0, at)); }
 void Canvas::textInput(std::string typed) { queue(InputEvent::text(std::move(typed))); }
 void Canvas::editKey(EditKey key) { queue(InputEvent::edit(key)); }
+void Canvas::navigate(NavKey key) { queue(InputEvent::navigate(key)); }
+void Canvas::wheel(float notches) { queue(InputEvent::wheel(notches)); }
 
 void Canvas::dispatch() {
     if (touchesPress_) followTouches(world_.input().touches());
@@ -36,19 +40,28 @@ void Canvas::flush() {
     for (const InputEvent& e : batch) {
         switch (e.kind) {
             case Kind::PointerDown:
-                down(e.id, e.position);
+                apply(Down{e.id, e.position});
                 break;
             case Kind::PointerMove:
-                move(e.id, e.position);
+                apply(Move{e.id, e.position});
                 break;
             case Kind::PointerUp:
-                up(e.id, e.position);
+                apply(Up{e.id, e.position});
+                break;
+            case Kind::PointerHover:
+                apply(Hover{e.position});
                 break;
             case Kind::Text:
-                typed(e.name);
+                apply(Typed{e.name});
                 break;
             case Kind::EditKey:
-                edit(e.editKey);
+                apply(Key{e.editKey});
+                break;
+            case Kind::Navigate:
+                apply(Nav{e.navKey});
+                break;
+            case Kind::Wheel:
+                apply(Wheel{e.value});
                 break;
             default:
                 break;  // the input's own events never reach the queue
@@ -123,7 +136,7 @@ Component* handlerFor(UiElement* hit) {
             const TypeInfo& t = c->type();
             if (t.isA(Button::staticType()) || t.isA(InputField::staticType()) ||
                 t.isA(Dropdown::staticType()) || t.isA(Slider::staticType()) ||
-                t.isA(Draggable::staticType()))
+                t.isA(Draggable::staticType()) || t.isA(ScrollView::staticType()))
                 return c.get();
         }
     }
@@ -154,52 +167,63 @@ void Canvas::setFocus(InputField* field) {
     }
 }
 
-void Canvas::down(int pointer, glm::vec2 at) {
+void Canvas::apply(const Down& e) {
     // An opened list lies over everything and takes the next press wherever it lands.
     if (Dropdown* open = openDropdown()) {
-        int option = open->optionAt(at);
+        int option = open->optionAt(e.at);
         if (option >= 0)
             open->select(option);
         else
             open->expanded = false;
         return;
     }
-    Component* handler = handlerFor(hitTest(at));
-    setFocus(as<InputField>(handler));
+    if (e.pointer == 0) hover_ = e.at;
+    Component* handler = handlerFor(hitTest(e.at));
+    // A press takes the keyboard focus along only into a field, where typing
+    // goes; elsewhere the pointer needs no focus ring.
+    select(as<InputField>(handler));
     if (!handler) return;
     Capture capture{handler, {0.0f, 0.0f}};
     if (auto* d = as<Dropdown>(handler)) {
         d->expanded = !d->options.empty();
         return;
     }
-    if (auto* s = as<Slider>(handler)) s->setFromScreen(at);
+    if (auto* s = as<Slider>(handler)) s->setFromScreen(e.at);
+    if (as<ScrollView>(handler)) capture.grab = e.at;
     if (auto* b = as<Button>(handler); b && !b->interactable) return;
     if (auto* drag = as<Draggable>(handler)) {
         auto* image = drag->getComponent<UiElement>();
         if (!image) return;
         drag->dragging = true;
         drag->rest = image->screenPosition();
-        capture.grab = at - drag->rest;
+        capture.grab = e.at - drag->rest;
     }
-    captures_[pointer] = capture;
+    captures_[e.pointer] = capture;
 }
 
-void Canvas::move(int pointer, glm::vec2 at) {
-    auto it = captures_.find(pointer);
+void Canvas::apply(const Move& e) {
+    if (e.pointer == 0) hover_ = e.at;
+    auto it = captures_.find(e.pointer);
     if (it == captures_.end()) return;
     Component* handler = it->second.handler.get();
-    if (auto* s = as<Slider>(handler); s && s->isLive()) s->setFromScreen(at);
+    if (auto* s = as<Slider>(handler); s && s->isLive()) s->setFromScreen(e.at);
+    if (auto* view = as<ScrollView>(handler); view && view->isLive()) {
+        // The text follows the finger: dragging up brings the lines below into view.
+        view->scrollBy(e.at.y - it->second.grab.y);
+        it->second.grab = e.at;
+    }
     if (auto* drag = as<Draggable>(handler); drag && drag->isLive()) {
         if (auto* image = drag->getComponent<UiElement>()) {
             glm::vec2 offset =
-                glm::clamp(at - it->second.grab - drag->rest, -drag->range, drag->range);
+                glm::clamp(e.at - it->second.grab - drag->rest, -drag->range, drag->range);
             image->setScreenPosition(drag->rest + offset);
         }
     }
 }
 
-void Canvas::up(int pointer, glm::vec2 at) {
-    auto it = captures_.find(pointer);
+void Canvas::apply(const Up& e) {
+    if (e.pointer == 0) hover_ = e.at;
+    auto it = captures_.find(e.pointer);
     if (it == captures_.end()) return;
     Capture capture = it->second;
     captures_.erase(it);
@@ -207,7 +231,7 @@ void Canvas::up(int pointer, glm::vec2 at) {
     if (!handler || !handler->isLive()) return;
     // A click is a press and a release on the same button, as players expect:
     // sliding off before lifting cancels it.
-    if (auto* b = as<Button>(handler); b && b->interactable && b->contains(at)) {
+    if (auto* b = as<Button>(handler); b && b->interactable && b->contains(e.at)) {
         std::string error = b->press();
         if (!error.empty()) world_.log().error(error);
     }
@@ -218,20 +242,91 @@ void Canvas::up(int pointer, glm::vec2 at) {
     }
 }
 
-void Canvas::typed(const std::string& text) {
-    if (InputField* f = focus_.get(); f && f->isLive()) f->insert(text);
+void Canvas::apply(const Typed& e) {
+    if (InputField* f = focus_.get(); f && f->isLive()) f->insert(e.text);
+}
+
+void Canvas::select(Component* control) {
+    selected_ = control;
+    setFocus(as<InputField>(control));
+}
+
+Component* Canvas::selected() const {
+    Component* c = selected_.get();
+    return c && c->isLive() && c->gameObject().activeInHierarchy() ? c : nullptr;
+}
+
+std::vector<Component*> Canvas::selectables() const {
+    std::vector<Component*> out;
+    for (UiElement* e : elements(world_)) {
+        // The focus reaches only what the pointer could press: nothing under an
+        // open panel's backdrop.
+        if (!e->navigable || handlerFor(hitTest(e->screenPosition())) != e) continue;
+        auto* b = as<Button>(e);
+        auto* d = as<Dropdown>(e);
+        if ((b && b->interactable) || as<InputField>(e) || (d && !d->options.empty()) ||
+            as<Slider>(e) || as<ScrollView>(e))
+            out.push_back(e);
+    }
+    return out;
 }
 
 void Canvas::moveFocus(int step) {
-    std::vector<InputField*> fields;
-    for (UiElement* e : elements(world_))
-        if (auto* field = dynamic_cast<InputField*>(e)) fields.push_back(field);
-    if (fields.empty()) return;
-    auto at = std::find(fields.begin(), fields.end(), focus_.get());
-    std::ptrdiff_t n = std::ptrdiff_t(fields.size());
+    std::vector<Component*> all = selectables();
+    if (all.empty()) return;
+    auto at = std::find(all.begin(), all.end(), selected());
+    std::ptrdiff_t n = std::ptrdiff_t(all.size());
     std::ptrdiff_t next =
-        at == fields.end() ? (step > 0 ? 0 : n - 1) : ((at - fields.begin()) + step + n) % n;
-    setFocus(fields[std::size_t(next)]);
+        at == all.end() ? (step > 0 ? 0 : n - 1) : ((at - all.begin()) + step + n) % n;
+    select(all[std::size_t(next)]);
+}
+
+void Canvas::moveFocus(glm::vec2 direction) {
+    std::vector<Component*> all = selectables();
+    if (all.empty()) return;
+    Component* from = selected();
+    if (!from || std::find(all.begin(), all.end(), from) == all.end()) {
+        select(all.front());  // the first press shows where the focus is
+        return;
+    }
+    glm::vec2 origin = static_cast<UiElement*>(from)->screenPosition();
+    // Controls within a cone of that direction first, then anything on that side;
+    // straight ahead beats a nearer control off to the side.
+    Component* best = nullptr;
+    for (bool cone : {true, false}) {
+        float bestScore = 0.0f;
+        for (Component* c : all) {
+            glm::vec2 delta = static_cast<UiElement*>(c)->screenPosition() - origin;
+            float along = glm::dot(delta, direction);
+            float aside = glm::length(delta - along * direction);
+            if (c == from || along < 1.0f || (cone && aside > 2.0f * along)) continue;
+            float score = along + 2.0f * aside;
+            if (!best || score < bestScore) {
+                best = c;
+                bestScore = score;
+            }
+        }
+        if (best) break;
+    }
+    if (best) select(best);
+}
+
+bool Canvas::pressSelected() {
+    Component* c = selected();
+    if (auto* b = as<Button>(c)) {
+        std::string error = b->press();
+        if (!error.empty()) world_.log().error(error);
+        return true;
+    }
+    if (auto* d = as<Dropdown>(c)) {
+        d->expanded = !d->expanded && !d->options.empty();
+        return true;
+    }
+    if (auto* f = as<InputField>(c)) {
+        setFocus(f);
+        return true;
+    }
+    return false;
 }
 
 void Canvas::pressDefault() {
@@ -244,20 +339,43 @@ void Canvas::pressDefault() {
     }
 }
 
-void Canvas::edit(EditKey key) {
-    // Moving between fields and the main button work with or without a focused field.
-    if (key == EditKey::Tab || key == EditKey::BackTab) {
-        moveFocus(key == EditKey::Tab ? 1 : -1);
+void Canvas::goBack() {
+    if (Dropdown* open = openDropdown()) {
+        open->expanded = false;
         return;
     }
-    if (key == EditKey::Enter) {
+    // The topmost way back: a panel's Close before the screen's Back beneath it.
+    auto all = elements(world_);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto* b = dynamic_cast<Button*>(*it);
+        if (!b || !b->isCancel || !b->interactable) continue;
+        std::string error = b->press();
+        if (!error.empty()) world_.log().error(error);
+        return;
+    }
+}
+
+void Canvas::apply(const Key& e) {
+    // Moving between controls, pressing and going back work with or without a focused field.
+    if (e.key == EditKey::Tab || e.key == EditKey::BackTab) {
+        moveFocus(e.key == EditKey::Tab ? 1 : -1);
+        return;
+    }
+    if (e.key == EditKey::Enter) {
+        // On a field, Enter ends the typing and sends the screen's main button.
+        Component* c = selected();
+        if (c && !as<InputField>(c) && pressSelected()) return;
         setFocus(nullptr);
         pressDefault();
         return;
     }
     InputField* f = focus_.get();
+    if (e.key == EditKey::Escape && !(f && f->isLive())) {
+        goBack();
+        return;
+    }
     if (!f || !f->isLive()) return;
-    switch (key) {
+    switch (e.key) {
         case EditKey::Backspace:
             f->backspace();
             break;
@@ -284,10 +402,66 @@ void Canvas::edit(EditKey key) {
     }
 }
 
+void Canvas::apply(const Hover& e) { hover_ = e.at; }
+
+void Canvas::apply(const Wheel& e) {
+    // The text under the mouse, else the focused one.
+    auto* view = hover_ ? as<ScrollView>(handlerFor(hitTest(*hover_))) : nullptr;
+    if (!view) view = as<ScrollView>(selected());
+    // A notch away from the player (positive) goes back up the text.
+    if (view) view->scrollBy(-e.notches * view->step);
+}
+
+void Canvas::apply(const Nav& e) {
+    Component* current = selected();
+    auto* list = as<Dropdown>(current);
+    auto* slider = as<Slider>(current);
+    auto* view = as<ScrollView>(current);
+    auto step = [&](glm::vec2 direction, int entry, float amount) {
+        // An open list moves its choice (its entries hang downwards), a slider its
+        // value and a scrolled text its lines.
+        if (list && list->expanded && entry != 0) {
+            list->value = std::clamp(list->value + entry, 0, int(list->options.size()) - 1);
+        } else if (view && entry != 0 &&
+                   view->scroll != view->scrolledBy(float(entry) * view->step)) {
+            // At either end of the text the focus moves on, so it is never stuck there.
+            view->scrollBy(float(entry) * view->step);
+        } else if (slider && amount != 0.0f) {
+            slider->setValue(slider->value + amount);
+        } else {
+            moveFocus(direction);
+        }
+    };
+    switch (e.key) {
+        case NavKey::Up:
+            step({0.0f, 1.0f}, -1, 0.0f);
+            break;
+        case NavKey::Down:
+            step({0.0f, -1.0f}, 1, 0.0f);
+            break;
+        case NavKey::Left:
+            step({-1.0f, 0.0f}, 0, -kSliderStep);
+            break;
+        case NavKey::Right:
+            step({1.0f, 0.0f}, 0, kSliderStep);
+            break;
+        case NavKey::Press:
+            pressSelected();
+            break;
+        case NavKey::Back:
+            goBack();
+            break;
+    }
+}
+
 bool Canvas::pressed(const Component& element) const {
     for (const auto& [pointer, capture] : captures_)
         if (capture.handler.get() == &element) return true;
     return false;
+}
+
+bool Canvas::hovered(const Component& element) const {
+    return hover_ && handlerFor(hitTest(*hover_)) == &element;
 }
 
 }  // namespace engine

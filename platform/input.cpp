@@ -57,6 +57,20 @@ InputEvent InputEvent::edit(EditKey key) {
     return e;
 }
 
+InputEvent InputEvent::navigate(NavKey key) {
+    InputEvent e;
+    e.kind = Kind::Navigate;
+    e.navKey = key;
+    return e;
+}
+
+InputEvent InputEvent::wheel(float notches) {
+    InputEvent e;
+    e.kind = Kind::Wheel;
+    e.value = notches;
+    return e;
+}
+
 float Input::axis(std::string_view name) const {
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;

@@ -25,8 +25,15 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-/// Editing keys a focused input field understands (the UI dispatch applies them).
+/// Editing keys a focused input field understands. Tab, Shift+Tab, Enter and
+/// Escape also move between a screen's controls, press them and go back (the UI
+/// dispatch applies them).
 enum class EditKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, BackTab };
+
+/// A game controller's way through a screen: the d-pad moves the focus to the
+/// nearest control in its direction (or moves a focused slider or open list),
+/// A presses the focused control, B presses the screen's cancel button.
+enum class NavKey { Up, Down, Left, Right, Press, Back };
 
 /// @brief One write of a back end to the input or to the UI dispatch: what a
 /// replay keeps of a frame's input, and plays back through the same functions.
@@ -39,8 +46,11 @@ struct InputEvent {
         PointerDown,  ///< `id` the pointer, `position` (UI dispatch)
         PointerMove,
         PointerUp,
-        Text,     ///< `name` holds the typed text (UI dispatch)
-        EditKey,  ///< `editKey` (UI dispatch)
+        Text,          ///< `name` holds the typed text (UI dispatch)
+        EditKey,       ///< `editKey` (UI dispatch)
+        PointerHover,  ///< `position` of the mouse with no button held (UI dispatch)
+        Navigate,      ///< `navKey` (UI dispatch)
+        Wheel,         ///< `value` the notches the wheel turned (UI dispatch)
     };
     Kind kind = Kind::Axis;
     std::string name;
@@ -50,16 +60,19 @@ struct InputEvent {
     glm::vec2 position{0.0f};
     TouchPhase phase = TouchPhase::Began;
     EditKey editKey = EditKey::Enter;
+    NavKey navKey = NavKey::Press;
     bool operator==(const InputEvent&) const = default;
 
     static InputEvent axis(std::string name, float value, int source);
     static InputEvent button(std::string name, bool down, int source);
     static InputEvent key(std::string name, bool down);
     static InputEvent touch(int finger, glm::vec2 at, TouchPhase phase);
-    /// PointerDown, PointerMove or PointerUp.
+    /// PointerDown, PointerMove, PointerUp or PointerHover.
     static InputEvent pointer(Kind kind, int pointer, glm::vec2 at);
     static InputEvent text(std::string typed);
     static InputEvent edit(EditKey key);
+    static InputEvent navigate(NavKey key);
+    static InputEvent wheel(float notches);
 };
 
 /// @brief Hears every write to the input and the UI dispatch as it is made (a

@@ -43,7 +43,8 @@ constexpr std::size_t kChecksumBytes = 8;
 constexpr std::size_t kMaxText = std::size_t(1) << 20;
 constexpr int kTouchPhases = int(TouchPhase::Canceled) + 1;
 constexpr int kEditKeys = int(EditKey::BackTab) + 1;
-constexpr int kKinds = int(Kind::EditKey) + 1;
+constexpr int kNavKeys = int(NavKey::Back) + 1;
+constexpr int kKinds = int(Kind::Wheel) + 1;
 
 // Frame record flags.
 constexpr std::uint8_t kTimeSame = 0;    ///< the previous frame's time
@@ -188,6 +189,7 @@ private:
 class EventContext {
 public:
     std::uint32_t& axis(const std::string& name, int source) { return axes_[{name, source}]; }
+    std::uint32_t& wheel() { return wheel_; }
     std::uint32_t* position(bool pointer, int id) { return positions_[{pointer, id}].data(); }
     /// The writer's name index, and whether the name is new.
     std::pair<std::size_t, bool> nameIndex(const std::string& name) {
@@ -200,6 +202,7 @@ private:
     std::map<std::pair<std::string, int>, std::uint32_t> axes_;
     std::map<std::pair<bool, int>, std::array<std::uint32_t, 2>> positions_;
     std::map<std::string, std::size_t> index_;
+    std::uint32_t wheel_ = 0;
 };
 
 void writeFloat(Writer& w, std::uint32_t& last, float value) {
@@ -261,6 +264,9 @@ void writeEvent(Writer& w, EventContext& c, const InputEvent& e) {
         case Kind::EditKey:
             tag |= std::uint8_t(e.editKey) << 4;
             break;
+        case Kind::Navigate:
+            tag |= std::uint8_t(e.navKey) << 4;
+            break;
         default:
             break;
     }
@@ -288,10 +294,17 @@ void writeEvent(Writer& w, EventContext& c, const InputEvent& e) {
             w.zigzag(e.id);
             writePosition(w, c, true, e);
             break;
+        case Kind::PointerHover:
+            writePosition(w, c, true, e);
+            break;
         case Kind::Text:
             w.text(e.name);
             break;
+        case Kind::Wheel:
+            writeFloat(w, c.wheel(), e.value);
+            break;
         case Kind::EditKey:
+        case Kind::Navigate:
             break;
     }
 }
@@ -331,12 +344,22 @@ InputEvent readEvent(Reader& r, EventContext& c) {
             e.id = r.id();
             readPosition(r, c, true, e);
             break;
+        case Kind::PointerHover:
+            readPosition(r, c, true, e);
+            break;
         case Kind::Text:
             e.name = r.text();
             break;
         case Kind::EditKey:
             extraOk = extra < kEditKeys;
             e.editKey = EditKey(extra);
+            break;
+        case Kind::Navigate:
+            extraOk = extra < kNavKeys;
+            e.navKey = NavKey(extra);
+            break;
+        case Kind::Wheel:
+            e.value = readFloat(r, c.wheel());
             break;
     }
     if (!extraOk) r.fail("an event is of no known kind");
@@ -670,11 +693,20 @@ void applyInputEvent(World& world, const InputEvent& e) {
         case Kind::PointerUp:
             ui.pointerUp(e.id, e.position);
             break;
+        case Kind::PointerHover:
+            ui.pointerHover(e.position);
+            break;
         case Kind::Text:
             ui.textInput(e.name);
             break;
         case Kind::EditKey:
             ui.editKey(e.editKey);
+            break;
+        case Kind::Navigate:
+            ui.navigate(e.navKey);
+            break;
+        case Kind::Wheel:
+            ui.wheel(e.value);
             break;
     }
 }

@@ -45,6 +45,9 @@ Replay sample() {
         InputEvent::pointer(Kind::PointerUp, 0, {771.25f, 455.0f}),
         InputEvent::text("héllo"),
         InputEvent::edit(EditKey::BackTab),
+        InputEvent::pointer(Kind::PointerHover, 0, {300.5f, 200.0f}),
+        InputEvent::navigate(NavKey::Back),
+        InputEvent::wheel(-1.5f),
     };
     // Fixed headless times, window times in whole microseconds, odd times, and
     // long stretches without input.
