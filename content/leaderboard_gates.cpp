@@ -1,15 +1,23 @@
 #include "content/server_command.h"
+#include "leaderboard/score_uploading.h"
 
 namespace game {
 
-// The lists and the upload itself belong to the leaderboard component; until it
-// can fetch and rank, passing the gate has nothing to start.
 void ServerCommand::Download() {
     if (connectionStatus) return;
+    auto* board = getComponent<ScoreUploading>();
+    if (!board) return;
+    // Only a short list is fetched again; the fetches run on the store, which
+    // lives as long as the board.
+    if (board->oName.size() < 2 * ScoreUploading::kPlaces)
+        engine::Component::startRoutine(board->GatherNames());
+    if (board->num.size() < ScoreUploading::kPlaces)
+        engine::Component::startRoutine(board->GatherScore());
 }
 
 void ServerCommand::Upload() {
     if (connectionStatus) return;
+    if (auto* board = getComponent<ScoreUploading>()) board->Upload();
 }
 
 }  // namespace game
