@@ -1,0 +1,65 @@
+#include "leaderboard/score_loader.h"
+
+#include <string>
+
+namespace game {
+
+namespace {
+
+using SL = ScoreLoader;
+
+// The fifteen labels in the order they are filled, each with the list entry it
+// shows: the scores of places 0 to 4, then their players, then their characters.
+struct Fill {
+    SL::Label SL::*label;
+    bool score;  ///< from `num`; otherwise from `oName`
+    std::size_t entry;
+};
+constexpr Fill kFills[] = {
+    {&SL::s1, true, 0},          {&SL::s2, true, 1},          {&SL::s3, true, 2},
+    {&SL::s4, true, 3},          {&SL::s5, true, 4},          {&SL::name1, false, 0},
+    {&SL::name2, false, 2},      {&SL::name3, false, 4},      {&SL::name4, false, 6},
+    {&SL::name5, false, 8},      {&SL::character1, false, 1}, {&SL::character2, false, 3},
+    {&SL::character3, false, 5}, {&SL::character4, false, 7}, {&SL::character5, false, 9},
+};
+
+}  // namespace
+
+void ScoreLoader::describe(engine::Describer<ScoreLoader>& d) {
+    d.field("sceneHandler", &SL::sceneHandler)
+        .field("s1", &SL::s1)
+        .field("s2", &SL::s2)
+        .field("s3", &SL::s3)
+        .field("s4", &SL::s4)
+        .field("s5", &SL::s5)
+        .field("name1", &SL::name1)
+        .field("name2", &SL::name2)
+        .field("name3", &SL::name3)
+        .field("name4", &SL::name4)
+        .field("name5", &SL::name5)
+        .field("character1", &SL::character1)
+        .field("character2", &SL::character2)
+        .field("character3", &SL::character3)
+        .field("character4", &SL::character4)
+        .field("character5", &SL::character5)
+        .method("Download", &SL::Download);
+}
+
+void ScoreLoader::start() {
+    if (engine::GameObject* holder = world().find("SceneHandler"))
+        sceneHandler = holder->getComponent<ScoreUploading>();
+}
+
+void ScoreLoader::Download() {
+    const ScoreUploading* board = sceneHandler.get();
+    if (!board) return;
+    for (const Fill& fill : kFills) {
+        const std::size_t known = fill.score ? board->num.size() : board->oName.size();
+        engine::Text* label = (this->*fill.label).get();
+        if (fill.entry >= known || !label) return;
+        label->text =
+            fill.score ? std::to_string(board->num[fill.entry]) : board->oName[fill.entry];
+    }
+}
+
+}  // namespace game
