@@ -115,6 +115,13 @@ void ScoreUploading::rank(const Entry& entry) {
         return;
     }
     if (refused(entry)) return;
+    // The board is kept as written, so the same entry again would take a second
+    // place: a game over hands its score over on every fatal hit, and the
+    // menu's upload button sends the last game's score once more.
+    if (standing(entry)) {
+        world().log().info("The leaderboard already holds this score.");
+        return;
+    }
     for (std::size_t k = kPlaces; k-- > 0;) {
         if (entry.score <= num[k]) continue;  // a tie never displaces an entry
         startRoutine(write(k, entry));
@@ -139,6 +146,15 @@ std::vector<std::string> ScoreUploading::slotWrites(std::size_t top, const Entry
     if (address(top).empty()) return {};
     urls.push_back(slotWrite(top, entry.player, entry.character, entry.score));
     return urls;
+}
+
+bool ScoreUploading::standing(const Entry& entry) const {
+    if (written_ != entry) return false;
+    for (std::size_t k = 0; k < kPlaces; ++k)
+        if (num[k] == entry.score && oName[2 * k] == entry.player &&
+            oName[2 * k + 1] == entry.character)
+            return true;
+    return false;
 }
 
 bool ScoreUploading::refused(const Entry& entry) {
@@ -170,6 +186,7 @@ engine::Routine ScoreUploading::write(std::size_t top, Entry entry) {
     num[top] = entry.score;
     oName[2 * top] = entry.player;
     oName[2 * top + 1] = entry.character;
+    written_ = entry;
 
     writing_ = true;
     std::vector<std::shared_ptr<engine::HttpRequest>> requests;

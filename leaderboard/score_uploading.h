@@ -5,6 +5,7 @@
 /// against them and rewrites the places it displaces, one request per place.
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,8 @@ class ScoreUploading : public engine::Behaviour {
     /// Ranks `score` for `playerName` and `characterName` and starts the write
     /// of the places it displaces. While an earlier write is unanswered, the
     /// entry waits for it: the server may store one write's requests in any
-    /// order, so two writes in flight could overwrite each other.
+    /// order, so two writes in flight could overwrite each other. The entry last
+    /// written is not written again while it stands on the board.
     void Upload();
     /// The writes, unstarted: `PostScores`k rewrites places 0 to k-1, the last of
     /// them with the new entry and each place below with the one above it.
@@ -76,6 +78,7 @@ private:
         std::string player;
         std::string character;
         int score = 0;
+        bool operator==(const Entry&) const = default;
     };
     enum class List { scores, names, fullData };
 
@@ -90,8 +93,12 @@ private:
     std::vector<std::string> slotWrites(std::size_t top, const Entry& entry) const;
     const std::string& address(std::size_t position) const;
 
+    /// True when `entry` is the last one written and still stands on the board.
+    bool standing(const Entry& entry) const;
+
     bool writing_ = false;
     std::deque<Entry> waiting_;
+    std::optional<Entry> written_;
 };
 
 }  // namespace game

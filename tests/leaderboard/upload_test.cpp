@@ -84,6 +84,20 @@ TEST_F(LiveBoard, TwoUploadsInARowKeepBothScores) {
     }
 }
 
+TEST_F(LiveBoard, TheSameGameHandedOverAgainTakesNoSecondPlace) {
+    // Two fatal hits in one frame, and the menu's upload button afterwards.
+    serve(hundreds());
+    download();
+    upload(ann(350));
+    upload(ann(350));
+    settle();
+    upload(ann(350));
+    settle();
+    const Board start = hundreds();
+    EXPECT_EQ(served(), (Board{start[1], start[2], ann(350), start[3], start[4]}));
+    EXPECT_EQ(world.log().count("The leaderboard already holds this score."), 2u);
+}
+
 TEST_F(LiveBoard, AnEntryTheServerWouldRefuseSendsNothingAndShiftsNothing) {
     serve(hundreds());
     download();
