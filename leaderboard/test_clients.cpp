@@ -48,7 +48,10 @@ engine::Routine test::GetSlotData() {
 // ---- Test1 --------------------------------------------------------------------------------
 
 Test1::Test1()
-    : addScoreURL(serverUrl(ServerRole::localTest, "/plexa_test/addscore.php?")),
+    : secretKey(engine::World::exists()
+                    ? engine::World::current().settings().text(settings::sharedKey)
+                    : std::string(settings::sharedKey.fallback)),
+      addScoreURL(serverUrl(ServerRole::localTest, "/plexa_test/addscore.php?")),
       highscoreURL(serverUrl(ServerRole::localTest, "/plexa_test/display.php")) {}
 
 void Test1::start() { startRoutine(PostScores(gameObject().name(), 2)); }

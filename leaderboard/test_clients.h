@@ -10,13 +10,21 @@
 #include <vector>
 
 #include "platform/routine.h"
+#include "platform/settings.h"
 #include "platform/world.h"
 
 namespace game {
 
-/// The shared key that signs a test score, unless a setting gives another; the
-/// server checks the same built-in key.
-inline constexpr const char* kBuiltInSharedKey = "Varnholtkey";
+namespace settings {
+/// The key that signs a test score; its default is the one varnholt-server checks
+/// unless it is given another.
+inline constexpr engine::Setting sharedKey{
+    .name = "shared-key",
+    .variable = "VARNHOLT_SHARED_KEY",
+    .fallback = "Varnholtkey",
+    .description =
+        "Key that signs the leaderboard test client's scores (the server's --shared-key)"};
+}  // namespace settings
 
 class MD5Test {
 public:
@@ -42,8 +50,9 @@ class test : public engine::Behaviour {
 
 class Test1 : public engine::Behaviour {
     VARNHOLT_COMPONENT(Test1, engine::Behaviour)
+    /// Takes the key and the addresses from the settings.
     Test1();
-    std::string secretKey = kBuiltInSharedKey;
+    std::string secretKey;
     std::string addScoreURL;   ///< ends where the query begins
     std::string highscoreURL;  ///< nothing reads it
 

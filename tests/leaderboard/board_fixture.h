@@ -33,11 +33,6 @@ class LiveBoard : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         live = new testsupport::LiveServer();
-        game::ServerIndexFlags flags;
-        flags.httpsBase = live->httpsUrl();
-        flags.httpBase = live->httpUrl();
-        flags.caFile = live->certificate().string();
-        ASSERT_EQ(game::configureServerIndex(flags), "");
     }
     static void TearDownTestSuite() {
         delete live;
@@ -46,13 +41,21 @@ protected:
 
     LiveBoard() {
         world.log().setEcho(false);
-        http = std::make_unique<engine::Http>(world, game::httpOptions());
+        pointAt(live->httpUrl());
+        EXPECT_EQ(world.settings().set(game::settings::caFile, live->certificate().string()), "");
+        http = &world.installHttp(game::httpOptions(world.settings()));
         engine::GameObject& persistent = world.createObject("SceneHandler");
         world.dontDestroyOnLoad(persistent);
         store = &persistent.addComponent<game::ServerCommand>();
         board = &persistent.addComponent<game::ScoreUploading>();
         store->globalScore = game::splitServerText(
             get(game::serverUrl(game::ServerRole::content, "/games/Varnholt/shootout_score")));
+    }
+
+    /// Sends the plain-HTTP roles (the leaderboard's among them) to `base`.
+    void pointAt(const std::string& base) {
+        EXPECT_EQ(world.settings().set(game::settings::httpsBase, live->httpsUrl()), "");
+        EXPECT_EQ(world.settings().set(game::settings::httpBase, base), "");
     }
 
     /// Frames of 1/30 s until no request has been in flight for ten frames in a row.
@@ -140,7 +143,7 @@ protected:
 
     static inline testsupport::LiveServer* live = nullptr;
     engine::World world;
-    std::unique_ptr<engine::Http> http;
+    engine::Http* http = nullptr;
     game::ServerCommand* store = nullptr;
     game::ScoreUploading* board = nullptr;
 };

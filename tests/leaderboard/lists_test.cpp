@@ -17,14 +17,14 @@ namespace {
 struct ListsTest : ::testing::Test {
     TempDir dir;
     World world;
-    std::unique_ptr<Http> http;
+    Http* http = nullptr;
     std::unique_ptr<FileServer> server;
     ScoreUploading* board = nullptr;
 
     ListsTest() {
         world.log().setEcho(false);
         server = std::make_unique<FileServer>(dir.path());
-        http = std::make_unique<Http>(world);
+        http = &world.installHttp();
         GameObject& persistent = world.createObject("SceneHandler");
         auto& store = persistent.addComponent<ServerCommand>();
         board = &persistent.addComponent<ScoreUploading>();

@@ -25,8 +25,8 @@ TEST_F(TestClients, Test1PostsItsNameWithTheHashOfNameScoreAndKey) {
     EXPECT_FALSE(world.log().contains("There was an error posting the high score: "));
 
     // Signed with another key, the score is refused and the refusal logged.
-    auto& stranger = world.createObject("Stranger Probe").addComponent<game::Test1>();
-    stranger.secretKey = "Notthekey";
+    ASSERT_EQ(world.settings().set(game::settings::sharedKey, "Notthekey"), "");
+    world.createObject("Stranger Probe").addComponent<game::Test1>();
     settle();
     EXPECT_EQ(display(), "Probe*2");
     EXPECT_TRUE(world.log().contains("There was an error posting the high score: HTTP/1.1 403"));
@@ -61,17 +61,12 @@ TEST_F(TestClients, KeysDAndFWriteTheTestEntryAndReadThePlacesBack) {
     EXPECT_EQ(std::vector<std::string>(client.num.end() - 3, client.num.end()),
               (std::vector<std::string>{"TESTENTRY", "QA", "99999"}));
 
-    game::ServerIndexFlags nowhere{live->httpsUrl(), "http://127.0.0.1:1",
-                                   live->certificate().string()};
-    ASSERT_EQ(game::configureServerIndex(nowhere), "");
+    pointAt("http://127.0.0.1:1");  // nothing listens there
     world.input().setKey("F", true);
     world.runFrame(1.0 / 30.0);
     settle();
     EXPECT_TRUE(world.log().contains("GGFGFFGFG"));
     EXPECT_EQ(client.num.size(), 30u);
-    ASSERT_EQ(game::configureServerIndex(
-                  {live->httpsUrl(), live->httpUrl(), live->certificate().string()}),
-              "");
 }
 
 }  // namespace
