@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "content/character_slot_data.h"
+#include "content/leaderboard_lists.h"
 #include "content/server_index.h"
-#include "leaderboard/score_uploading.h"
 #include "platform/http.h"
 
 namespace game {
@@ -287,7 +287,7 @@ engine::Routine ServerCommand::WWWData() {
         co_return;
     }
     connectionStatus = false;
-    if (auto* scores = getComponent<ScoreUploading>()) {
+    if (auto* scores = getComponent<LeaderboardLists>()) {
         scores->downloadNames();
         scores->downloadScore();
     }
@@ -473,13 +473,9 @@ float downloadProgress(const std::string& message) {
     return 0.0f;
 }
 
-std::shared_ptr<engine::Material> sharedContentMaterial(std::string_view name) {
-    if (!engine::World::exists()) return nullptr;
-    engine::GameObject* holder = engine::World::current().find("SceneHandler");
-    auto* store = holder ? holder->getComponent<ServerCommand>() : nullptr;
-    if (!store) return nullptr;
+ServerCommand::MaterialRef ServerCommand::sharedMaterial(std::string_view name) const {
     for (const NamedMaterial& m : kNamedMaterials)
-        if (m.name == name) return store->*m.member;
+        if (m.name == name) return this->*m.member;
     return nullptr;
 }
 

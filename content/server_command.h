@@ -117,6 +117,11 @@ class ServerCommand : public engine::Behaviour {
     static std::string sourceOf(const ImageRef& image);
     static std::string sourceOf(const ClipRef& clip);
 
+    /// The shared material of that name (`T1`, `Ban23`, `chat4`, `defaultTex`...),
+    /// for scenes that build models which show downloaded images; null for a name
+    /// that is none of them.
+    MaterialRef sharedMaterial(std::string_view name) const;
+
 private:
     template <auto Member>
     std::string source() const {
@@ -139,10 +144,5 @@ std::vector<int> serverNumbers(const std::vector<std::string>& pieces);
 /// The progress text of the download pass as a share of the whole, 0 to 1
 /// (0 for text that is not one of its messages).
 float downloadProgress(const std::string& message);
-
-/// The shared material of that name (`T1`, `Ban23`, `chat4`, `defaultTex`...)
-/// on the persistent object's content store, for scenes that build models which
-/// show downloaded images; null when there is no such store or material.
-std::shared_ptr<engine::Material> sharedContentMaterial(std::string_view name);
 
 }  // namespace game

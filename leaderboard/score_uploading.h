@@ -9,16 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "content/leaderboard_lists.h"
 #include "content/server_command.h"
 #include "platform/routine.h"
 #include "platform/world.h"
 
 namespace game {
 
-class ScoreUploading : public engine::Behaviour {
-    VARNHOLT_COMPONENT(ScoreUploading, engine::Behaviour)
-    /// Places on the board; place 0 holds the fifth-best entry, place 4 the best.
-    static constexpr std::size_t kPlaces = 5;
+class ScoreUploading : public LeaderboardLists {
+    VARNHOLT_COMPONENT(ScoreUploading, LeaderboardLists)
     /// The longest player or character name the leaderboard server stores, in
     /// UTF-16 code units.
     static constexpr std::size_t kMaxNameUnits = 40;
@@ -49,22 +48,22 @@ class ScoreUploading : public engine::Behaviour {
     /// Takes the content store of the persistent object.
     void onCreate() override;
 
-    /// Starts the name-list download.
-    void downloadNames();
-    /// Starts the score-list download.
-    void downloadScore();
+    void downloadNames() override;
+    void downloadScore() override;
     /// The list downloads, unstarted. Each appends an answer that holds exactly
     /// one board (five scores, ten names) and leaves its list alone otherwise.
-    engine::Routine GatherScore();
-    engine::Routine GatherNames();
+    engine::Routine GatherScore() override;
+    engine::Routine GatherNames() override;
     engine::Routine fullData();
+    std::size_t scoresHeld() const override { return num.size(); }
+    std::size_t namesHeld() const override { return oName.size(); }
 
     /// Ranks `score` for `playerName` and `characterName` and starts the write
     /// of the places it displaces. While an earlier write is unanswered, the
     /// entry waits for it: the server may store one write's requests in any
     /// order, so two writes in flight could overwrite each other. The entry last
     /// written is not written again while it stands on the board.
-    void Upload();
+    void Upload() override;
     /// The writes, unstarted: `PostScores`k rewrites places 0 to k-1, the last of
     /// them with the new entry and each place below with the one above it.
     engine::Routine PostScores1(int newScore);

@@ -31,9 +31,7 @@ inline std::ostream& operator<<(std::ostream& out, const Place& p) {
 
 class LiveBoard : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        live = new testsupport::LiveServer();
-    }
+    static void SetUpTestSuite() { live = new testsupport::LiveServer(); }
     static void TearDownTestSuite() {
         delete live;
         live = nullptr;
