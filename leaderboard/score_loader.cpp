@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "state/persistent_object.h"
+
 namespace game {
 
 namespace {
@@ -46,7 +48,7 @@ void ScoreLoader::describe(engine::Describer<ScoreLoader>& d) {
 }
 
 void ScoreLoader::start() {
-    if (engine::GameObject* holder = world().find("SceneHandler"))
+    if (engine::GameObject* holder = world().find(kPersistentObjectName))
         sceneHandler = holder->getComponent<ScoreUploading>();
 }
 

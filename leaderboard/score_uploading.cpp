@@ -7,6 +7,7 @@
 
 #include "platform/http.h"
 #include "platform/text.h"
+#include "state/persistent_object.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ std::string nameFault(std::string_view what, const std::string& name) {
 }  // namespace
 
 void ScoreUploading::onCreate() {
-    if (engine::GameObject* holder = world().find("SceneHandler"))
+    if (engine::GameObject* holder = world().find(kPersistentObjectName))
         ser = holder->getComponent<ServerCommand>();
 }
 

@@ -7,6 +7,7 @@ void registerScenes(engine::World& world) {
     registerContentScenes(world);
     registerCityScene(world);
     registerAccountScenes(world);
+    registerLeaderboardScenes(world);
     // Every scene of the scene map exists, so routing to it works; those whose
     // content comes later start empty.
     for (const char* name : {"StartingApplication", "CreateSaveData", "Sign Up", "ForgotPass",

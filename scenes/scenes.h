@@ -1,10 +1,14 @@
 #pragma once
 /// Every scene of the game, registered by name with the world.
 
+#include <glm/vec2.hpp>
+
 #include "platform/settings.h"
 #include "platform/world.h"
 
 namespace game {
+
+class ScoreLoader;
 
 /// Player two joins the level when the game is started for two players.
 inline constexpr engine::Setting kTwoPlayers{.name = "two-players",
@@ -24,6 +28,13 @@ void registerStartScenes(
 void registerCityScene(engine::World& world);  // "City"
 void registerContentScenes(engine::World& world);  // "NoConnection"; also starts the HTTP client
 void registerAccountScenes(engine::World& world);  // "CreateSaveData", "Sign Up", "ForgotPass"
+/// "Leaderboard Test": the leftover test clients, reached only with --scene.
+void registerLeaderboardScenes(engine::World& world);
+
+/// The leaderboard table on `panel` (the menu's leaderboard panel), centred at
+/// `centre`: a header and five rows of rank, player, character and score, the
+/// best place on top, filled by the returned loader while the panel is shown.
+ScoreLoader& addLeaderboardTable(engine::World& world, engine::GameObject& panel, glm::vec2 centre);
 
 /// Adds the download progress bar and its caption to the scene being built
 /// ("LoadingAssets"); the progress text itself is the loading screen's label.

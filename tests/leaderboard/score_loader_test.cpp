@@ -1,9 +1,11 @@
-// The leaderboard panel's filling: fifteen labels follow the leaderboard
-// component's lists every frame, and stop at the first label a list is too
-// short for.
+// The leaderboard panel's table: fifteen labels follow the leaderboard
+// component's lists every frame, stop at the first label a list is too short
+// for, and show the best place on top.
 #include "leaderboard/score_loader.h"
 
 #include <gtest/gtest.h>
+
+#include "scenes/scenes.h"
 
 using namespace engine;
 using namespace game;
@@ -15,17 +17,17 @@ using Texts = std::vector<std::string>;  // s1..s5, name1..name5, character1..ch
 struct PanelTest : ::testing::Test {
     World world;
     ScoreUploading* board = nullptr;
+    GameObject* panel = nullptr;
     ScoreLoader* loader = nullptr;
 
     PanelTest() {
         world.log().setEcho(false);
         world.dontDestroyOnLoad(world.createObject("SceneHandler"));
         board = &world.find("SceneHandler")->addComponent<ScoreUploading>();
-        loader = &world.createObject("Leaderboard").addComponent<ScoreLoader>();
-        for (auto label : labels())
-            (loader->*label) = &world.createObject("Label").addComponent<Text>();
-        show(Texts(15, "-"));
+        panel = &world.createObject("leaderList");
+        loader = &addLeaderboardTable(world, *panel, {400.0f, 240.0f});
     }
+    Text& cell(const std::string& name) { return world.require(name).require<Text>(); }
 
     static std::vector<ScoreLoader::Label ScoreLoader::*> labels() {
         using SL = ScoreLoader;
@@ -78,12 +80,49 @@ TEST_F(PanelTest, EachFrameCopiesTheListsAsFarAsTheyReach) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        show(Texts(15, "-"));
+        show(Texts(15, "-"));  // as the scene builds them
         board->num = c.num;
         board->oName = c.oName;
         world.runFrame(1.0 / 30.0);
         EXPECT_EQ(shown(), c.shown);
     }
+}
+
+TEST_F(PanelTest, TheBestPlaceIsTheTopRowAndAHiddenPanelStandsStill) {
+    board->num = kScores;
+    board->oName = kNames;
+    world.runFrame(1.0 / 30.0);
+    EXPECT_EQ(cell("Board Score 1").text, "500");
+    EXPECT_EQ(cell("Board Player 1").text, "E");
+    EXPECT_EQ(cell("Board Character 1").text, "v");
+    EXPECT_EQ(cell("Board Score 5").text, "100");
+    EXPECT_EQ(cell("Board Player 5").text, "A");
+    float above = 480.0f;
+    for (int rank = 1; rank <= 5; ++rank) {
+        SCOPED_TRACE(rank);
+        const std::string n = std::to_string(rank);
+        EXPECT_EQ(cell("Board Rank " + n).text, n + ".");
+        // The row lies below the one before it, and its cells side by side on screen.
+        const float y = cell("Board Score " + n).screenPosition().y;
+        EXPECT_LT(y, above - 20.0f);
+        above = y;
+        float right = 0.0f;
+        for (const char* column : {"Rank", "Player", "Character", "Score"}) {
+            const Text& t = cell(std::string("Board ") + column + " " + n);
+            EXPECT_EQ(t.screenPosition().y, y);
+            EXPECT_GE(t.screenPosition().x - t.size.x / 2, right) << column;
+            right = t.screenPosition().x + t.size.x / 2;
+        }
+        EXPECT_LE(right, 800.0f);
+    }
+
+    panel->setActive(false);  // closed: the table is not filled
+    board->num = {1, 2, 3, 4, 5};
+    world.runFrame(1.0 / 30.0);
+    EXPECT_EQ(loader->s5->text, "500");
+    panel->setActive(true);
+    world.runFrame(1.0 / 30.0);
+    EXPECT_EQ(cell("Board Score 1").text, "5");
 }
 
 TEST_F(PanelTest, EmptiedListsLeaveTheOldBoardUntilTheNewOneArrives) {
