@@ -1,4 +1,5 @@
 // The enemy side of the City level, as the level builds it.
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -46,12 +47,12 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
     level();
     // Nobody loses meanwhile: the spawners' copies would end the game.
     std::map<std::string, int> seen;
-    std::set<engine::GameObject*> counted;
+    std::set<std::uint64_t> counted;  // handle keys: a removed copy's address is reused
     for (int i = 0; i < 1200; ++i) {  // 40 s
         one().HP = one().maxHP;
         frames(1);
         world.forEachObject([&](engine::GameObject& o) {
-            if (o.isTemplate() || o.pendingDestroy() || counted.count(&o)) return;
+            if (o.isTemplate() || o.pendingDestroy() || counted.count(o.handle().key())) return;
             const bool falling = o.getComponent<game::FallingEnemy>() || o.getComponent<game::Hp>();
             if (falling) {
                 EXPECT_EQ(o.tag, "Enemy") << o.name() << ": shots stop at enemies";
@@ -68,7 +69,7 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
             if (falling || o.getComponent<game::destroyFireball>() ||
                 o.getComponent<game::ItemFall1>() || o.name() == "Laser") {
                 ++seen[o.name()];
-                counted.insert(&o);
+                counted.insert(o.handle().key());
             }
         });
     }
