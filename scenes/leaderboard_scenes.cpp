@@ -5,6 +5,7 @@
 #include "leaderboard/score_loader.h"
 #include "leaderboard/test_clients.h"
 #include "scenes/builders.h"
+#include "scenes/menu_look.h"
 #include "scenes/scenes.h"
 
 namespace game {
@@ -33,21 +34,15 @@ constexpr float kHeaderY = 95.0f;  // above the table's centre
 constexpr float kRowHeight = 36.0f;
 constexpr int kHeaderFont = 16;
 constexpr int kRowFont = 20;
-constexpr glm::vec4 kHeaderColor{0.72f, 0.76f, 0.84f, 1.0f};
-constexpr glm::vec4 kBestColor{1.0f, 0.84f, 0.35f, 1.0f};
 
 // Before the board arrives a place shows a dash.
 constexpr const char* kNothingYet = "-";
 
 engine::Text& cell(engine::World& w, const Column& column, const std::string& name,
-                   const std::string& text, glm::vec2 at, int fontSize,
+                   const std::string& text, glm::vec2 at, int fontSize, glm::vec4 color,
                    engine::GameObject& parent) {
-    engine::Text& t = label(
-        w,
-        {name.c_str(), text.c_str(), {at.x + column.x, at.y}, {column.width, kRowHeight}, fontSize},
-        &parent);
-    t.align = column.align;
-    return t;
+    return menu::label(w, name, text, {at.x + column.x, at.y}, fontSize, {column.width, kRowHeight},
+                       &parent, color, column.align);
 }
 
 // clang-format off
@@ -77,8 +72,7 @@ ScoreLoader& addLeaderboardTable(engine::World& w, engine::GameObject& panel, gl
     engine::GameObject& table = loader.gameObject();
     for (const Column& column : kColumns)
         cell(w, column, fmt::format("Board {} Header", column.name), column.name,
-             {centre.x, centre.y + kHeaderY}, kHeaderFont, table)
-            .color = kHeaderColor;
+             {centre.x, centre.y + kHeaderY}, kHeaderFont, menu::kMuted, table);
 
     // Row 1 of the loader holds the fifth-best place; the screen lists the best first.
     ScoreLoader::Label ScoreLoader::*const scores[] = {
@@ -93,13 +87,14 @@ ScoreLoader& addLeaderboardTable(engine::World& w, engine::GameObject& panel, gl
         const glm::vec2 at{centre.x, centre.y + kHeaderY - float(rank) * kRowHeight};
         const std::size_t i = std::size_t(rank - 1);
         auto name = [rank](const Column& c) { return fmt::format("Board {} {}", c.name, rank); };
-        engine::Text& place =
-            cell(w, kRank, name(kRank), fmt::format("{}.", rank), at, kRowFont, table);
-        loader.*players[i] = &cell(w, kPlayer, name(kPlayer), kNothingYet, at, kRowFont, table);
+        // The best place stands out in the menu's accent.
+        const glm::vec4 ink = rank == 1 ? menu::kAccent : menu::kInk;
+        cell(w, kRank, name(kRank), fmt::format("{}.", rank), at, kRowFont, ink, table);
+        loader.*players[i] =
+            &cell(w, kPlayer, name(kPlayer), kNothingYet, at, kRowFont, ink, table);
         loader.*characters[i] =
-            &cell(w, kCharacter, name(kCharacter), kNothingYet, at, kRowFont, table);
-        loader.*scores[i] = &cell(w, kScore, name(kScore), kNothingYet, at, kRowFont, table);
-        if (rank == 1) place.color = kBestColor;
+            &cell(w, kCharacter, name(kCharacter), kNothingYet, at, kRowFont, ink, table);
+        loader.*scores[i] = &cell(w, kScore, name(kScore), kNothingYet, at, kRowFont, ink, table);
     }
     return loader;
 }
