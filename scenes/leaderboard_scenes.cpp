@@ -23,10 +23,10 @@ struct Column {
     Align align;
 };
 // clang-format off
-constexpr Column kRank     {"Rank",      -250,  50, Align::Right};
-constexpr Column kPlayer   {"Player",    -110, 210, Align::Left};
-constexpr Column kCharacter{"Character",   95, 180, Align::Left};
-constexpr Column kScore    {"Score",      245, 100, Align::Right};
+constexpr Column kRank     {"Rank",      -260,  50, Align::Right};
+constexpr Column kPlayer   {"Player",    -120, 210, Align::Left};
+constexpr Column kCharacter{"Character",   85, 180, Align::Left};
+constexpr Column kScore    {"Score",      235, 100, Align::Right};
 // clang-format on
 constexpr Column kColumns[] = {kRank, kPlayer, kCharacter, kScore};
 
