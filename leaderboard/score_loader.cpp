@@ -1,5 +1,8 @@
 #include "leaderboard/score_loader.h"
 
+#include <fmt/format.h>
+
+#include <array>
 #include <string>
 
 #include "state/persistent_object.h"
@@ -17,34 +20,39 @@ struct Fill {
     bool score;  ///< from `num`; otherwise from `oName`
     std::size_t entry;
 };
-constexpr Fill kFills[] = {
-    {&SL::s1, true, 0},          {&SL::s2, true, 1},          {&SL::s3, true, 2},
-    {&SL::s4, true, 3},          {&SL::s5, true, 4},          {&SL::name1, false, 0},
-    {&SL::name2, false, 2},      {&SL::name3, false, 4},      {&SL::name4, false, 6},
-    {&SL::name5, false, 8},      {&SL::character1, false, 1}, {&SL::character2, false, 3},
-    {&SL::character3, false, 5}, {&SL::character4, false, 7}, {&SL::character5, false, 9},
-};
+constexpr std::array<Fill, 15> kFills = {{
+    {&SL::s1, true, 0},
+    {&SL::s2, true, 1},
+    {&SL::s3, true, 2},
+    {&SL::s4, true, 3},
+    {&SL::s5, true, 4},
+    {&SL::name1, false, 0},
+    {&SL::name2, false, 2},
+    {&SL::name3, false, 4},
+    {&SL::name4, false, 6},
+    {&SL::name5, false, 8},
+    {&SL::character1, false, 1},
+    {&SL::character2, false, 3},
+    {&SL::character3, false, 5},
+    {&SL::character4, false, 7},
+    {&SL::character5, false, 9},
+}};
 
 }  // namespace
 
 void ScoreLoader::describe(engine::Describer<ScoreLoader>& d) {
-    d.field("sceneHandler", &SL::sceneHandler)
-        .field("s1", &SL::s1)
-        .field("s2", &SL::s2)
-        .field("s3", &SL::s3)
-        .field("s4", &SL::s4)
-        .field("s5", &SL::s5)
-        .field("name1", &SL::name1)
-        .field("name2", &SL::name2)
-        .field("name3", &SL::name3)
-        .field("name4", &SL::name4)
-        .field("name5", &SL::name5)
-        .field("character1", &SL::character1)
-        .field("character2", &SL::character2)
-        .field("character3", &SL::character3)
-        .field("character4", &SL::character4)
-        .field("character5", &SL::character5)
-        .method("Download", &SL::Download);
+    d.field("sceneHandler", &SL::sceneHandler);
+    // The table's order is the fields' order: five of each kind.
+    constexpr const char* kKinds[] = {"s", "name", "character"};
+    for (std::size_t i = 0; i < kFills.size(); ++i)
+        d.field(fmt::format("{}{}", kKinds[i / 5], i % 5 + 1), kFills[i].label);
+    d.method("Download", &SL::Download);
+}
+
+SL::Label& ScoreLoader::scoreLabel(int row) { return this->*kFills.at(std::size_t(row - 1)).label; }
+SL::Label& ScoreLoader::nameLabel(int row) { return this->*kFills.at(std::size_t(row + 4)).label; }
+SL::Label& ScoreLoader::characterLabel(int row) {
+    return this->*kFills.at(std::size_t(row + 9)).label;
 }
 
 void ScoreLoader::start() {

@@ -27,6 +27,12 @@ class ScoreLoader : public engine::Behaviour {
     /// a label, or a label the scene left out, ends this frame's filling there:
     /// that label and the ones after it keep what they showed.
     void Download();
+
+    /// The labels of row `row` (1 to 5; row 1 shows place 0), for the scenes
+    /// that lay them out.
+    Label& scoreLabel(int row);
+    Label& nameLabel(int row);
+    Label& characterLabel(int row);
 };
 
 }  // namespace game

@@ -74,27 +74,20 @@ ScoreLoader& addLeaderboardTable(engine::World& w, engine::GameObject& panel, gl
         cell(w, column, fmt::format("Board {} Header", column.name), column.name,
              {centre.x, centre.y + kHeaderY}, kHeaderFont, menu::kMuted, table);
 
-    // Row 1 of the loader holds the fifth-best place; the screen lists the best first.
-    ScoreLoader::Label ScoreLoader::*const scores[] = {
-        &ScoreLoader::s5, &ScoreLoader::s4, &ScoreLoader::s3, &ScoreLoader::s2, &ScoreLoader::s1};
-    ScoreLoader::Label ScoreLoader::*const players[] = {&ScoreLoader::name5, &ScoreLoader::name4,
-                                                        &ScoreLoader::name3, &ScoreLoader::name2,
-                                                        &ScoreLoader::name1};
-    ScoreLoader::Label ScoreLoader::*const characters[] = {
-        &ScoreLoader::character5, &ScoreLoader::character4, &ScoreLoader::character3,
-        &ScoreLoader::character2, &ScoreLoader::character1};
+    // Row 1 of the loader shows the fifth-best place; the screen lists the best first.
     for (int rank = 1; rank <= 5; ++rank) {
         const glm::vec2 at{centre.x, centre.y + kHeaderY - float(rank) * kRowHeight};
-        const std::size_t i = std::size_t(rank - 1);
+        const int row = 6 - rank;
         auto name = [rank](const Column& c) { return fmt::format("Board {} {}", c.name, rank); };
         // The best place stands out in the menu's accent.
         const glm::vec4 ink = rank == 1 ? menu::kAccent : menu::kInk;
         cell(w, kRank, name(kRank), fmt::format("{}.", rank), at, kRowFont, ink, table);
-        loader.*players[i] =
+        loader.nameLabel(row) =
             &cell(w, kPlayer, name(kPlayer), kNothingYet, at, kRowFont, ink, table);
-        loader.*characters[i] =
+        loader.characterLabel(row) =
             &cell(w, kCharacter, name(kCharacter), kNothingYet, at, kRowFont, ink, table);
-        loader.*scores[i] = &cell(w, kScore, name(kScore), kNothingYet, at, kRowFont, ink, table);
+        loader.scoreLabel(row) =
+            &cell(w, kScore, name(kScore), kNothingYet, at, kRowFont, ink, table);
     }
     return loader;
 }
