@@ -2,6 +2,7 @@
 // A world of its own with the persistent object's content store and leaderboard
 // component, the game's HTTP client, and one real varnholt-server on loopback
 // per test program, whose board the tests set and read over HTTP.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -150,7 +151,7 @@ protected:
 inline Board hundreds() {
     Board b;
     for (int k = 0; k < 5; ++k)
-        b.push_back({"P" + std::to_string(k), "C" + std::to_string(k), 100 * (k + 1)});
+        b.push_back({fmt::format("P{}", k), fmt::format("C{}", k), 100 * (k + 1)});
     return b;
 }
 
