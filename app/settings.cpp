@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "content/server_index.h"
+#include "leaderboard/test_clients.h"
 #include "scenes/scenes.h"
 
 namespace app {
@@ -21,7 +22,8 @@ engine::SettingTable gameSettings() {
                                                 &kAutoplay,
                                                 &kAutoplayRestart,
                                                 &kRecord,
-                                                &kReplay};
+                                                &kReplay,
+                                                &game::settings::sharedKey};
         for (const engine::Setting* s : game::serverSettings()) all.push_back(s);
         return all;
     }();

@@ -164,10 +164,12 @@ TEST_F(PassTest, EverythingArrivesInOrderOnSharedMaterialsAndTheBootEndsInMenu) 
     EXPECT_TRUE(store->globalMusicDistrib.empty());
     // The model shares the material, so it shows the downloaded skin.
     EXPECT_EQ(model.drawnMaterial()->mainTexture->name(), url("/content/image0.png"));
-    // Three lists and 75 downloads (the music index has no address) to one host,
-    // on a single connection.
-    EXPECT_EQ(http->requestsMade(), 78);
-    EXPECT_EQ(http->connectionsOpened(), 1);
+    // Three lists, the leaderboard's name and score lists and 75 downloads (the
+    // music index has no address) to one host. The pass's downloads follow each
+    // other on one connection; the leaderboard's two start beside its first and
+    // take a connection each.
+    EXPECT_EQ(http->requestsMade(), 80);
+    EXPECT_EQ(http->connectionsOpened(), 3);
 }
 
 // Failures of single downloads while "LoadingAssets" and while another scene is
@@ -295,9 +297,9 @@ TEST_F(PassTest, AnEmptyThirdEntryStartsTwoPasses) {
     boot();
     runBoot();
     // Lists 3; the first pass 73 (its first address, the third and the music
-    // index are empty), the second 74.
+    // index are empty), the second 74, and each pass the leaderboard's two lists.
     ASSERT_TRUE(runUntil(world, [&] {
-        return http->requestsMade() == 150 && http->inFlight() == 0;
+        return http->requestsMade() == 154 && http->inFlight() == 0;
     })) << http->requestsMade();
     world.runFrame(1.0 / 30.0);
     EXPECT_TRUE(world.log().contains("Data 1"));
