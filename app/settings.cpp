@@ -21,6 +21,8 @@ engine::SettingTable gameSettings() {
                                                 &kControllerMappings,
                                                 &kAutoplay,
                                                 &kAutoplayRestart,
+                                                &kRecord,
+                                                &kReplay,
                                                 &game::settings::sharedKey};
         for (const engine::Setting* s : game::serverSettings()) all.push_back(s);
         return all;

@@ -376,20 +376,22 @@ void FrameRenderer::drawEffects() {
     SDL_RenderCopy(renderer_, effects_, nullptr, nullptr);
 }
 
-void FrameRenderer::drawOverlay(const std::vector<std::string>& lines) {
+void FrameRenderer::drawBox(const std::vector<std::string>& lines, glm::ivec2 at, bool centred) {
     if (lines.empty()) return;
     constexpr int size = 14;
     int lineH = measure("Ag", size).y + 2, widest = 0;
     for (const auto& line : lines) widest = std::max(widest, measure(line, size).x);
+    if (centred) at.x -= (widest + 12) / 2;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 170);
-    SDL_Rect box{4, 4, widest + 12, lineH * int(lines.size()) + 8};
+    SDL_Rect box{at.x, at.y, widest + 12, lineH * int(lines.size()) + 8};
     SDL_RenderFillRect(renderer_, &box);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         glm::ivec2 m = measure(lines[i], size);
         DrawText t{lines[i],
                    size,
-                   {10.0f + float(m.x) * 0.5f, 8.0f + float(lineH) * (float(i) + 0.5f)},
+                   {float(at.x) + 6.0f + float(m.x) * 0.5f,
+                    float(at.y) + 4.0f + float(lineH) * (float(i) + 0.5f)},
                    {0, 0},
                    Text::Align::Center,
                    {0.6f, 1.0f, 0.6f, 1.0f},
@@ -399,7 +401,8 @@ void FrameRenderer::drawOverlay(const std::vector<std::string>& lines) {
     }
 }
 
-void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& overlay) {
+void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& overlay,
+                         const std::string& caption) {
     if (!renderer_) return;
     ++frame_;
     const QualityPreset& q = list.quality;
@@ -449,7 +452,8 @@ void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& o
     SDL_RenderSetScale(renderer_, fit, fit);
     for (const auto& c : list.ui) drawCommand(c, true);
     SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
-    drawOverlay(overlay);
+    drawBox(overlay, {4, 4}, false);
+    if (!caption.empty()) drawBox({caption}, {width_ / 2, height_ - 28}, true);
     SDL_RenderFlush(renderer_);
     evict();
 }
