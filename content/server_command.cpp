@@ -461,14 +461,33 @@ float downloadProgress(const std::string& message) {
     return 0.0f;
 }
 
+const SC::MaterialRef* ServerCommand::materialNamed(std::string_view name) const {
+    for (const NamedMaterial& m : kNamedMaterials)
+        if (m.name == name) return &(this->*m.member);
+    return nullptr;
+}
+
+engine::RawImage* ServerCommand::portrait(int number) const {
+    if (number < 1 || number > int(kPortraits.size())) return nullptr;
+    return (this->*kPortraits[std::size_t(number - 1)]).get();
+}
+
 std::shared_ptr<engine::Material> sharedContentMaterial(std::string_view name) {
     if (!engine::World::exists()) return nullptr;
     engine::GameObject* holder = engine::World::current().find("SceneHandler");
     auto* store = holder ? holder->getComponent<ServerCommand>() : nullptr;
-    if (!store) return nullptr;
-    for (const NamedMaterial& m : kNamedMaterials)
-        if (m.name == name) return store->*m.member;
-    return nullptr;
+    const SC::MaterialRef* material = store ? store->materialNamed(name) : nullptr;
+    return material ? *material : nullptr;
+}
+
+ServerCommand& requireContentStore(engine::World& world) {
+    return world.require("SceneHandler").require<ServerCommand>();
+}
+
+void showOnOwnMaterial(engine::Renderer& renderer, const ServerCommand& store,
+                       std::string_view name) {
+    const SC::MaterialRef* material = store.materialNamed(name);
+    if (material && *material) renderer.material().mainTexture = (*material)->mainTexture;
 }
 
 }  // namespace game

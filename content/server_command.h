@@ -117,6 +117,12 @@ class ServerCommand : public engine::Behaviour {
     static std::string sourceOf(const ImageRef& image);
     static std::string sourceOf(const ClipRef& clip);
 
+    /// The shared material of that field name (`T1`, `Ban23`, `chat4`,
+    /// `defaultTex`...); null when there is no such field.
+    const MaterialRef* materialNamed(std::string_view name) const;
+    /// The portrait element `Por1`..`Por8`; null for another number.
+    engine::RawImage* portrait(int number) const;
+
 private:
     template <auto Member>
     std::string source() const {
@@ -141,5 +147,15 @@ float downloadProgress(const std::string& message);
 /// on the persistent object's content store, for scenes that build models which
 /// show downloaded images; null when there is no such store or material.
 std::shared_ptr<engine::Material> sharedContentMaterial(std::string_view name);
+
+/// The content store on the persistent object; throws MissingReference (which
+/// the callback guard logs) when there is none.
+ServerCommand& requireContentStore(engine::World& world);
+
+/// Shows the store's material `name` on this renderer only: the renderer's own
+/// material takes the shared one's main texture, so its neighbours keep theirs.
+/// Nothing changes when the store has no such material.
+void showOnOwnMaterial(engine::Renderer& renderer, const ServerCommand& store,
+                       std::string_view name);
 
 }  // namespace game
