@@ -1,7 +1,7 @@
 #pragma once
 // A world with the persistent object's content store and character data, an
-// HTTP client, and a real file server on loopback whose answers the tests write
-// as files.
+// HTTP client, and (once an address is asked for) a real file server on
+// loopback whose answers the tests write as files.
 
 #include <memory>
 #include <string>
@@ -25,7 +25,6 @@ struct ContentWorld {
 
     ContentWorld() {
         world.log().setEcho(false);
-        server = std::make_unique<http_fixture::FileServer>(dir.path());
         http = std::make_unique<engine::Http>(world);
         persistent = &world.createObject("SceneHandler");
         world.dontDestroyOnLoad(*persistent);
@@ -38,9 +37,13 @@ struct ContentWorld {
         http_fixture::writeFile(dir.path() / path.substr(1), body);
         return url(path);
     }
-    std::string url(const std::string& path) const { return server->base() + path; }
+    /// The file server starts with the first address asked for.
+    std::string url(const std::string& path) {
+        if (!server) server = std::make_unique<http_fixture::FileServer>(dir.path());
+        return server->base() + path;
+    }
     /// An address the server answers with 404.
-    std::string missing() const { return url("/status/404"); }
+    std::string missing() { return url("/status/404"); }
 
     /// Log lines that contain `part`.
     std::size_t logLines(std::string_view part) {

@@ -82,6 +82,8 @@ struct PassTest : ::testing::Test {
         writeFile(dir.path() / "lists/link", join(links));
         writeFile(dir.path() / "lists/music", join(music));
         writeFile(dir.path() / "lists/score", join(scores));
+        for (const char* list : {"slots", "beard", "hair"})
+            writeFile(dir.path() / "models" / list, "1*2*3*");
     }
 
     void boot(const std::string& scene = "LoadingAssets") {
@@ -91,7 +93,10 @@ struct PassTest : ::testing::Test {
         world.dontDestroyOnLoad(persistent);
         store = &persistent.addComponent<ServerCommand>();
         persistent.addComponent<ScoreUploading>();
-        persistent.addComponent<CharacterSlotData>();
+        auto& slots = persistent.addComponent<CharacterSlotData>();
+        slots.slotURL = url("/models/slots");
+        slots.slotURLB = url("/models/beard");
+        slots.slotURLH = url("/models/hair");
         probe = &persistent.addComponent<ProgressProbe>();
         store->globalLink = url("/lists/link");
         store->musicLink = url("/lists/music");
@@ -164,10 +169,11 @@ TEST_F(PassTest, EverythingArrivesInOrderOnSharedMaterialsAndTheBootEndsInMenu) 
     EXPECT_TRUE(store->globalMusicDistrib.empty());
     // The model shares the material, so it shows the downloaded skin.
     EXPECT_EQ(model.drawnMaterial()->mainTexture->name(), url("/content/image0.png"));
-    // Three lists and 75 downloads (the music index has no address) to one host,
-    // on a single connection.
-    EXPECT_EQ(http->requestsMade(), 78);
-    EXPECT_EQ(http->connectionsOpened(), 1);
+    // Three lists, the three character lists and 75 downloads (the music index
+    // has no address) to one host: the pass on a single connection, and the
+    // character lists, asked for beside its first request, on at most three more.
+    EXPECT_EQ(http->requestsMade(), 81);
+    EXPECT_LE(http->connectionsOpened(), 4);
 }
 
 // Failures of single downloads while "LoadingAssets" and while another scene is
@@ -272,9 +278,9 @@ TEST_F(PassTest, AnEmptyThirdEntryStartsTwoPasses) {
     boot();
     runBoot();
     // Lists 3; the first pass 73 (its first address, the third and the music
-    // index are empty), the second 74.
+    // index are empty), the second 74; the character lists 3, once for both.
     ASSERT_TRUE(runUntil(world, [&] {
-        return http->requestsMade() == 150 && http->inFlight() == 0;
+        return http->requestsMade() == 153 && http->inFlight() == 0;
     })) << http->requestsMade();
     world.runFrame(1.0 / 30.0);
     EXPECT_TRUE(world.log().contains("Data 1"));
