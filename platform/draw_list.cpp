@@ -255,7 +255,7 @@ private:
                     break;
             }
             if (swing != 0.0f) {
-                glm::vec2 pivot = centre + turn({0.0f, -quad.size.y * 0.5f}, angle);
+                glm::vec2 pivot{part.joint.x * side * scale.x, -part.joint.y * scale.y};
                 centre = pivot + turn(centre - pivot, swing);
                 angle += swing;
             }

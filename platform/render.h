@@ -65,12 +65,13 @@ public:
 struct MeshPart {
     enum class Shape { Box, Ellipse };
     /// What moves the part while its model runs: the body bobs and leans; legs
-    /// and arms also swing about the middle of their top edge.
+    /// and arms also swing about their `joint`.
     enum class Limb { Body, FrontLeg, BackLeg, FrontArm, BackArm };
 
     glm::vec2 centre{0.0f};  ///< from the object's origin in world units; +x is the facing side
     glm::vec2 size{1.0f, 1.0f};
-    float angle = 0.0f;  ///< degrees, turning the facing side up
+    glm::vec2 joint{0.0f};  ///< the hip or shoulder a leg or an arm swings about, as `centre`
+    float angle = 0.0f;     ///< degrees, turning the facing side up
     Shape shape = Shape::Box;
     Limb limb = Limb::Body;
     /// The region of the main texture shown: left, top, right, bottom, 0 to 1.

@@ -218,6 +218,7 @@ TEST_F(DrawTest, MeshPartsShowTheirRegionShapeAndSideAndSwingWithThePose) {
     MeshPart leg;
     leg.centre = {0, -1};
     leg.size = {0.2f, 1};
+    leg.joint = {0, -0.5f};
     leg.limb = MeshPart::Limb::FrontLeg;
     leg.textured = false;
     leg.tint = {1, 1, 0, 1};
@@ -249,7 +250,7 @@ TEST_F(DrawTest, MeshPartsShowTheirRegionShapeAndSideAndSwingWithThePose) {
     anim.setBool("Running Forward", true);
     anim.clock = 0.15f;  // mid-stride
     draw();
-    EXPECT_GT(std::abs(foot() - 400.0), 4.0) << "the leg swings about its top";
+    EXPECT_GT(std::abs(foot() - 400.0), 4.0) << "the leg swings about its hip";
     EXPECT_PIXEL(400 + 48, 240 - 4, 0, 0, 255);
 }
 
