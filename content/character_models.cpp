@@ -23,19 +23,6 @@ std::vector<int> SlotList::entries() const {
 namespace {
 
 using CSH = CharacterSizeHandler;
-using Part = CSH::ObjectRef CSH::*;
-
-// Per build, in the order of the value codes: slim (1), middle (2), heavy (3).
-struct BuildParts {
-    std::array<Part, 3> meshes;  ///< beard styles 1, 2, 3
-    std::array<Part, 3> hair;    ///< first, second, third piece
-};
-constexpr std::array<BuildParts, 3> kBuilds{{
-    {{&CSH::Slim, &CSH::SlimB, &CSH::SlimF}, {&CSH::SlimH, &CSH::SlimH2, &CSH::SlimH3}},
-    {{&CSH::Average, &CSH::AverageB, &CSH::AverageF},
-     {&CSH::AverageH, &CSH::AverageH2, &CSH::AverageH3}},
-    {{&CSH::Fat, &CSH::FatB, &CSH::FatF}, {&CSH::FatH, &CSH::FatH2, &CSH::FatH3}},
-}};
 constexpr int kHeavy = 3;
 
 void show(const CSH::ObjectRef& part, bool shown) {
@@ -43,6 +30,13 @@ void show(const CSH::ObjectRef& part, bool shown) {
 }
 
 }  // namespace
+
+const std::array<CSH::BuildFields, 3> CharacterSizeHandler::kBuilds{{
+    {{&CSH::Slim, &CSH::SlimB, &CSH::SlimF}, {&CSH::SlimH, &CSH::SlimH2, &CSH::SlimH3}},
+    {{&CSH::Average, &CSH::AverageB, &CSH::AverageF},
+     {&CSH::AverageH, &CSH::AverageH2, &CSH::AverageH3}},
+    {{&CSH::Fat, &CSH::FatB, &CSH::FatF}, {&CSH::FatH, &CSH::FatH2, &CSH::FatH3}},
+}};
 
 void CharacterSizeHandler::describe(engine::Describer<CharacterSizeHandler>& d) {
     d.property("l", &CSH::bodyList)
@@ -58,16 +52,17 @@ void CharacterSizeHandler::start() {
     lh = {slots, &CharacterSlotData::numH};
 }
 
-void CharacterSizeHandler::update() {
-    // A list that does not reach this slot yet ends the step; what was set stays.
-    std::optional<int> body = l.at(slotNum);
+void CharacterSizeHandler::update() { showCodes(l.at(slotNum), lb.at(slotNum), lh.at(slotNum)); }
+
+void CharacterSizeHandler::showCodes(std::optional<int> body, std::optional<int> beard,
+                                     std::optional<int> hair) {
+    // What was set before a missing value stays.
     if (!body || *body < 1 || *body > 3) return;
-    const BuildParts& build = kBuilds[std::size_t(*body - 1)];
+    const BuildFields& build = kBuilds[std::size_t(*body - 1)];
     show(mainChain, true);
     show(FatChain, *body == kHeavy);
     show(Chain, *body != kHeavy);
 
-    std::optional<int> beard = lb.at(slotNum);
     if (!beard) return;
     if (*beard >= 1 && *beard <= 3) {
         engine::GameObject* source = (this->*build.meshes[std::size_t(*beard - 1)]).get();
@@ -76,7 +71,6 @@ void CharacterSizeHandler::update() {
             skin->sharedMesh = from->sharedMesh;
     }
 
-    std::optional<int> hair = lh.at(slotNum);
     if (!hair || *hair < 1 || *hair > 4) return;
     // 1 is no hair; 2, 3 and 4 show the first, second or third piece alone.
     for (std::size_t piece = 0; piece < build.hair.size(); ++piece)

@@ -3,6 +3,7 @@
 /// server's lists, re-applied every frame so a late list shows at once, and its
 /// downloaded skin, put on once.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +49,14 @@ class CharacterSizeHandler : public engine::Behaviour {
     ObjectRef FatH3, SlimH3, AverageH3;
     ObjectRef FatChain, Chain, mainChain;
 
+    /// The fields of each build, in the order of the value codes (slim, middle,
+    /// heavy): its mesh sources for beard styles 1 to 3 and its three hair pieces.
+    struct BuildFields {
+        std::array<ObjectRef CharacterSizeHandler::*, 3> meshes;
+        std::array<ObjectRef CharacterSizeHandler::*, 3> hair;
+    };
+    static const std::array<BuildFields, 3> kBuilds;
+
     static void describe(engine::Describer<CharacterSizeHandler>& d);
     std::vector<int> bodyList() const { return l.entries(); }
     std::vector<int> beardList() const { return lb.entries(); }
@@ -56,6 +65,9 @@ class CharacterSizeHandler : public engine::Behaviour {
     /// Takes the lists of the character data on "SceneHandler".
     void start() override;
     void update() override;
+    /// Shows a body, beard and hair value as the lists' entries do; a missing
+    /// value (a list that does not reach the slot yet) ends it there.
+    void showCodes(std::optional<int> body, std::optional<int> beard, std::optional<int> hair);
 };
 
 /// Puts a character's downloaded skin on this model's renderer alone.
