@@ -2,14 +2,16 @@
 // scripts, tests and bots; also reads and writes save files.
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <deque>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <sstream>
 
 #include "app/script.h"
+#include "app/settings.h"
 #include "app/window_run.h"
-#include "content/server_index.h"
 #include "enemies/autoplay.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/world.h"
@@ -18,21 +20,6 @@
 #include "state/scene_handler.h"
 
 namespace {
-
-struct Options {
-    bool headless = false;
-    bool windowed = false;
-    std::string script;
-    std::string scene = "StartingApplication";
-    std::optional<std::uint64_t> seed;
-    std::string dataDir;
-    long frames = -1;
-    bool twoPlayers = false;
-    bool autoplay = false;
-    std::string controllerMappings;
-    bool autoplayRestart = false;
-    game::ServerIndexFlags servers;
-};
 
 std::optional<std::string> readFile(const std::string& path, std::size_t limit,
                                     std::string* error) {
@@ -100,35 +87,40 @@ void startDirectly(engine::World& world, const std::string& scene) {
     world.switchSceneNow(scene);
 }
 
-int runGame(const Options& o) {
+int runGame(engine::Settings settings) {
+    const std::string scriptPath = settings.text(app::kScript);
+    const std::string scene = settings.text(app::kScene);
+    const bool autoplay = settings.on(app::kAutoplay);
+    // Frames beyond what a long counts are as good as no end at all.
+    const std::optional<std::uint64_t> frameLimit = settings.count(app::kFrames);
+    const long frames =
+        frameLimit ? long(std::min<std::uint64_t>(*frameLimit, std::numeric_limits<long>::max()))
+                   : -1;
     // A script is read whole before anything starts, so a malformed line costs nothing.
     std::optional<std::vector<app::ScriptCommand>> script;
-    if (!o.script.empty()) {
+    if (!scriptPath.empty()) {
         std::string error;
-        auto text = readFile(o.script, 4 << 20, &error);
-        if (text) script = app::parseScript(*text, o.script, &error);
+        auto text = readFile(scriptPath, 4 << 20, &error);
+        if (text) script = app::parseScript(*text, scriptPath, &error);
         if (!script) {
             std::cerr << "varnholt: " << error << "\n";
             return 2;
         }
     }
 
-    if (std::string error = game::configureServerIndex(o.servers); !error.empty()) {
-        std::cerr << "varnholt: " << error << "\n";
-        return 2;
-    }
-    // The level reads the two-player choice where the scene is built.
-    if (o.twoPlayers) setenv("VARNHOLT_TWO_PLAYERS", "1", 1);
-
     engine::World world;
-    world.files().setFolder(o.dataDir.empty() ? engine::defaultDataFolder()
-                                              : std::filesystem::path(o.dataDir));
+    world.settings() = std::move(settings);
+    const engine::Settings& s = world.settings();
+    std::string dataDir = s.text(app::kDataDir);
+    world.files().setFolder(dataDir.empty() ? engine::defaultDataFolder()
+                                            : std::filesystem::path(dataDir));
     if (!world.log().openFile(world.files().pathOf("varnholt.log")))
         std::cerr << "varnholt: cannot write the log file in " << world.files().folder() << "\n";
-    world.random().seed(o.seed ? *o.seed : std::random_device{}());
+    const std::optional<std::uint64_t> seed = s.count(app::kSeed);
+    world.random().seed(seed ? *seed : std::random_device{}());
     game::registerScenes(world);
-    if (!world.hasScene(o.scene)) {
-        std::cerr << "varnholt: no scene named \"" << o.scene << "\"; the scenes are:";
+    if (!world.hasScene(scene)) {
+        std::cerr << "varnholt: no scene named \"" << scene << "\"; the scenes are:";
         for (auto& name : world.sceneNames()) std::cerr << " \"" << name << "\"";
         std::cerr << "\n";
         return 2;
@@ -138,21 +130,21 @@ int runGame(const Options& o) {
             std::cout << "scene: " << name << std::endl;
         };
 
-    if (o.autoplay) game::enableAutoplay(world, {o.autoplayRestart});
-    if (o.scene != "StartingApplication")
-        startDirectly(world, o.scene);
+    if (autoplay) game::enableAutoplay(world, {s.on(app::kAutoplayRestart)});
+    if (scene != "StartingApplication")
+        startDirectly(world, scene);
     else
-        world.switchSceneNow(o.scene);
+        world.switchSceneNow(scene);
 
-    if (!o.headless && !script) {
+    if (!s.on(app::kHeadless) && !script) {
         app::WindowOptions window;
-        window.windowed = o.windowed;
-        window.controllerMappings = o.controllerMappings;
-        if (o.frames >= 0) window.frames = std::uint64_t(o.frames);
+        window.windowed = s.on(app::kWindowed);
+        window.controllerMappings = s.text(app::kControllerMappings);
+        if (frames >= 0) window.frames = std::uint64_t(frames);
         std::string error;
         if (app::runWindowed(world, window, &error)) return 0;
         std::cerr << "varnholt: no window (" << error << "); running headless\n";
-        if (o.frames < 0 && !o.autoplay) {
+        if (frames < 0 && !autoplay) {
             // Without a person at a window, the bot plays one game of the level
             // (at most ten minutes of game time) and says how it went.
             if (world.activeSceneName() != "City") startDirectly(world, "City");
@@ -164,51 +156,60 @@ int runGame(const Options& o) {
     // Headless frames are drawn only when a screenshot asks for one.
     auto offscreen = engine::sdl::installOffscreen(world);
     if (script) {
-        app::ScriptDriver driver(world, std::move(*script), o.script, std::cout, std::cerr);
+        app::ScriptDriver driver(world, std::move(*script), scriptPath, std::cout, std::cerr);
         return driver.run();
     }
-    if (o.autoplay) {
-        std::cout << game::runAutoplayHeadless(world, o.frames) << std::endl;
+    if (autoplay) {
+        std::cout << game::runAutoplayHeadless(world, frames) << std::endl;
         return 0;
     }
-    runHeadless(world, o.frames);
+    runHeadless(world, frames);
     return 0;
 }
+
+/// One command-line option for each setting of the table.
+class SettingFlags {
+public:
+    SettingFlags(CLI::App& cli, engine::SettingTable table) {
+        for (const engine::Setting* s : table) {
+            auto& entry = entries_.emplace_back(Entry{s, nullptr, {}});
+            std::string flag = "--" + std::string(s->name);
+            std::string help = engine::Settings::help(*s);
+            if (s->kind == engine::SettingKind::Switch) {
+                entry.option = cli.add_flag(flag)->description(help);
+                continue;
+            }
+            // Taken as text: the settings check values themselves and say what
+            // a value must be, in words a player reads.
+            entry.option = cli.add_option(flag, entry.value, help);
+            entry.option->type_name(s->kind == engine::SettingKind::Count ? "N" : "TEXT");
+        }
+    }
+    /// The flags given, by setting name ("1" for a switch).
+    std::map<std::string, std::string> given() const {
+        std::map<std::string, std::string> out;
+        for (const Entry& e : entries_)
+            if (e.option->count() > 0)
+                out[std::string(e.setting->name)] =
+                    e.setting->kind == engine::SettingKind::Switch ? "1" : e.value;
+        return out;
+    }
+
+private:
+    struct Entry {
+        const engine::Setting* setting;
+        CLI::Option* option;
+        std::string value;
+    };
+    std::deque<Entry> entries_;  ///< CLI11 writes into the values, so they must not move
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Varnholt: a side-view arcade shooter."};
     cli.set_help_all_flag("--help-all", "All options, with those of the subcommands");
-    Options o;
-    cli.add_flag("--headless", o.headless, "No window: fixed frame time of 1/30 s, no pacing");
-    cli.add_flag("--windowed", o.windowed, "A window instead of full screen");
-    cli.add_option("--script", o.script, "Drive the game from a script file (runs headless)");
-    cli.add_option("--scene", o.scene, "Start in this scene instead of \"StartingApplication\"");
-    cli.add_option("--seed", o.seed, "Seed of the random numbers");
-    cli.add_option("--data-dir", o.dataDir,
-                   "Folder of the save file and the log (default: VARNHOLT_DATA_DIR, "
-                   "else $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt)");
-    cli.add_option("--frames", o.frames, "Stop after this many frames")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_flag("--two-players", o.twoPlayers,
-                 "Two players share the device (also VARNHOLT_TWO_PLAYERS=1)");
-    cli.add_option("--controller-mappings", o.controllerMappings,
-                   "Game controller mappings file (also VARNHOLT_CONTROLLER_MAPPINGS)");
-    cli.add_flag("--autoplay", o.autoplay,
-                 "A bot plays player one; headless, the run ends at game over (or --frames) with a "
-                 "summary line");
-    cli.add_flag("--autoplay-restart", o.autoplayRestart,
-                 "With --autoplay: start the level again at each game over");
-    cli.add_option("--https-base", o.servers.httpsBase,
-                   "Base address of every HTTPS server role (also VARNHOLT_HTTPS_BASE; default "
-                   "https://127.0.0.1:8443)");
-    cli.add_option("--http-base", o.servers.httpBase,
-                   "Base address of every HTTP server role (also VARNHOLT_HTTP_BASE; default "
-                   "http://127.0.0.1:8080)");
-    cli.add_option("--ca-file", o.servers.caFile,
-                   "Certificate file to trust besides the system's (also VARNHOLT_CA_FILE), e.g. a "
-                   "local server's");
+    SettingFlags flags(cli, app::gameSettings());
 
     auto* save = cli.add_subcommand("save", "Read or write a save file")->require_subcommand(1);
     std::string file;
@@ -230,6 +231,10 @@ int main(int argc, char** argv) {
     }
     if (*show) return saveShow(file);
     if (*write) return saveWrite(file, data);
-    if (!o.script.empty()) o.headless = true;
-    return runGame(o);
+    engine::Settings settings;
+    if (std::string error = settings.resolve(app::gameSettings(), flags.given()); !error.empty()) {
+        std::cerr << "varnholt: " << error << "\n";
+        return 2;
+    }
+    return runGame(std::move(settings));
 }

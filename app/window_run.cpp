@@ -1,7 +1,6 @@
 #include "app/window_run.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "platform/sdl/window.h"
@@ -13,9 +12,6 @@ bool runWindowed(engine::World& world, const WindowOptions& options, std::string
     engine::sdl::WindowSettings settings;
     settings.fullscreen = !options.windowed && world.graphics().fullscreen;
     settings.controllerMappings = options.controllerMappings;
-    if (settings.controllerMappings.empty())
-        if (const char* env = std::getenv("VARNHOLT_CONTROLLER_MAPPINGS"))
-            settings.controllerMappings = env;
     if (std::string e = window.open(settings); !e.empty()) {
         if (error) *error = e;
         return false;

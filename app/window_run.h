@@ -11,7 +11,7 @@ namespace app {
 
 struct WindowOptions {
     bool windowed = false;  ///< a window instead of full screen
-    /// An SDL game controller mappings file to read (else VARNHOLT_CONTROLLER_MAPPINGS).
+    /// An SDL game controller mappings file to read, optional.
     std::string controllerMappings;
     std::function<void(engine::World&)> afterFrame;  ///< the script driver, when there is one
     std::uint64_t frames = 0;  ///< stop after this many frames (0: when the game quits)

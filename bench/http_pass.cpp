@@ -12,11 +12,31 @@
 
 namespace {
 
+/// The server settings as the game takes them from the variables (no flags here).
+struct FromVariables {
+    engine::Settings settings;
+    std::string problem;
+};
+const FromVariables& fromVariables() {
+    static const FromVariables resolved = [] {
+        FromVariables r;
+        r.problem = r.settings.resolve(game::serverSettings(), {});
+        return r;
+    }();
+    return resolved;
+}
+
+/// A world with those settings and the game's HTTP client.
+engine::Http& clientOf(engine::World& world) {
+    world.log().setEcho(false);
+    world.settings() = fromVariables().settings;
+    return world.installHttp(game::httpOptions(world.settings()));
+}
+
 // The link and music lists, fetched once.
 std::vector<std::string> fetchLists(std::string* error) {
     engine::World world;
-    world.log().setEcho(false);
-    engine::Http http(world, game::httpOptions());
+    engine::Http& http = clientOf(world);
     std::vector<std::string> list;
     for (const char* path :
          {"/games/Varnholt/shootout.php", "/games/Varnholt/shootout_music.php"}) {
@@ -34,7 +54,7 @@ std::vector<std::string> fetchLists(std::string* error) {
 /// The two server lists of the index's content server, fetched once; null (and the
 /// benchmark skipped) when there is no server or the lists are short.
 const std::vector<std::string>* serverLists(benchmark::State& state) {
-    if (auto problem = game::configureServerIndex({}); !problem.empty()) {
+    if (const std::string& problem = fromVariables().problem; !problem.empty()) {
         state.SkipWithError(problem.c_str());
         return nullptr;
     }
@@ -54,10 +74,9 @@ void BM_DownloadPass(benchmark::State& state) {
     double frames = 0, connections = 0, hosts = 0, maxPerHost = 0;
     for (auto _ : state) {
         engine::World world;
-        world.log().setEcho(false);
+        engine::Http& http = clientOf(world);
         for (const char* name : {"LoadingAssets", "Menu", "NoConnection"})
             world.registerScene(name, [](engine::World&) {});
-        engine::Http http(world, game::httpOptions());
         world.switchSceneNow("LoadingAssets");
         auto& persistent = world.createObject("SceneHandler");
         world.dontDestroyOnLoad(persistent);
@@ -96,8 +115,7 @@ void BM_SequentialGets(benchmark::State& state) {
     double frames = 0, connections = 0;
     for (auto _ : state) {
         engine::World world;
-        world.log().setEcho(false);
-        engine::Http http(world, game::httpOptions());
+        engine::Http& http = clientOf(world);
         std::uint64_t first = world.frame();
         for (const std::string& url : urls) {
             auto request = http.get(url);

@@ -2,100 +2,51 @@
 
 #include <array>
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+
+#include "platform/world.h"
 
 namespace game {
 
 namespace {
 
-constexpr const char* kDefaultHttpsBase = "https://127.0.0.1:8443";
-constexpr const char* kDefaultHttpBase = "http://127.0.0.1:8080";
-
 struct RoleInfo {
-    const char* envName;
+    const engine::Setting* host;
     bool https;
 };
 
 // Content and accounts are reached over TLS, since the account requests carry
 // passwords in the query; the leaderboard, upload log and test server over HTTP.
 constexpr std::array<RoleInfo, 5> kRoles{{
-    {"VARNHOLT_CONTENT_HOST", true},
-    {"VARNHOLT_ACCOUNT_HOST", true},
-    {"VARNHOLT_LEADERBOARD_HOST", false},
-    {"VARNHOLT_UPLOAD_LOG_HOST", false},
-    {"VARNHOLT_LOCAL_TEST_HOST", false},
+    {&settings::contentHost, true},
+    {&settings::accountHost, true},
+    {&settings::leaderboardHost, false},
+    {&settings::uploadLogHost, false},
+    {&settings::localTestHost, false},
 }};
 
-struct Index {
-    std::array<std::string, 5> bases;
-    std::string caFile;
+constexpr std::array<const engine::Setting*, 8> kSettings{
+    &settings::httpsBase,     &settings::httpBase,      &settings::caFile,
+    &settings::contentHost,   &settings::accountHost,   &settings::leaderboardHost,
+    &settings::uploadLogHost, &settings::localTestHost,
 };
 
-std::string env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::string trimSlash(std::string base) {
-    while (!base.empty() && base.back() == '/') base.pop_back();
+std::string_view trimSlash(std::string_view base) {
+    while (!base.empty() && base.back() == '/') base.remove_suffix(1);
     return base;
 }
 
-// Builds the index, or returns an error text.
-std::string build(const ServerIndexFlags& flags, Index& out) {
-    auto pick = [](const std::string& flag, const char* envName, const char* fallback) {
-        if (!flag.empty()) return flag;
-        std::string fromEnv = env(envName);
-        return fromEnv.empty() ? std::string(fallback) : fromEnv;
-    };
-    std::string httpsBase =
-        trimSlash(pick(flags.httpsBase, "VARNHOLT_HTTPS_BASE", kDefaultHttpsBase));
-    std::string httpBase = trimSlash(pick(flags.httpBase, "VARNHOLT_HTTP_BASE", kDefaultHttpBase));
-    if (auto e = checkBase(httpsBase); !e.empty()) return "bad HTTPS base " + httpsBase + ": " + e;
-    if (auto e = checkBase(httpBase); !e.empty()) return "bad HTTP base " + httpBase + ": " + e;
-    for (std::size_t i = 0; i < kRoles.size(); ++i) {
-        std::string role = trimSlash(env(kRoles[i].envName));
-        if (role.empty()) {
-            out.bases[i] = kRoles[i].https ? httpsBase : httpBase;
-            continue;
-        }
-        // A bare host:port takes the role's own scheme.
-        if (role.find("://") == std::string::npos)
-            role = std::string(kRoles[i].https ? "https://" : "http://") + role;
-        if (auto e = checkBase(role); !e.empty())
-            return std::string("bad ") + kRoles[i].envName + " " + role + ": " + e;
-        out.bases[i] = role;
-    }
-    out.caFile = flags.caFile.empty() ? env("VARNHOLT_CA_FILE") : flags.caFile;
-    if (!out.caFile.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(out.caFile, ec))
-            return "the CA file " + out.caFile + " is not a file that can be read";
-    }
-    return "";
-}
-
-Index& index() {
-    static Index current = [] {
-        Index fresh;
-        if (std::string error = build({}, fresh); !error.empty()) {
-            // Bad environment values before configureServerIndex ran: the
-            // compiled-in hosts, until the command line settles it.
-            std::fprintf(stderr, "varnholt: %s; using the compiled-in servers\n", error.c_str());
-            fresh = Index{};
-            for (std::size_t i = 0; i < kRoles.size(); ++i)
-                fresh.bases[i] = kRoles[i].https ? kDefaultHttpsBase : kDefaultHttpBase;
-        }
-        return fresh;
-    }();
-    return current;
+/// A role's host as given, with its scheme: a bare host:port takes the role's own.
+std::string withScheme(std::string_view host, bool https) {
+    std::string out(trimSlash(host));
+    if (out.find("://") == std::string::npos) out = (https ? "https://" : "http://") + out;
+    return out;
 }
 
 }  // namespace
 
 std::string checkBase(std::string_view base) {
+    base = trimSlash(base);
     std::string_view rest;
     if (base.starts_with("https://"))
         rest = base.substr(8);
@@ -143,25 +94,43 @@ std::string checkBase(std::string_view base) {
     return "";
 }
 
-std::string configureServerIndex(const ServerIndexFlags& flags) {
-    Index fresh;
-    if (std::string error = build(flags, fresh); !error.empty()) return error;
-    index() = std::move(fresh);
-    // A client made before the command line was read takes the new trust too.
-    if (engine::Http* http = engine::Http::instance()) http->setOptions(httpOptions());
+std::string checkHttpsHost(std::string_view host) { return checkBase(withScheme(host, true)); }
+std::string checkHttpHost(std::string_view host) { return checkBase(withScheme(host, false)); }
+
+std::string checkCaFile(std::string_view path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path), ec))
+        return "it is not a file that can be read";
     return "";
 }
 
-const std::string& serverBase(ServerRole role) { return index().bases[std::size_t(role)]; }
+engine::SettingTable serverSettings() { return kSettings; }
+
+std::string serverBase(const engine::Settings& s, ServerRole role) {
+    const RoleInfo& r = kRoles[std::size_t(role)];
+    std::string host = s.text(*r.host);
+    if (!host.empty()) return withScheme(host, r.https);
+    return std::string(trimSlash(s.text(r.https ? settings::httpsBase : settings::httpBase)));
+}
+
+std::string serverUrl(const engine::Settings& s, ServerRole role, std::string_view path) {
+    return serverBase(s, role) + std::string(path);
+}
+
+engine::HttpOptions httpOptions(const engine::Settings& s) {
+    engine::HttpOptions options;
+    options.caFile = s.text(settings::caFile);
+    return options;
+}
+
+std::string serverBase(ServerRole role) {
+    static const engine::Settings kCompiledIn;
+    return serverBase(engine::World::exists() ? engine::World::current().settings() : kCompiledIn,
+                      role);
+}
 
 std::string serverUrl(ServerRole role, std::string_view path) {
     return serverBase(role) + std::string(path);
-}
-
-engine::HttpOptions httpOptions() {
-    engine::HttpOptions options;
-    options.caFile = index().caFile;
-    return options;
 }
 
 }  // namespace game

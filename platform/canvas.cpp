@@ -4,14 +4,16 @@
 
 namespace engine {
 
-Canvas::Canvas(World& world) : world_(world) { world_.addSubsystem(this); }
-Canvas::~Canvas() { world_.removeSubsystem(this); }
-
 void Canvas::pointerDown(int pointer, glm::vec2 at) { queue_.push_back(Down{pointer, at}); }
 void Canvas::pointerMove(int pointer, glm::vec2 at) { queue_.push_back(Move{pointer, at}); }
 void Canvas::pointerUp(int pointer, glm::vec2 at) { queue_.push_back(Up{pointer, at}); }
 void Canvas::textInput(std::string typed) { queue_.push_back(Typed{std::move(typed)}); }
 void Canvas::editKey(EditKey key) { queue_.push_back(Key{key}); }
+
+void Canvas::dispatch() {
+    if (touchesPress_) followTouches(world_.input().touches());
+    flush();
+}
 
 void Canvas::flush() {
     // A handler may queue more (it may not, today), so take the batch first.
@@ -44,7 +46,6 @@ void Canvas::followTouches(const std::vector<Touch>& touches) {
             ++it;
         }
     }
-    flush();
 }
 
 std::vector<UiElement*> Canvas::elements(const World& world) {

@@ -3,8 +3,8 @@
 /// top of the drawing down, presses, drags, focus and text editing.
 ///
 /// Back ends call the pointer and key functions whenever events arrive; the
-/// canvas applies them in frame phase 1, so buttons run their methods inside the
-/// frame like every other callback.
+/// world's canvas applies them in frame phase 1 (World::runFrame calls dispatch),
+/// so buttons run their methods inside the frame like every other callback.
 
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>
@@ -21,11 +21,11 @@ namespace engine {
 /// Editing keys a focused input field understands.
 enum class EditKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, BackTab };
 
-/// @brief The UI event router of one world. Registers itself as a subsystem.
-class Canvas : public Subsystem {
+/// @brief The UI event router of one world: `World::canvas()`. Another one made
+/// for the same world answers hit tests but is never dispatched.
+class Canvas {
 public:
-    explicit Canvas(World& world);
-    ~Canvas() override;
+    explicit Canvas(World& world) : world_(world) {}
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
@@ -35,14 +35,14 @@ public:
     void pointerUp(int pointer, glm::vec2 screen);
     void textInput(std::string typed);
     void editKey(EditKey key);
-    /// Applies the events queued since the last call.
-    void flush();
-    /// @brief Presses with the frame's touches instead of device events (headless
+    /// @brief Frame phase 1: applies the events queued since the last frame, and
+    /// when touches press, the frame's touches first.
+    void dispatch();
+    /// @brief Presses with the frame's touches as well as device events (headless
     /// runs, where touches come from the script driver): a touch that began
     /// presses, one that moved drags, one that ended releases, and one that began
-    /// and ended between two frames is a tap. Applied at once.
-    void followTouches(const std::vector<Touch>& touches);
-    void beginFrame(double) override { flush(); }
+    /// and ended between two frames is a tap.
+    void setTouchesPress(bool on) { touchesPress_ = on; }
 
     /// @brief Live UI elements from the bottom of the drawing to the top: roots
     /// in the order they were made, each parent below its children, siblings in order.
@@ -76,6 +76,10 @@ private:
     };
     using Event = std::variant<Down, Move, Up, Typed, Key>;
 
+    /// Queues the pointer events that the frame's touches stand for.
+    void followTouches(const std::vector<Touch>& touches);
+    void flush();
+
     void apply(const Down& e);
     void apply(const Move& e);
     void apply(const Up& e);
@@ -97,6 +101,7 @@ private:
     std::map<int, Capture> captures_;
     Weak<InputField> focus_;
     std::map<int, glm::vec2> followed_;  ///< touches followTouches has pressed with
+    bool touchesPress_ = false;
 };
 
 }  // namespace engine

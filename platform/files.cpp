@@ -14,7 +14,6 @@ namespace engine {
 namespace fs = std::filesystem;
 
 fs::path defaultDataFolder() {
-    if (const char* dir = std::getenv("VARNHOLT_DATA_DIR"); dir && *dir) return dir;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return fs::path(xdg) / "varnholt";
     if (const char* home = std::getenv("HOME"); home && *home)

@@ -8,8 +8,8 @@
 
 namespace engine {
 
-/// The data folder: `--data-dir`, else VARNHOLT_DATA_DIR, else
-/// $XDG_DATA_HOME/varnholt, else ~/.local/share/varnholt.
+/// The data folder when the settings name none: $XDG_DATA_HOME/varnholt, else
+/// ~/.local/share/varnholt (where the system's own variables point).
 std::filesystem::path defaultDataFolder();
 
 class Files {

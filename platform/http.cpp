@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -18,8 +17,6 @@
 namespace engine {
 
 namespace {
-
-Http* g_instance = nullptr;
 
 // Enough for the content hosts plus the leaderboard and account hosts at once;
 // a bigger cache only keeps idle sockets.
@@ -300,7 +297,6 @@ std::shared_ptr<AudioClip> AudioDecoding::clip(std::string* error) const {
 // ---- the client -------------------------------------------------------------------
 
 Http::Http(World& world, HttpOptions options) : world_(world), options_(std::move(options)) {
-    assert(!g_instance && "one HTTP client at a time");
     initCurlOnce();
     multi_ = curl_multi_init();
     curl_multi_setopt(multiOf(multi_), CURLMOPT_MAXCONNECTS, kMaxCachedConnections);
@@ -310,12 +306,9 @@ Http::Http(World& world, HttpOptions options) : world_(world), options_(std::mov
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
     share_ = share;
-    world_.addSubsystem(this);
-    g_instance = this;
 }
 
 Http::~Http() {
-    world_.removeSubsystem(this);
     // Requests still held by routines outlive the client; they end as failures.
     auto active = std::move(active_);
     active_.clear();
@@ -338,22 +331,9 @@ Http::~Http() {
         decoding->settle(nullptr, "the HTTP client was shut down");
     curl_multi_cleanup(multiOf(multi_));
     curl_share_cleanup(static_cast<CURLSH*>(share_));
-    if (g_instance == this) g_instance = nullptr;
 }
 
-Http* Http::instance() { return g_instance; }
-
-Http& Http::install(World& world, HttpOptions options) {
-    if (g_instance) return *g_instance;
-    // Inactive, so nothing finds it by name or draws it; kept across scene loads,
-    // and removed (with the client) when the world goes.
-    GameObject& holder = world.createObject("HTTP client");
-    world.dontDestroyOnLoad(holder);
-    holder.setActive(false);
-    auto& service = holder.addComponent<HttpService>();
-    service.client = std::make_shared<Http>(world, std::move(options));
-    return *service.client;
-}
+Http* Http::instance() { return World::exists() ? World::current().http() : nullptr; }
 
 std::shared_ptr<HttpRequest> Http::get(const std::string& url, HttpExpect expect) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(url));
@@ -406,7 +386,7 @@ std::shared_ptr<HttpRequest> Http::get(const std::string& url, HttpExpect expect
     return request;
 }
 
-void Http::beginFrame(double) {
+void Http::poll() {
     if (!active_.empty()) {
         int running = 0;
         curl_multi_perform(multiOf(multi_), &running);

@@ -119,28 +119,24 @@ private:
     mutable bool clipTaken_ = false;
 };
 
-/// @brief The game's HTTP client: a frame-loop subsystem. Make one per world
-/// (the front end or the test does); `Http::instance()` finds it.
-class Http : public Subsystem {
+/// @brief The game's HTTP client. The world owns it (`World::installHttp`) and
+/// polls it in frame phase 1; `Http::instance()` finds the current world's.
+class Http {
 public:
-    explicit Http(World& world, HttpOptions options = {});
-    ~Http() override;
+    ~Http();
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;
 
     /// The client of the running game, or null when none was made.
     static Http* instance();
-    /// Makes a client that lives as long as `world` (held by a hidden object that
-    /// survives scene loads), unless one exists already. Returns the client.
-    static Http& install(World& world, HttpOptions options = {});
 
     /// Starts a GET of `url`. An empty or unusable address fails at once, without
     /// a network call.
     std::shared_ptr<HttpRequest> get(const std::string& url,
                                      HttpExpect expect = HttpExpect::anything);
 
-    /// Moves transfers on and finishes the requests that are complete.
-    void beginFrame(double unscaledDeltaTime) override;
+    /// Frame phase 1: moves transfers on and finishes the requests that are complete.
+    void poll();
 
     const HttpOptions& options() const { return options_; }
     /// Options for the requests started from now on.
@@ -156,8 +152,10 @@ public:
     const std::map<std::string, long>& connectionsByHost() const { return connectionsByHost_; }
 
 private:
+    friend class World;
     friend class HttpRequest;
     friend class AudioDecoding;
+    Http(World& world, HttpOptions options);
     void collectFinished();
     void finishDecodings();
     void release(HttpRequest& request);
@@ -171,15 +169,6 @@ private:
     long requestsMade_ = 0;
     long connectionsOpened_ = 0;
     std::map<std::string, long> connectionsByHost_;
-};
-
-/// Holds a world's client (see Http::install); the client goes with the world.
-class HttpService : public Component {
-    VARNHOLT_COMPONENT(HttpService, Component)
-    HttpService() = default;
-    HttpService(const HttpService&) : Component() {}  // a copy holds no client
-    std::shared_ptr<Http> client;
-    void onDestroy() override { client.reset(); }
 };
 
 /// GET through the game's client; with no client, a request that has failed.

@@ -100,8 +100,8 @@ using detail::BodyProxy;
 using detail::ColliderProxy;
 
 /// @brief The Bullet world of the current engine world, made when the first body
-/// or collider goes live, and torn down with the engine world.
-class PhysicsWorld : public Subsystem {
+/// or collider goes live; the engine world owns it and steps it in phase 3.
+class PhysicsWorld : public PhysicsStep {
 public:
     static PhysicsWorld* get() { return instance_; }
     static PhysicsWorld& obtain();
@@ -193,25 +193,10 @@ private:
 
 PhysicsWorld* PhysicsWorld::instance_ = nullptr;
 
-namespace {
-/// Sits on a hidden persistent template so that the Bullet world goes when the
-/// engine world does (its objects are removed in the world's destructor).
-class PhysicsAnchor : public Component {
-    VARNHOLT_COMPONENT(PhysicsAnchor, Component)
-    std::unique_ptr<PhysicsWorld> physics;
-    PhysicsAnchor() = default;
-    PhysicsAnchor(const PhysicsAnchor&) : Component() {}
-    void onDestroy() override { physics.reset(); }
-};
-}  // namespace
-
 PhysicsWorld& PhysicsWorld::obtain() {
     if (instance_) return *instance_;
     World& world = World::current();
-    GameObject& anchor = world.createTemplate("(physics)");
-    world.dontDestroyOnLoad(anchor);
-    auto& holder = anchor.addComponent<PhysicsAnchor>();
-    holder.physics = std::make_unique<PhysicsWorld>(world);
+    world.installPhysics(std::make_unique<PhysicsWorld>(world));
     return *instance_;
 }
 
@@ -225,11 +210,9 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     // Static colliders only move when the game moves them; their boxes are then
     // updated one by one instead of all of them on every step.
     dynamics_.setForceUpdateAllAabbs(false);
-    world_.addSubsystem(this);
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    world_.removeSubsystem(this);
     for (Collider* c : registered_) {
         ColliderProxy* p = c->proxy_;
         if (p->object && !p->pending) dynamics_.removeCollisionObject(p->object.get());

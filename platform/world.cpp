@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/canvas.h"
+#include "platform/http.h"
+
 namespace engine {
 
 namespace {
@@ -84,7 +87,7 @@ void World::CallbackList::run(F&& f) {
 
 // ---- world ----------------------------------------------------------------------
 
-World::World() {
+World::World() : canvas_(std::make_unique<Canvas>(*this)) {
     assert(!g_current && "only one world at a time");
     g_current = this;
 }
@@ -100,6 +103,10 @@ World::~World() {
         if (!o->parent_) roots.push_back(o->handle_);
     for (Handle h : roots)
         if (auto* o = static_cast<GameObject*>(handles().resolve(h))) destroyNow(*o);
+    // The objects are gone, so nothing holds a body, a collider or a request any
+    // more; the services follow them.
+    physics_.reset();
+    http_.reset();
     g_current = nullptr;
 }
 
@@ -558,8 +565,40 @@ bool World::skipCallbacksForRoutine(const Component& owner) const {
 
 void World::setTimeScale(float scale) { time_.timeScale = std::max(0.0f, scale); }
 
-void World::addSubsystem(Subsystem* subsystem) { subsystems_.push_back(subsystem); }
-void World::removeSubsystem(Subsystem* subsystem) { std::erase(subsystems_, subsystem); }
+// ---- services -------------------------------------------------------------------------------
+
+Http& World::installHttp() { return installHttp(HttpOptions{}); }
+
+Http& World::installHttp(const HttpOptions& options) {
+    if (!http_) http_ = std::unique_ptr<Http>(new Http(*this, options));
+    return *http_;
+}
+
+void World::shutDownHttp() { http_.reset(); }
+
+PhysicsStep& World::installPhysics(std::unique_ptr<PhysicsStep> physics) {
+    assert(!physics_ && "one physics world per world");
+    physics_ = std::move(physics);
+    return *physics_;
+}
+
+void World::attachPresenter(Presenter* presenter) {
+    assert(!presenter_ && "one presenter at a time");
+    presenter_ = presenter;
+}
+
+void World::detachPresenter(Presenter* presenter) {
+    if (presenter_ == presenter) presenter_ = nullptr;
+}
+
+void World::attachAudioMix(AudioMix* mix) {
+    assert(!audioMix_ && "one sound output at a time");
+    audioMix_ = mix;
+}
+
+void World::detachAudioMix(AudioMix* mix) {
+    if (audioMix_ == mix) audioMix_ = nullptr;
+}
 
 void World::runFixedSteps() {
     if (time_.deltaTime <= 0.0) return;
@@ -567,7 +606,7 @@ void World::runFixedSteps() {
     int steps = 0;
     while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime &&
            steps < kMaxFixedStepsPerFrame) {
-        for (Subsystem* s : subsystems_) s->fixedStep(Time::kFixedDeltaTime);
+        if (physics_) physics_->fixedStep(Time::kFixedDeltaTime);
         fixedAccumulator_ -= Time::kFixedDeltaTime;
         ++steps;
     }
@@ -625,18 +664,32 @@ void World::endOfFrame() {
     }
 }
 
+// One frame, in the order the behaviours rely on. Each service is called here by
+// name, in its own phase; none joins a phase by being made, so this is all of them:
+//   1. input latch, then HTTP poll, then UI dispatch (button, field, slider handlers)
+//   3. physics world: fixed steps, each followed by its contacts
+//   8. presenter (the window, or headless the pose clocks), then the audio mix
+// The other phases run the behaviours only: 2 time, 4 starts, 5 per-frame
+// callbacks, 6 routines, 7 after-frame callbacks, 9 removals and the scene switch.
 void World::runFrame(double unscaledDeltaTime) {
     ++time_.frameCount;
     inFrame_ = true;
-    // 1. Input for this frame, then the services that bring news from outside.
+    // 1. Input for this frame (what the front end or the script driver wrote since
+    //    the last one is latched), then the services that bring news from outside:
+    //    the HTTP client finishes the requests that are complete (the routines
+    //    waiting for them go on in phase 6), then the UI dispatch applies the
+    //    pointer and key events (headless: the frame's touches), so button
+    //    handlers run here, before any start or per-frame callback.
     input_.beginFrame();
-    for (Subsystem* s : subsystems_) s->beginFrame(unscaledDeltaTime);
+    if (http_) http_->poll();
+    canvas_->dispatch();
     // 2. Time: game time is unscaled time times the time scale.
     time_.unscaledDeltaTime = unscaledDeltaTime;
     time_.deltaTime = unscaledDeltaTime * time_.timeScale;
     time_.time += time_.deltaTime;
     time_.unscaledTime += unscaledDeltaTime;
-    // 3. Fixed physics steps of 0.02 s of game time, contacts dispatched after each.
+    // 3. Fixed physics steps of 0.02 s of game time: the physics world steps and
+    //    dispatches the step's contacts after each one.
     runFixedSteps();
     // 4. Start callbacks of behaviours not yet started.
     runStarts();
@@ -650,8 +703,12 @@ void World::runFrame(double unscaledDeltaTime) {
     lateUpdates_.run([this](Component* c) {
         if (!skipCallbacks(*c)) guarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
     });
-    // 8. Drawing.
-    for (Subsystem* s : subsystems_) s->draw();
+    // 8. Drawing: the presenter advances the animators' pose clocks and shows the
+    //    frame (headless, the picture is drawn only when a screenshot asks); then
+    //    the audio mix takes this frame's sound sources, after everything that
+    //    could start or stop one.
+    if (presenter_) presenter_->present();
+    if (audioMix_) audioMix_->mix();
     // 9. End of frame: removals take effect, then a pending scene switch.
     endOfFrame();
     inFrame_ = false;

@@ -17,6 +17,7 @@
 #include "platform/object.h"
 #include "platform/random.h"
 #include "platform/routine.h"
+#include "platform/settings.h"
 
 namespace engine {
 
@@ -31,13 +32,34 @@ struct Time {
     static constexpr double kFixedDeltaTime = 0.02;
 };
 
-/// @brief An engine service driven by the frame loop (physics, HTTP, sound, drawing).
-class Subsystem {
+class Canvas;
+class Http;
+struct HttpOptions;
+
+/// @brief The physics world as the frame sees it (phase 3). platform/physics.cpp
+/// makes the one implementation when the first body or collider goes live.
+class PhysicsStep {
 public:
-    virtual ~Subsystem() = default;
-    virtual void beginFrame(double /*unscaledDeltaTime*/) {}  ///< phase 1, after input
-    virtual void fixedStep(double /*dt*/) {}                  ///< phase 3
-    virtual void draw() {}                                    ///< phase 8
+    virtual ~PhysicsStep() = default;
+    /// One fixed step: Bullet steps, then the step's contacts are dispatched.
+    virtual void fixedStep(double dt) = 0;
+};
+
+/// @brief What shows the frame (phase 8): the window, or headless, the offscreen
+/// renderer. Front ends (platform/sdl) hand one to the World while they run.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    virtual void present() = 0;
+};
+
+/// @brief Where the frame's sound goes (phase 8, after the picture): the sound
+/// card. Front ends hand one to the World while they run.
+class AudioMix {
+public:
+    virtual ~AudioMix() = default;
+    /// Takes this frame's sound sources (plays, stops, volumes) into the mix.
+    virtual void mix() = 0;
 };
 
 /// A background scene load; finishes when the new scene has replaced the old.
@@ -114,13 +136,35 @@ public:
     float timeScale() const { return time_.timeScale; }
     void setTimeScale(float scale);
     std::uint64_t frame() const { return time_.frameCount; }
-    /// One frame in the order of the engine rules (see world.cpp).
+    /// One frame in the order of the engine rules, each service called by name in
+    /// its phase (world.cpp lists them).
     void runFrame(double unscaledDeltaTime);
 
-    void addSubsystem(Subsystem* subsystem);
-    void removeSubsystem(Subsystem* subsystem);
+    // ---- the services the frame calls (see runFrame) ---------------------------------
+    /// UI dispatch: routes pointer and key events to the UI elements in phase 1.
+    Canvas& canvas() { return *canvas_; }
+    /// The game's HTTP client, polled in phase 1; null until installHttp.
+    Http* http() { return http_.get(); }
+    /// Makes the world's HTTP client, unless it has one already. Returns the client.
+    Http& installHttp(const HttpOptions& options);
+    Http& installHttp();
+    /// Shuts the client down: requests still in flight end as failures.
+    void shutDownHttp();
+    /// The physics world, stepped in phase 3; null until a body or collider went live.
+    PhysicsStep* physics() { return physics_.get(); }
+    PhysicsStep& installPhysics(std::unique_ptr<PhysicsStep> physics);
+    /// Front ends hand over their presenter and sound output while they run, and
+    /// take them back (detach with the same pointer) before they go.
+    void attachPresenter(Presenter* presenter);
+    void detachPresenter(Presenter* presenter);
+    void attachAudioMix(AudioMix* mix);
+    void detachAudioMix(AudioMix* mix);
 
-    // ---- services -----------------------------------------------------------------
+    // ---- other services -------------------------------------------------------------
+    /// The settings in force: `main` resolves them once and hands them over;
+    /// scenes and services read them here.
+    Settings& settings() { return settings_; }
+    const Settings& settings() const { return settings_; }
     Input& input() { return input_; }
     Log& log() { return log_; }
     Random& random() { return random_; }
@@ -211,14 +255,19 @@ private:
     CallbackList lateUpdates_;
     std::vector<std::shared_ptr<RoutineState>> waiting_;
     double fixedAccumulator_ = 0.0;
-    std::vector<Subsystem*> subsystems_;
 
     Time time_;
+    Settings settings_;
     Input input_;
     Log log_;
     Random random_;
     Files files_;
     GraphicsSettings graphics_;
+    std::unique_ptr<Canvas> canvas_;
+    std::unique_ptr<Http> http_;
+    std::unique_ptr<PhysicsStep> physics_;
+    Presenter* presenter_ = nullptr;
+    AudioMix* audioMix_ = nullptr;
     bool quitRequested_ = false;
     bool inFrame_ = false;
 };

@@ -1,6 +1,5 @@
 // "City": the level. The floor and the backdrop, the players with their guns,
 // the reticles with their timers, the bullet template and the heads-up display.
-#include <cstdlib>
 #include <string>
 
 #include "leaderboard/score_uploading.h"
@@ -57,12 +56,6 @@ constexpr float kFloorTop = -3.5f;
 constexpr float kBackdropZ = 2.0f;
 constexpr float kPlayerHeight = 1.8f;
 constexpr float kPlayerWidth = 0.8f;
-
-/// Player two joins when the game was started for two players.
-bool twoPlayers() {
-    const char* v = std::getenv("VARNHOLT_TWO_PLAYERS");
-    return v && std::string(v) == "1";
-}
 
 std::shared_ptr<engine::Material> material(const char* name, glm::vec4 color) {
     return std::make_shared<engine::Material>(name, color);
@@ -262,7 +255,7 @@ engine::GameObject& buildReticle(engine::World& w, const char* name, const char*
 
 void buildCity(engine::World& w) {
     engine::Physics::setGravity(kValues.gravity);
-    const bool two = twoPlayers();
+    const bool two = w.settings().on(kTwoPlayers);
     if (engine::GameObject* persistent = w.find("SceneHandler"))
         if (auto* record = persistent->getComponent<SceneHandler>()) record->multiplayer = two;
 

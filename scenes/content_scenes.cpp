@@ -101,7 +101,7 @@ void addLoadingAssetsVisuals(engine::World& world) {
 
 void registerContentScenes(engine::World& world) {
     // The one HTTP client of the game, for as long as the world lives.
-    engine::Http::install(world, httpOptions());
+    world.installHttp(httpOptions(world.settings()));
     world.registerScene("NoConnection", buildNoConnection);
 }
 

@@ -1,9 +1,16 @@
 #pragma once
 /// Every scene of the game, registered by name with the world.
 
+#include "platform/settings.h"
 #include "platform/world.h"
 
 namespace game {
+
+/// Player two joins the level when the game is started for two players.
+inline constexpr engine::Setting kTwoPlayers{.name = "two-players",
+                                             .kind = engine::SettingKind::Switch,
+                                             .variable = "VARNHOLT_TWO_PLAYERS",
+                                             .description = "Two players share the device"};
 
 /// The persistent object "SceneHandler" as the start scene creates it.
 engine::GameObject& createPersistentObject(engine::World& world);

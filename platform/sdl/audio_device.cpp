@@ -30,12 +30,12 @@ AudioDevice::AudioDevice(World& world) : world_(world) {
     int rate = openRate(&error_, &device_, this, &AudioDevice::callback);
     if (rate > 0) mixer_.setSampleRate(rate);
     if (!error_.empty()) world_.log().info(error_ + "; the game runs silently");
-    world_.addSubsystem(this);
+    world_.attachAudioMix(this);
     if (device_) SDL_PauseAudioDevice(device_, 0);
 }
 
 AudioDevice::~AudioDevice() {
-    world_.removeSubsystem(this);
+    world_.detachAudioMix(this);
     if (device_) SDL_CloseAudioDevice(device_);
 }
 

@@ -10,9 +10,10 @@
 
 namespace engine::sdl {
 
-/// @brief Opens the default audio device and keeps the mixer in step with the
-/// world once a frame. Without a device the game runs the same, silently.
-class AudioDevice : public Subsystem {
+/// @brief Opens the default audio device and, as the world's audio mix, keeps
+/// the mixer in step with the world once a frame (phase 8). Without a device
+/// the game runs the same, silently.
+class AudioDevice : public AudioMix {
 public:
     explicit AudioDevice(World& world);
     ~AudioDevice() override;
@@ -23,7 +24,7 @@ public:
     /// Why there is no sound, empty when there is.
     const std::string& error() const { return error_; }
     Mixer& mixer() { return mixer_; }
-    void draw() override { mixer_.update(world_); }
+    void mix() override { mixer_.update(world_); }
 
 private:
     static void callback(void* self, Uint8* stream, int bytes);

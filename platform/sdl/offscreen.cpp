@@ -10,20 +10,21 @@ namespace engine::sdl {
 
 namespace {
 
-class Offscreen : public Subsystem {
+class Offscreen : public Presenter {
 public:
-    explicit Offscreen(World& world) : world_(world), canvas_(world) {
-        world_.addSubsystem(this);
+    explicit Offscreen(World& world) : world_(world) {
+        world_.attachPresenter(this);
+        // The UI answers the script's touches as it answers fingers in the window.
+        world_.canvas().setTouchesPress(true);
         world_.screenshot = [this](const std::string& path) { return shoot(path); };
     }
     ~Offscreen() override {
-        world_.removeSubsystem(this);
+        world_.detachPresenter(this);
+        world_.canvas().setTouchesPress(false);
         world_.screenshot = nullptr;
     }
 
-    void beginFrame(double) override { canvas_.followTouches(world_.input().touches()); }
-
-    void draw() override {
+    void present() override {
         // Only the pose clocks advance every frame; the picture itself is drawn
         // when someone asks for it, so headless runs stay fast.
         advanceAnimators(world_);
@@ -36,18 +37,17 @@ private:
             renderer_ = std::make_unique<FrameRenderer>(std::clamp(g.width, 16, 4096),
                                                         std::clamp(g.height, 16, 4096));
         if (!renderer_->ready()) return renderer_->error();
-        renderer_->draw(buildDrawList(world_, &canvas_));
+        renderer_->draw(buildDrawList(world_, &world_.canvas()));
         return renderer_->savePng(path);
     }
 
     World& world_;
-    Canvas canvas_;  ///< the UI answers the script's touches as it answers fingers in the window
     std::unique_ptr<FrameRenderer> renderer_;
 };
 
 }  // namespace
 
-std::unique_ptr<Subsystem> installOffscreen(World& world) {
+std::unique_ptr<Presenter> installOffscreen(World& world) {
     return std::make_unique<Offscreen>(world);
 }
 

@@ -8,11 +8,11 @@
 
 namespace engine::sdl {
 
-/// @brief Gives a headless world its picture: installs `world.screenshot` (a PNG
-/// of the current frame, drawn when asked), keeps the animators' pose clocks
-/// running, and lets the frame's touches press the UI as fingers do in the window. Keep the
-/// returned subsystem for as long as the world runs; dropping it takes the screenshot function away
-/// again.
-std::unique_ptr<Subsystem> installOffscreen(World& world);
+/// @brief Gives a headless world its picture: becomes the world's presenter
+/// (keeps the animators' pose clocks running), installs `world.screenshot` (a
+/// PNG of the current frame, drawn when asked), and lets the frame's touches
+/// press the UI as fingers do in the window. Keep the returned presenter for as
+/// long as the world runs; dropping it takes all of that away again.
+std::unique_ptr<Presenter> installOffscreen(World& world);
 
 }  // namespace engine::sdl

@@ -11,15 +11,14 @@ namespace engine::sdl {
 Window::Window(World& world)
     : world_(world),
       frame_(world.graphics().width, world.graphics().height),
-      canvas_(world),
-      router_(world, &canvas_) {
+      router_(world, &world.canvas()) {
     router_.onToggleOverlay = [this] { overlay = !overlay; };
     router_.onToggleFullscreen = [this] { setFullscreen(!fullscreen()); };
 }
 
 Window::~Window() {
     if (window_) {
-        world_.removeSubsystem(this);
+        world_.detachPresenter(this);
         world_.screenshot = nullptr;
         if (textInput_) SDL_StopTextInput();
         audio_.reset();
@@ -64,7 +63,7 @@ std::string Window::open(const WindowSettings& settings) {
         window_ = nullptr;
         return e;
     }
-    world_.addSubsystem(this);
+    world_.attachPresenter(this);
     world_.screenshot = [this](const std::string& path) { return frame_.savePng(path); };
     audio_ = std::make_unique<AudioDevice>(world_);
     if (startSdl(SDL_INIT_GAMECONTROLLER).empty()) {
@@ -93,14 +92,14 @@ bool Window::pollEvents() {
             router_.setOutput(e.window.data1, e.window.data2);
         router_.handle(e);
     }
-    if (canvas_.wantsText() != textInput_) {
-        textInput_ = canvas_.wantsText();
+    if (world_.canvas().wantsText() != textInput_) {
+        textInput_ = world_.canvas().wantsText();
         textInput_ ? SDL_StartTextInput() : SDL_StopTextInput();
     }
     return open;
 }
 
-void Window::draw() {
+void Window::present() {
     advanceAnimators(world_);
     // The game may ask for full screen or a window at run time; only a change is
     // followed, so F11 is not undone by every scene that states its wish again.
@@ -118,7 +117,7 @@ void Window::draw() {
                  fmt::format("quality {} {}", world_.graphics().qualityLevel(), q.name)};
         if (audio_ && !audio_->open()) lines.push_back("no sound device");
     }
-    frame_.draw(buildDrawList(world_, &canvas_), lines);
+    frame_.draw(buildDrawList(world_, &world_.canvas()), lines);
     if (!window_) return;
     if (SDL_Surface* out = SDL_GetWindowSurface(window_)) {
         frame_.presentTo(out);

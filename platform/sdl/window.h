@@ -21,9 +21,11 @@ struct WindowSettings {
     std::string controllerMappings;  ///< an SDL game controller mappings file, optional
 };
 
-/// @brief The window front end of a world. Draws in frame phase 8 (it is a
-/// subsystem) and presents the frame letterboxed in the window.
-class Window : public Subsystem {
+/// @brief The window front end of a world. Once open, it is the world's
+/// presenter (frame phase 8: draws and shows the frame letterboxed in the
+/// window), its sound card is the world's audio mix, and its device events go
+/// to the world's input and UI dispatch.
+class Window : public Presenter {
 public:
     explicit Window(World& world);
     ~Window() override;
@@ -36,7 +38,7 @@ public:
     /// @brief Takes the events that arrived since the last call. Returns false
     /// once the player closed the window (the world is told to quit).
     bool pollEvents();
-    void draw() override;
+    void present() override;
     void setFullscreen(bool fullscreen);
     bool fullscreen() const;
     bool overlay = false;  ///< the F3 debug overlay
@@ -46,7 +48,6 @@ public:
         frameTime_ = seconds;
         workTime_ = working;
     }
-    Canvas& canvas() { return canvas_; }
     InputRouter& input() { return router_; }
     AudioDevice* audio() { return audio_.get(); }
 
@@ -54,7 +55,6 @@ private:
     World& world_;
     SDL_Window* window_ = nullptr;
     FrameRenderer frame_;
-    Canvas canvas_;
     InputRouter router_;
     std::unique_ptr<AudioDevice> audio_;
     bool textInput_ = false;

@@ -44,7 +44,7 @@ TEST(AccountLayout, NothingCoversAControlAndEveryControlIsOnScreen) {
         SCOPED_TRACE(v.scene);
         world.switchSceneNow(v.scene);
         v.arrange();
-        engine::Canvas canvas(world);
+        engine::Canvas& canvas = world.canvas();
         int reachable = 0;
         for (engine::UiElement* e : engine::Canvas::elements(world)) {
             const auto& t = e->type();

@@ -4,7 +4,6 @@
 // file of that name, so a test sets the reply by writing the file.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "content/server_index.h"
@@ -33,20 +32,14 @@ struct Screens : ::testing::Test {
         world.files().setFolder(dir.path() / "data");
         fs::create_directories(dir.path() / "www");
         game::registerScenes(world);
-        http = engine::Http::instance();  // the scenes install the game's client
+        http = world.http();  // the scenes install the game's client
         server = std::make_unique<http_fixture::FileServer>(dir.path() / "www");
         reachServer();
     }
-    ~Screens() override {
-        ::unsetenv("VARNHOLT_ACCOUNT_HOST");
-        game::configureServerIndex({});
-    }
-
     void reachServer() { accountServerAt(server->base()); }
     void serverDown() { accountServerAt(kNobodyListens); }
     void accountServerAt(const std::string& base) {
-        ::setenv("VARNHOLT_ACCOUNT_HOST", base.c_str(), 1);
-        ASSERT_EQ(game::configureServerIndex({}), "");
+        ASSERT_EQ(world.settings().set(game::settings::accountHost, base), "");
     }
     /// The account server's reply to requests of `path`.
     void reply(const std::string& path, const std::string& body) {

@@ -99,9 +99,7 @@ TEST_F(SignUpScreen, TheReplyDecidesBetweenTheMessagesAndTheSignedUpPanel) {
 
 TEST_F(SignUpScreen, AnAddressThatCannotBeUsedIsLoggedAtOnce) {
     // Without the game's HTTP client a request fails at once.
-    world.forEachObject([&](engine::GameObject& o) {
-        if (o.getComponent<engine::HttpService>()) world.destroy(o);
-    });
+    world.shutDownHttp();
     fillIn();
     ASSERT_EQ(engine::Http::instance(), nullptr);
     click("RegisterButton");

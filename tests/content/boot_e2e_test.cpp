@@ -75,9 +75,9 @@ protected:
         // The lists as the real server gives them, read with the game's own client.
         engine::World world;
         world.log().setEcho(false);
-        engine::Http http(world, {.caFile = live->certificate().string(),
-                                  .connectTimeoutMs = 5000,
-                                  .stallTimeoutSeconds = 10});
+        engine::Http& http = world.installHttp({.caFile = live->certificate().string(),
+                                                .connectTimeoutMs = 5000,
+                                                .stallTimeoutSeconds = 10});
         const char* paths[] = {"/games/Varnholt/shootout.php", "/games/Varnholt/shootout_music.php",
                                "/games/Varnholt/shootout_score"};
         for (int i = 0; i < 3; ++i) {
@@ -206,9 +206,9 @@ TEST_F(Boot, EveryProgressMessageShowsInOrder) {
     world.log().setEcho(false);
     for (const char* name : {"LoadingAssets", "Menu", "NoConnection"})
         world.registerScene(name, [](engine::World&) {});
-    engine::Http http(world, {.caFile = live->certificate().string(),
-                              .connectTimeoutMs = 5000,
-                              .stallTimeoutSeconds = 10});
+    engine::Http& http = world.installHttp({.caFile = live->certificate().string(),
+                                            .connectTimeoutMs = 5000,
+                                            .stallTimeoutSeconds = 10});
     world.switchSceneNow("LoadingAssets");
     auto& persistent = world.createObject("SceneHandler");
     world.dontDestroyOnLoad(persistent);

@@ -44,7 +44,7 @@ class ProgressProbe : public Behaviour {
 struct PassTest : ::testing::Test {
     TempDir dir;
     World world;
-    std::unique_ptr<Http> http;
+    Http* http = nullptr;
     std::unique_ptr<FileServer> server;
     std::vector<std::string> links, music, scores;
     std::vector<std::string> loads;  // scene loads, in order
@@ -70,7 +70,7 @@ struct PassTest : ::testing::Test {
         for (int i = 0; i < 20; ++i)
             music.push_back(url("/content/track" + std::to_string(i) + ".mp3"));
         for (int i = 0; i < 8; ++i) scores.push_back(url("/leaderboard/" + std::to_string(i)));
-        http = std::make_unique<Http>(world);
+        http = &world.installHttp();
     }
 
     std::string url(const std::string& path) const { return server->base() + path; }

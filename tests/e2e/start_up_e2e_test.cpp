@@ -1,6 +1,9 @@
 // The real binary, driven through its script driver.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
+
 #include "support/run_game.h"
 
 using namespace testing_support;
@@ -132,6 +135,74 @@ TEST_F(Game, HeadlessRunPrintsTheScenesItPasses) {
     auto bad = runProgram(VARNHOLT_BIN, {"--headless", "--scene", "Nowhere"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("no scene named \"Nowhere\""), std::string::npos);
+}
+
+TEST(CommandLine, BadSettingsStopTheStartWithWhatTheyMustBe) {
+    struct Case {
+        std::vector<std::string> args, env;
+        const char* message;
+    } cases[] = {
+        {{"--frames", "-3"}, {}, "varnholt: --frames \"-3\": it must be a whole number, 0 or more"},
+        {{"--seed", "x"}, {}, "varnholt: --seed \"x\": it must be a whole number, 0 or more"},
+        {{}, {"VARNHOLT_TWO_PLAYERS=yes"}, "varnholt: VARNHOLT_TWO_PLAYERS \"yes\": it must be 1"},
+        {{"--https-base", "ftp://h"}, {}, "varnholt: --https-base \"ftp://h\": it must start with"},
+        {{}, {"VARNHOLT_ACCOUNT_HOST=h:99999"}, "varnholt: VARNHOLT_ACCOUNT_HOST \"h:99999\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        // Should a case start after all, it ends after one frame.
+        std::vector<std::string> args = c.args;
+        if (args.empty() || args[0] != "--frames") args.insert(args.end(), {"--frames", "1"});
+        args.push_back("--headless");
+        auto r = runProgram(VARNHOLT_BIN, args, c.env);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
+        EXPECT_EQ(r.out, "") << "nothing started";
+    }
+}
+
+TEST(CommandLine, TheFlagBeatsTheVariable) {
+    TempDir dir("varnholt-settings");
+    auto flagged = dir.path() / "flag", variable = dir.path() / "variable";
+    auto r =
+        runProgram(VARNHOLT_BIN, {"--headless", "--frames", "1", "--data-dir", flagged.string()},
+                   {"VARNHOLT_DATA_DIR=" + shellQuote(variable.string())});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(flagged / "varnholt.log"));
+    EXPECT_FALSE(std::filesystem::exists(variable));
+    r = runProgram(VARNHOLT_BIN, {"--headless", "--frames", "1"},
+                   {"VARNHOLT_DATA_DIR=" + shellQuote(variable.string())});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(variable / "varnholt.log"));
+}
+
+TEST(CommandLine, HelpListsEveryFlagAndVariableTheReadmeDocuments) {
+    // The game's part of the README: everything before the script driver.
+    std::string readme = slurp(std::filesystem::path(VARNHOLT_SOURCE_DIR) / "README.md");
+    readme = readme.substr(0, readme.find("## The script driver"));
+    std::set<std::string> documented;
+    auto collect = [&](const std::string& start, auto inName) {
+        for (std::size_t at = readme.find(start); at != std::string::npos;
+             at = readme.find(start, at + 1)) {
+            std::size_t from = at + (start[0] == '`' ? 1 : 0), end = at + start.size();
+            while (end < readme.size() && inName(readme[end])) ++end;
+            documented.insert(readme.substr(from, end - from));
+        }
+    };
+    collect("`--", [](char c) { return std::islower(static_cast<unsigned char>(c)) || c == '-'; });
+    collect("VARNHOLT_",
+            [](char c) { return std::isupper(static_cast<unsigned char>(c)) || c == '_'; });
+    // VARNHOLT_<ROLE>_HOST stands for one variable per server role.
+    documented.erase("VARNHOLT_");
+    documented.erase("--");
+    for (const char* role : {"CONTENT", "ACCOUNT", "LEADERBOARD", "UPLOAD_LOG", "LOCAL_TEST"})
+        documented.insert("VARNHOLT_" + std::string(role) + "_HOST");
+    ASSERT_GT(documented.size(), 20u);
+    auto help = runProgram(VARNHOLT_BIN, {"--help"});
+    ASSERT_EQ(help.status, 0);
+    for (const std::string& name : documented)
+        EXPECT_NE(help.out.find(name), std::string::npos) << name << " is not in --help";
 }
 
 }  // namespace

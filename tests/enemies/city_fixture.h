@@ -1,8 +1,6 @@
 #pragma once
 // The real City level with its spawners and wandering enemies switched off, so
 // that a test decides alone what touches whom.
-#include <cstdlib>
-
 #include "level_fixture.h"
 #include "player/guns.h"
 #include "player/player_movement.h"
@@ -14,13 +12,9 @@ namespace enemies_test {
 struct CityTest : LevelTest {
     void buildCity(bool twoPlayers) {
         sceneHandler();
-        if (twoPlayers)
-            setenv("VARNHOLT_TWO_PLAYERS", "1", 1);
-        else
-            unsetenv("VARNHOLT_TWO_PLAYERS");
+        ASSERT_EQ(world.settings().set(game::kTwoPlayers, twoPlayers ? "1" : "0"), "");
         game::registerCityScene(world);
         world.switchSceneNow("City");
-        unsetenv("VARNHOLT_TWO_PLAYERS");
         for (const char* quiet :
              {"Enemy Spawner", "Fireball Spawner", "Coin Spawner", "Heart Spawner",
               "Extra Heart Spawner", "Ammo Spawner", "Drim 1", "Drim 2"}) {

@@ -40,7 +40,7 @@ protected:
     }
 
     World world;
-    Canvas canvas{world};
+    Canvas& canvas = world.canvas();
     Probe& probe = world.createObject("Controller").addComponent<Probe>();
 };
 
@@ -255,10 +255,8 @@ TEST_F(CanvasTest, FollowedTouchesPressLikeFingers) {
     button("Play", {400, 240});
     auto& s = element<Slider>("Music", {400, 100}, {200, 20});
     Input& in = world.input();
-    auto frame = [&] {
-        world.runFrame(1.0 / 30);
-        canvas.followTouches(in.touches());
-    };
+    canvas.setTouchesPress(true);
+    auto frame = [&] { world.runFrame(1.0 / 30); };
     // A tap that began and ended between two frames.
     in.touch(0, {400, 240}, TouchPhase::Began);
     in.touch(0, {400, 240}, TouchPhase::Ended);

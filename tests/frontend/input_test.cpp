@@ -70,8 +70,7 @@ protected:
     void frame() { world.runFrame(1.0 / 30); }
     void send(const SDL_Event& e) { router.handle(e); }
     World world;
-    Canvas canvas{world};
-    InputRouter router{world, &canvas};
+    InputRouter router{world, &world.canvas()};
     Input& in = world.input();
 };
 

@@ -18,11 +18,13 @@ namespace {
 struct HttpTest : ::testing::Test {
     TempDir dir;
     World world;
-    std::unique_ptr<Http> http;
+    Http* http = nullptr;
 
     HttpTest() { world.log().setEcho(false); }
-    void startClient(HttpOptions options = {}) {
-        http = std::make_unique<Http>(world, std::move(options));
+    void startClient(HttpOptions options = {}) { http = &world.installHttp(options); }
+    void stopClient() {
+        world.shutDownHttp();
+        http = nullptr;
     }
     std::shared_ptr<HttpRequest> fetch(const std::string& url) {
         auto request = http->get(url);
@@ -195,7 +197,7 @@ TEST_F(HttpTest, CertificatesAreVerifiedAndACaFileAddsTrust) {
     for (const Case& c :
          {Case{good.cert.string(), true}, Case{"", false}, Case{stranger.cert.string(), false}}) {
         SCOPED_TRACE(c.caFile);
-        http.reset();
+        stopClient();
         startClient({.caFile = c.caFile});
         auto request = fetch(server.base() + "/hello.txt");
         EXPECT_EQ(request->failed(), !c.trusted) << request->error();

@@ -2,6 +2,9 @@
 // lookups, copies of templates, weak references and routines.
 #include <gtest/gtest.h>
 
+#include "platform/canvas.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 using namespace engine;
@@ -63,6 +66,48 @@ TEST_F(EngineTest, CallbacksRunInFrameOrderAndStartOnlyOnce) {
                                              "a.update", "a.late"}));
     EXPECT_EQ(Probe::staticType().callbacks, kStart | kUpdate | kLateUpdate);
     EXPECT_EQ(Plain::staticType().callbacks, 0u);
+}
+
+/// Hears a button press and a trigger contact, so the frame's services show in the trace.
+class Listener : public Behaviour {
+    VARNHOLT_COMPONENT(Listener, Behaviour)
+    void pressed() { trace("button"); }
+    void onTriggerEnter(Collider&) override { trace("contact"); }
+    static void describe(Describer<Listener>& d) { d.method("pressed", &Listener::pressed); }
+};
+
+struct TraceService : Presenter, AudioMix {
+    void present() override { trace("present"); }
+    void mix() override { trace("mix"); }
+};
+
+TEST_F(EngineTest, EachServiceRunsInItsOwnPhaseWhateverOrderItCameIn) {
+    // The sound output is handed over before the presenter, and both before the
+    // physics world exists (the first collider makes it).
+    TraceService front;
+    world.attachAudioMix(&front);
+    world.attachPresenter(&front);
+    auto& listener = world.createObject("Listener").addComponent<Listener>();
+    GameObject& button = world.createObject("Button");
+    button.transform().localPosition = {400, 240, 0};
+    button.addComponent<Button>().bind(listener, "pressed");
+    probe("Probe", "p");
+    GameObject& zone = listener.gameObject();
+    zone.addComponent<BoxCollider>().isTrigger = true;
+    zone.addComponent<RigidBody>().useGravity = false;
+    ASSERT_NE(world.physics(), nullptr);
+    world.createObject("Block").addComponent<BoxCollider>();
+    log.clear();
+    world.canvas().pointerDown(0, {400, 240});
+    world.canvas().pointerUp(0, {400, 240});
+    world.runFrame(Time::kFixedDeltaTime);
+    EXPECT_EQ(log, (std::vector<std::string>{"button", "contact", "p.start", "p.update", "p.late",
+                                             "present", "mix"}));
+    world.detachPresenter(&front);
+    world.detachAudioMix(&front);
+    log.clear();
+    frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"p.update", "p.late"})) << "detached, not called";
 }
 
 TEST_F(EngineTest, InactiveObjectsWaitForTheirStart) {

@@ -1,0 +1,29 @@
+#include "app/settings.h"
+
+#include <vector>
+
+#include "content/server_index.h"
+#include "scenes/scenes.h"
+
+namespace app {
+
+engine::SettingTable gameSettings() {
+    static const std::vector<const engine::Setting*> table = [] {
+        std::vector<const engine::Setting*> all{&kHeadless,
+                                                &kWindowed,
+                                                &kScript,
+                                                &kScene,
+                                                &kSeed,
+                                                &kDataDir,
+                                                &kFrames,
+                                                &game::kTwoPlayers,
+                                                &kControllerMappings,
+                                                &kAutoplay,
+                                                &kAutoplayRestart};
+        for (const engine::Setting* s : game::serverSettings()) all.push_back(s);
+        return all;
+    }();
+    return table;
+}
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+/// The game's settings table: every flag of the command line, with its variable
+/// and its default. The settings that a module reads are declared there (the
+/// server index, the scenes); those of the run itself here.
+
+#include "platform/settings.h"
+
+namespace app {
+
+using engine::SettingKind;
+
+inline constexpr engine::Setting kHeadless{
+    .name = "headless",
+    .kind = SettingKind::Switch,
+    .description = "No window: fixed frame time of 1/30 s, no pacing"};
+inline constexpr engine::Setting kWindowed{.name = "windowed",
+                                           .kind = SettingKind::Switch,
+                                           .description = "A window instead of full screen"};
+inline constexpr engine::Setting kScript{
+    .name = "script", .description = "Drive the game from a script file (runs headless)"};
+inline constexpr engine::Setting kScene{
+    .name = "scene", .fallback = "StartingApplication", .description = "Start in this scene"};
+inline constexpr engine::Setting kSeed{
+    .name = "seed",
+    .kind = SettingKind::Count,
+    .description = "Seed of the random numbers; by default a fresh one"};
+inline constexpr engine::Setting kDataDir{
+    .name = "data-dir",
+    .variable = "VARNHOLT_DATA_DIR",
+    .description =
+        "Folder of the save file and the log; by default $XDG_DATA_HOME/varnholt, "
+        "else ~/.local/share/varnholt"};
+inline constexpr engine::Setting kFrames{
+    .name = "frames", .kind = SettingKind::Count, .description = "Stop after this many frames"};
+inline constexpr engine::Setting kControllerMappings{
+    .name = "controller-mappings",
+    .variable = "VARNHOLT_CONTROLLER_MAPPINGS",
+    .description = "Game controller mappings file"};
+inline constexpr engine::Setting kAutoplay{
+    .name = "autoplay",
+    .kind = SettingKind::Switch,
+    .description =
+        "A bot plays player one; headless, the run ends at game over (or --frames) "
+        "with a summary line"};
+inline constexpr engine::Setting kAutoplayRestart{
+    .name = "autoplay-restart",
+    .kind = SettingKind::Switch,
+    .description = "With --autoplay: start the level again at each game over"};
+
+/// Every setting of the game, in the order --help lists them.
+engine::SettingTable gameSettings();
+
+}  // namespace app
