@@ -17,7 +17,7 @@ namespace content_test {
 struct ContentWorld {
     http_fixture::TempDir dir;
     engine::World world;
-    std::unique_ptr<engine::Http> http;
+    engine::Http* http = nullptr;
     std::unique_ptr<http_fixture::FileServer> server;
     engine::GameObject* persistent = nullptr;
     game::ServerCommand* store = nullptr;
@@ -25,7 +25,7 @@ struct ContentWorld {
 
     ContentWorld() {
         world.log().setEcho(false);
-        http = std::make_unique<engine::Http>(world);
+        http = &world.installHttp();
         persistent = &world.createObject("SceneHandler");
         world.dontDestroyOnLoad(*persistent);
         store = &persistent->addComponent<game::ServerCommand>();
