@@ -2,7 +2,7 @@
 
 #include "accounts/account_forms.h"
 #include "accounts/account_server.h"
-#include "state/start_up.h"
+#include "state/persistent_object.h"
 
 namespace game {
 
@@ -15,7 +15,7 @@ void AccountVerify::describe(engine::Describer<AccountVerify>& d) {
 }
 
 void AccountVerify::start() {
-    handle = &persistentObject().require<SceneHandler>();
+    handle = &persistentComponent<SceneHandler>();
     ID = handle->ID;
     startRoutine(checking());
 }

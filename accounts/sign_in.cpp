@@ -3,8 +3,8 @@
 #include "accounts/account_forms.h"
 #include "accounts/account_server.h"
 #include "content/server_command.h"  // the content store and the server text reading
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
-#include "state/start_up.h"
 
 namespace game {
 
@@ -20,14 +20,14 @@ void SignIn::describe(engine::Describer<SignIn>& d) {
 
 void SignIn::start() {
     // The server lists must not be fetched behind the sign-in screen's back.
-    persistentObject().require<ServerCommand>().setEnabled(false);
+    persistentComponent<ServerCommand>().setEnabled(false);
 }
 
 void SignIn::update() {
     if (sceneHandler || leaving_) return;
     // The short-lived record destroys itself once it has saved the account.
     leaving_ = true;
-    ServerCommand& content = persistentObject().require<ServerCommand>();
+    ServerCommand& content = persistentComponent<ServerCommand>();
     content.setEnabled(true);
     startRoutine(content.Shootout());
     world().loadScene("StartingApplication");

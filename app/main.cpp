@@ -12,10 +12,11 @@
 #include "app/script.h"
 #include "app/settings.h"
 #include "app/window_run.h"
-#include "enemies/autoplay.h"
+#include "bot/autoplay.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/world.h"
 #include "scenes/scenes.h"
+#include "state/persistent_object.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"
 
@@ -61,8 +62,14 @@ int saveWrite(const std::string& path, const game::Data& data) {
     std::filesystem::path target(path);
     engine::Files files(target.has_parent_path() ? target.parent_path()
                                                  : std::filesystem::path("."));
+    // Only what the game itself can read back is written.
     std::string error;
-    if (!files.writeAtomic(target.filename().string(), game::writeSaveStream(data), &error)) {
+    const std::string bytes = game::writeSaveStream(data);
+    if (!game::readSaveStream(bytes, &error)) {
+        std::cerr << "varnholt: refusing to write " << path << ": " << error << "\n";
+        return 1;
+    }
+    if (!files.writeAtomic(target.filename().string(), bytes, &error)) {
         std::cerr << "varnholt: " << error << "\n";
         return 1;
     }
@@ -81,9 +88,13 @@ constexpr long kUnattendedFrames = 18000;
 /// without an account keeps the scene from being left for sign-in; the next
 /// normal start still asks the player to sign in.
 void startDirectly(engine::World& world, const std::string& scene) {
+    engine::GameObject* persistent = world.find(game::kPersistentObjectName);
+    if (!persistent) persistent = &game::createPersistentObject(world);
+    // The save of a fresh record, as sign-in would leave it but without an account.
     if (!world.files().exists(game::kSaveFileName))
-        world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(game::Data{}));
-    if (!world.find("SceneHandler")) game::createPersistentObject(world);
+        world.files().writeAtomic(
+            game::kSaveFileName,
+            game::writeSaveStream(persistent->getComponent<game::SceneHandler>()->toData()));
     world.switchSceneNow(scene);
 }
 
@@ -114,6 +125,12 @@ int runGame(engine::Settings settings) {
     std::string dataDir = s.text(app::kDataDir);
     world.files().setFolder(dataDir.empty() ? engine::defaultDataFolder()
                                             : std::filesystem::path(dataDir));
+    // Better to stop now than to play games whose scores cannot be kept.
+    if (std::string error; !world.files().checkWritable(&error)) {
+        std::cerr << "varnholt: the data folder cannot hold the save file (" << error
+                  << "); choose another with --data-dir\n";
+        return 1;
+    }
     if (!world.log().openFile(world.files().pathOf("varnholt.log")))
         std::cerr << "varnholt: cannot write the log file in " << world.files().folder() << "\n";
     const std::optional<std::uint64_t> seed = s.count(app::kSeed);
@@ -209,6 +226,8 @@ private:
 int main(int argc, char** argv) {
     CLI::App cli{"Varnholt: a side-view arcade shooter."};
     cli.set_help_all_flag("--help-all", "All options, with those of the subcommands");
+    cli.footer("Script commands (--script FILE: one a line, # starts a comment):\n" +
+               app::scriptHelp());
     SettingFlags flags(cli, app::gameSettings());
 
     auto* save = cli.add_subcommand("save", "Read or write a save file")->require_subcommand(1);

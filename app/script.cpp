@@ -1,9 +1,9 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ostream>
-#include <set>
 
 #include "platform/http.h"
 #include "platform/ui.h"
@@ -54,13 +54,6 @@ bool readWord(std::string_view line, std::size_t& pos, std::string& word, bool& 
     return false;
 }
 
-const std::set<std::string> kPathVerbs = {"click", "type", "select", "slide",
-                                          "set",   "call", "expect", "print"};
-const std::set<std::string> kKnownVerbs = {
-    "frames", "seconds", "until",        "settle",     "scene", "click",      "type",
-    "select", "slide",   "axis",         "button",     "key",   "touch",      "set",
-    "call",   "expect",  "expect-scene", "expect-log", "print", "screenshot", "quit"};
-
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -80,7 +73,213 @@ bool parseNumber(const std::string& text, double& out) {
     return std::isfinite(out);
 }
 
+bool isNumber(const std::string& text) {
+    double n;
+    return parseNumber(text, n);
+}
+
+const std::pair<const char*, engine::TouchPhase> kTouchPhases[] = {
+    {"began", engine::TouchPhase::Began},
+    {"moved", engine::TouchPhase::Moved},
+    {"stationary", engine::TouchPhase::Stationary},
+    {"ended", engine::TouchPhase::Ended},
+    {"canceled", engine::TouchPhase::Canceled}};
+
+const engine::TouchPhase* touchPhase(const std::string& name) {
+    for (const auto& [phaseName, phase] : kTouchPhases)
+        if (name == phaseName) return &phase;
+    return nullptr;
+}
+
+// ---- how each command's words are checked ---------------------------------------------
+// Each returns why the command is malformed, or "".
+
+std::string checkFrames(ScriptCommand& c) {
+    double n;
+    if (c.args.size() != 1 || !parseNumber(c.args[0], n) || n < 0 || n != std::floor(n))
+        return "frames needs a whole number";
+    return {};
+}
+
+std::string checkSeconds(ScriptCommand& c) {
+    double n;
+    if (c.args.size() != 1 || !parseNumber(c.args[0], n) || n < 0) return "seconds needs a number";
+    return {};
+}
+
+std::string checkUntil(ScriptCommand& c) {
+    double n;
+    auto count = c.args.size();
+    if (count < 1 || count > 2 || (count == 2 && (!parseNumber(c.args[1], n) || n <= 0)))
+        return "until needs a scene name and an optional timeout in seconds";
+    return {};
+}
+
+std::string checkSettle(ScriptCommand& c) {
+    double n;
+    auto count = c.args.size();
+    if (count > 1 || (count == 1 && (!parseNumber(c.args[0], n) || n <= 0)))
+        return "settle takes an optional timeout in seconds";
+    return {};
+}
+
+std::string checkOneName(ScriptCommand& c) {
+    return c.args.size() == 1 ? std::string() : c.verb + " needs one name";
+}
+
+std::string checkLogText(ScriptCommand& c) {
+    if (c.rest.empty()) return "expect-log needs a text";
+    // A text in double quotes is taken unquoted; a bare one as it stands.
+    if (c.rest[0] == '"') {
+        if (c.args.size() != 1) return "expect-log takes one text";
+        c.rest = c.args[0];
+    }
+    return {};
+}
+
+std::string checkAxis(ScriptCommand& c) {
+    if (c.args.size() != 2 || !isNumber(c.args[1])) return "axis needs a name and a value";
+    return {};
+}
+
+std::string checkUpDown(ScriptCommand& c) {
+    if (c.args.size() != 2 || (c.args[1] != "down" && c.args[1] != "up"))
+        return c.verb + " needs a name and down or up";
+    return {};
+}
+
+std::string checkTouch(ScriptCommand& c) {
+    if (c.args.size() != 4 || !isNumber(c.args[0]) || !isNumber(c.args[1]) ||
+        !isNumber(c.args[2]) || !touchPhase(c.args[3]))
+        return "touch needs ID X Y and began, moved, stationary, ended or canceled";
+    return {};
+}
+
+std::string checkNothing(ScriptCommand& c) {
+    return c.args.empty() ? std::string() : c.verb + " takes nothing";
+}
+
+std::string checkNothingAfterObject(ScriptCommand& c) {
+    return c.rest.empty() ? std::string() : "unexpected text after the object: " + c.rest;
+}
+
+std::string checkText(ScriptCommand& c) {
+    return c.rest.empty() ? c.verb + " needs a value" : std::string();
+}
+
+std::string checkNumber(ScriptCommand& c) {
+    if (c.rest.empty()) return c.verb + " needs a value";
+    if (!isNumber(c.rest)) return "expected a number";
+    return {};
+}
+
+std::string checkFieldValue(ScriptCommand& c) {
+    if (c.path.size() != 2) return c.verb + " needs OBJECT.Behaviour.field";
+    std::string why;
+    if (!engine::parseValue(c.rest, &why)) return "bad value: " + why;
+    return {};
+}
+
+std::string checkMethod(ScriptCommand& c) {
+    if (c.path.size() != 2) return "call needs OBJECT.Behaviour.method";
+    return checkNothingAfterObject(c);
+}
+
+std::string checkPrint(ScriptCommand& c) {
+    if (c.path.size() > 2) return "print takes OBJECT[.Behaviour[.field]]";
+    return checkNothingAfterObject(c);
+}
+
+const ScriptVerb* findVerb(const std::string& name) {
+    for (const ScriptVerb& verb : ScriptDriver::verbs())
+        if (name == verb.name) return &verb;
+    return nullptr;
+}
+
+// Reads OBJECT[.part...] into `c`; returns why it cannot, or "".
+std::string readObjectPath(const std::string& line, std::size_t& pos, ScriptCommand& c) {
+    std::string word, why;
+    bool quoted;
+    if (!readWord(line, pos, word, quoted, why))
+        return why.empty() ? c.verb + " needs an object" : why;
+    std::string suffix;
+    if (quoted) {
+        while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') suffix += line[pos++];
+        c.object = word;
+        if (!suffix.empty() && suffix[0] != '.') return "expected '.' after the quoted object name";
+        if (!suffix.empty()) suffix.erase(0, 1);
+    } else {
+        auto dot = word.find('.');
+        c.object = word.substr(0, dot);
+        if (dot != std::string::npos) suffix = word.substr(dot + 1);
+    }
+    if (!suffix.empty()) c.path = split(suffix, '.');
+    for (auto& part : c.path)
+        if (part.empty()) return "empty part in '" + suffix + "'";
+    return {};
+}
+
 }  // namespace
+
+const std::vector<ScriptVerb>& ScriptDriver::verbs() {
+    using D = ScriptDriver;
+    static const std::vector<ScriptVerb> table = {
+        {"frames", "frames N", "run N frames", false, checkFrames, &D::frames},
+        {"seconds", "seconds S", "run frames for S seconds of unscaled time", false, checkSeconds,
+         &D::seconds},
+        {"until", "until SCENE [TIMEOUT_S]",
+         "run frames until SCENE is active; gives up after TIMEOUT_S (default 30) seconds of "
+         "game time and of real time, so requests to a server have time to finish",
+         false, checkUntil, &D::until},
+        {"settle", "settle [TIMEOUT_S]",
+         "run frames until no request to a server is in flight, then three more (default "
+         "timeout 30 s of real time)",
+         false, checkSettle, &D::settle},
+        {"scene", "scene NAME", "load a scene at once", false, checkOneName, &D::scene},
+        {"click", "click OBJECT", "press the button on OBJECT: its bound method runs", true,
+         checkNothingAfterObject, &D::click},
+        {"type", "type OBJECT TEXT", "set the text of the input field on OBJECT", true, checkText,
+         &D::type},
+        {"select", "select OBJECT INDEX", "choose an entry of the choice list on OBJECT", true,
+         checkNumber, &D::select},
+        {"slide", "slide OBJECT VALUE", "move the slider on OBJECT", true, checkNumber, &D::slide},
+        {"axis", "axis NAME VALUE", "hold an input axis at VALUE", false, checkAxis, &D::axis},
+        {"button", "button NAME down|up", "press or release an input button", false, checkUpDown,
+         &D::button},
+        {"key", "key NAME down|up", "press or release a keyboard key", false, checkUpDown, &D::key},
+        {"touch", "touch ID X Y PHASE",
+         "a touch at screen pixel X, Y (PHASE: began, moved, stationary, ended or canceled)", false,
+         checkTouch, &D::touch},
+        {"set", "set OBJECT.Behaviour.field VALUE", "write a public field", true, checkFieldValue,
+         &D::set},
+        {"call", "call OBJECT.Behaviour.method", "call a public method", true, checkMethod,
+         &D::call},
+        {"expect", "expect OBJECT.Behaviour.field VALUE", "fail unless the field holds VALUE", true,
+         checkFieldValue, &D::expect},
+        {"expect-scene", "expect-scene NAME", "fail unless NAME is the active scene", false,
+         checkOneName, &D::expectScene},
+        {"expect-log", "expect-log TEXT", "fail unless a log line so far contains TEXT", false,
+         checkLogText, &D::expectLog},
+        {"print", "print OBJECT[.Behaviour[.field]]", "print an object, a behaviour or a field",
+         true, checkPrint, &D::print},
+        {"screenshot", "screenshot FILE", "write a PNG of the current frame", false, checkOneName,
+         &D::screenshot},
+        {"quit", "quit", "end the run", false, checkNothing, &D::quit},
+    };
+    return table;
+}
+
+std::string scriptHelp() {
+    std::size_t width = 0;
+    for (const ScriptVerb& verb : ScriptDriver::verbs())
+        width = std::max(width, std::string_view(verb.usage).size());
+    std::string text;
+    for (const ScriptVerb& verb : ScriptDriver::verbs()) {
+        std::string usage = verb.usage;
+        text += "  " + usage + std::string(width + 2 - usage.size(), ' ') + verb.help + "\n";
+    }
+    return text;
+}
 
 std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text,
                                                       const std::string& fileName,
@@ -119,89 +318,18 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text,
         std::string word, why;
         bool quoted;
         readWord(line, pos, c.verb, quoted, why);
-        if (!kKnownVerbs.contains(c.verb)) return bad("unknown command '" + c.verb + "'");
-        if (kPathVerbs.contains(c.verb)) {
-            if (!readWord(line, pos, word, quoted, why))
-                return bad(why.empty() ? c.verb + " needs an object" : why);
-            std::string suffix;
-            if (quoted) {
-                while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t')
-                    suffix += line[pos++];
-                c.object = word;
-                if (!suffix.empty() && suffix[0] != '.')
-                    return bad("expected '.' after the quoted object name");
-                if (!suffix.empty()) suffix.erase(0, 1);
-            } else {
-                auto dot = word.find('.');
-                c.object = word.substr(0, dot);
-                if (dot != std::string::npos) suffix = word.substr(dot + 1);
-            }
-            if (!suffix.empty()) c.path = split(suffix, '.');
-            for (auto& part : c.path)
-                if (part.empty()) return bad("empty part in '" + suffix + "'");
+        const ScriptVerb* verb = findVerb(c.verb);
+        if (!verb) return bad("unknown command '" + c.verb + "'");
+        if (verb->onObject) {
+            if (std::string wrong = readObjectPath(line, pos, c); !wrong.empty()) return bad(wrong);
             c.rest = trim(std::string_view(line).substr(pos));
-            std::size_t want = (c.verb == "set" || c.verb == "expect") ? 2
-                               : (c.verb == "call")                    ? 2
-                                                                       : 0;
-            if (want && c.path.size() != want)
-                return bad(c.verb + " needs OBJECT.Behaviour." +
-                           (c.verb == "call" ? "method" : "field"));
-            if (c.verb == "print" && c.path.size() > 2)
-                return bad("print takes OBJECT[.Behaviour[.field]]");
-            if ((c.verb == "click" || c.verb == "call" || c.verb == "print") && !c.rest.empty())
-                return bad("unexpected text after the object: " + c.rest);
-            if ((c.verb == "set" || c.verb == "expect") && !engine::parseValue(c.rest, &why))
-                return bad("bad value: " + why);
-            if ((c.verb == "type" || c.verb == "select" || c.verb == "slide") && c.rest.empty())
-                return bad(c.verb + " needs a value");
-            double n;
-            if ((c.verb == "select" || c.verb == "slide") && !parseNumber(c.rest, n))
-                return bad("expected a number");
         } else {
             c.rest = trim(std::string_view(line).substr(pos));
             std::size_t wordsPos = pos;
             while (readWord(line, wordsPos, word, quoted, why)) c.args.push_back(word);
             if (!why.empty()) return bad(why);
-            auto count = c.args.size();
-            double n;
-            if (c.verb == "frames") {
-                if (count != 1 || !parseNumber(c.args[0], n) || n < 0 || n != std::floor(n))
-                    return bad("frames needs a whole number");
-            } else if (c.verb == "seconds") {
-                if (count != 1 || !parseNumber(c.args[0], n) || n < 0)
-                    return bad("seconds needs a number");
-            } else if (c.verb == "until") {
-                if (count < 1 || count > 2 ||
-                    (count == 2 && (!parseNumber(c.args[1], n) || n <= 0)))
-                    return bad("until needs a scene name and an optional timeout in seconds");
-            } else if (c.verb == "settle") {
-                if (count > 1 || (count == 1 && (!parseNumber(c.args[0], n) || n <= 0)))
-                    return bad("settle takes an optional timeout in seconds");
-            } else if (c.verb == "scene" || c.verb == "expect-scene" || c.verb == "screenshot") {
-                if (count != 1) return bad(c.verb + " needs one name");
-            } else if (c.verb == "expect-log") {
-                if (c.rest.empty()) return bad("expect-log needs a text");
-                if (c.rest[0] == '"') {
-                    if (count != 1) return bad("expect-log takes one text");
-                    c.rest = c.args[0];
-                }
-            } else if (c.verb == "axis") {
-                if (count != 2 || !parseNumber(c.args[1], n))
-                    return bad("axis needs a name and a value");
-            } else if (c.verb == "button" || c.verb == "key") {
-                if (count != 2 || (c.args[1] != "down" && c.args[1] != "up"))
-                    return bad(c.verb + " needs a name and down or up");
-            } else if (c.verb == "touch") {
-                static const std::set<std::string> phases = {"began", "moved", "stationary",
-                                                             "ended", "canceled"};
-                if (count != 4 || !parseNumber(c.args[0], n) || !parseNumber(c.args[1], n) ||
-                    !parseNumber(c.args[2], n) || !phases.contains(c.args[3]))
-                    return bad(
-                        "touch needs ID X Y and began, moved, stationary, ended or canceled");
-            } else if (c.verb == "quit") {
-                if (count != 0) return bad("quit takes nothing");
-            }
         }
+        if (std::string wrong = verb->check(c); !wrong.empty()) return bad(wrong);
         commands.push_back(std::move(c));
     }
     return commands;
@@ -230,160 +358,197 @@ engine::GameObject* ScriptDriver::object(const ScriptCommand& c) {
     return o;
 }
 
-engine::Component* ScriptDriver::behaviour(const ScriptCommand& c, engine::GameObject& o,
-                                           const std::string& typeName) {
-    engine::Component* b = o.componentNamed(typeName);
+template <class T>
+T* ScriptDriver::control(const ScriptCommand& c, const char* what) {
+    engine::GameObject* o = object(c);
+    if (!o) return nullptr;
+    T* found = o->getComponent<T>();
+    if (!found) fail(c, engine::quote(o->name()) + " has no " + what);
+    return found;
+}
+
+engine::Component* ScriptDriver::behaviour(const ScriptCommand& c) {
+    engine::GameObject* o = object(c);
+    if (!o) return nullptr;
+    engine::Component* b = o->componentNamed(c.path[0]);
     if (!b) {
         std::string have;
-        for (auto& comp : o.components()) have += (have.empty() ? "" : ", ") + comp->type().name;
-        fail(c, engine::quote(o.name()) + " has no " + typeName + " (it has: " + have + ")");
+        for (auto& comp : o->components()) have += (have.empty() ? "" : ", ") + comp->type().name;
+        fail(c, engine::quote(o->name()) + " has no " + c.path[0] + " (it has: " + have + ")");
     }
     return b;
 }
 
+const engine::FieldInfo* ScriptDriver::field(const ScriptCommand& c, engine::Component& b) {
+    const engine::FieldInfo* f = b.type().field(c.path[1]);
+    if (!f) fail(c, b.type().name + " has no public field " + c.path[1]);
+    return f;
+}
+
 int ScriptDriver::run() {
     for (const ScriptCommand& c : commands_) {
-        if (!execute(c)) return 1;
+        // The parser let only commands of the table through.
+        const ScriptVerb* verb = findVerb(c.verb);
+        if (!verb || !(this->*verb->run)(c)) return 1;
         if (quit_ || world_.quitRequested()) break;
     }
     return 0;
 }
 
-bool ScriptDriver::execute(const ScriptCommand& c) {
-    const std::string& v = c.verb;
-    double n = 0;
-    if (v == "frames" || v == "seconds") {
-        parseNumber(c.args[0], n);
-        long frames = v == "frames" ? long(n) : long(std::ceil(n / kHeadlessFrameTime - 1e-6));
-        for (long i = 0; i < frames && !world_.quitRequested(); ++i) frame();
-        return true;
-    }
-    if (v == "until") {
-        double timeout = 30.0;
-        if (c.args.size() == 2) parseNumber(c.args[1], timeout);
-        // The timeout holds in game time and in real time: headless frames run faster
-        // than the clock, while a server answers in real time.
-        long limit = long(std::ceil(timeout / kHeadlessFrameTime));
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-        for (long i = 0; (i < limit || std::chrono::steady_clock::now() < deadline) &&
-                         world_.activeSceneName() != c.args[0] && !world_.quitRequested();
-             ++i)
-            frame();
-        if (world_.activeSceneName() == c.args[0]) return true;
-        return fail(c, "until: expected scene " + engine::quote(c.args[0]) + " within " +
-                           c.args.back() + " s, found " + engine::quote(world_.activeSceneName()));
-    }
-    if (v == "settle") {
-        // Requests finish in real time; run frames until none is in flight, then a
-        // few more, so the routines that waited for them have gone on.
-        double timeout = 30.0;
-        if (!c.args.empty()) parseNumber(c.args[0], timeout);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-        engine::Http* http = engine::Http::instance();
-        frame();
-        while (http && http->inFlight() > 0 && !world_.quitRequested()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return fail(c, "settle: requests still in flight after " +
-                                   std::to_string(int(timeout)) + " s");
-            frame();
-        }
-        for (int i = 0; i < 3 && !world_.quitRequested(); ++i) frame();
-        return true;
-    }
-    if (v == "scene") {
-        if (!world_.hasScene(c.args[0]))
-            return fail(c, "no scene named " + engine::quote(c.args[0]));
-        world_.switchSceneNow(c.args[0]);
-        return true;
-    }
-    if (v == "expect-scene") {
-        if (world_.activeSceneName() == c.args[0]) return true;
-        return fail(c, "expected scene " + engine::quote(c.args[0]) + ", found " +
-                           engine::quote(world_.activeSceneName()));
-    }
-    if (v == "expect-log") {
-        if (world_.log().contains(c.rest)) return true;
-        return fail(
-            c, "expected a log line containing " + engine::quote(c.rest) +
-                   ", found none (last line: " +
-                   engine::quote(world_.log().lines().empty() ? "" : world_.log().lines().back()) +
-                   ")");
-    }
-    if (v == "axis") {
-        parseNumber(c.args[1], n);
-        world_.input().setAxis(c.args[0], float(n), kScriptSource);
-        return true;
-    }
-    if (v == "button") {
-        world_.input().setButton(c.args[0], c.args[1] == "down", kScriptSource);
-        return true;
-    }
-    if (v == "key") {
-        world_.input().setKey(c.args[0], c.args[1] == "down");
-        return true;
-    }
-    if (v == "touch") {
-        double id, x, y;
-        parseNumber(c.args[0], id);
-        parseNumber(c.args[1], x);
-        parseNumber(c.args[2], y);
-        static const std::pair<const char*, engine::TouchPhase> phases[] = {
-            {"began", engine::TouchPhase::Began},
-            {"moved", engine::TouchPhase::Moved},
-            {"stationary", engine::TouchPhase::Stationary},
-            {"ended", engine::TouchPhase::Ended},
-            {"canceled", engine::TouchPhase::Canceled}};
-        for (auto [name, phase] : phases)
-            if (c.args[3] == name) world_.input().touch(int(id), {float(x), float(y)}, phase);
-        return true;
-    }
-    if (v == "screenshot") {
-        if (!world_.screenshot)
-            return fail(c, "screenshot: this run has no drawing to take a picture of");
-        std::string error = world_.screenshot(c.args[0]);
-        return error.empty() ? true : fail(c, "screenshot: " + error);
-    }
-    if (v == "quit") {
-        quit_ = true;
-        return true;
-    }
+// ---- what each command does -----------------------------------------------------------
 
-    // Commands on an object.
-    engine::GameObject* o = object(c);
-    if (!o) return false;
-    if (v == "click") {
-        auto* button = o->getComponent<engine::Button>();
-        if (!button) return fail(c, engine::quote(o->name()) + " has no button");
-        std::string error = button->press();
-        return error.empty() ? true : fail(c, error);
+bool ScriptDriver::runFrames(const ScriptCommand&, long frames) {
+    for (long i = 0; i < frames && !world_.quitRequested(); ++i) frame();
+    return true;
+}
+
+bool ScriptDriver::frames(const ScriptCommand& c) {
+    double n = 0;
+    parseNumber(c.args[0], n);
+    return runFrames(c, long(n));
+}
+
+bool ScriptDriver::seconds(const ScriptCommand& c) {
+    double n = 0;
+    parseNumber(c.args[0], n);
+    return runFrames(c, long(std::ceil(n / kHeadlessFrameTime - 1e-6)));
+}
+
+bool ScriptDriver::until(const ScriptCommand& c) {
+    double timeout = 30.0;
+    if (c.args.size() == 2) parseNumber(c.args[1], timeout);
+    // The timeout holds in game time and in real time: headless frames run faster
+    // than the clock, while a server answers in real time.
+    long limit = long(std::ceil(timeout / kHeadlessFrameTime));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    for (long i = 0; (i < limit || std::chrono::steady_clock::now() < deadline) &&
+                     world_.activeSceneName() != c.args[0] && !world_.quitRequested();
+         ++i)
+        frame();
+    if (world_.activeSceneName() == c.args[0]) return true;
+    return fail(c, "until: expected scene " + engine::quote(c.args[0]) + " within " +
+                       c.args.back() + " s, found " + engine::quote(world_.activeSceneName()));
+}
+
+bool ScriptDriver::settle(const ScriptCommand& c) {
+    // Requests finish in real time; run frames until none is in flight, then a
+    // few more, so the routines that waited for them have gone on.
+    double timeout = 30.0;
+    if (!c.args.empty()) parseNumber(c.args[0], timeout);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    engine::Http* http = engine::Http::instance();
+    frame();
+    while (http && http->inFlight() > 0 && !world_.quitRequested()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return fail(
+                c, "settle: requests still in flight after " + std::to_string(int(timeout)) + " s");
+        frame();
     }
-    if (v == "type") {
-        auto* field = o->getComponent<engine::InputField>();
-        if (!field) return fail(c, engine::quote(o->name()) + " has no input field");
-        std::string text = c.rest;
-        if (!text.empty() && text[0] == '"') {
-            auto parsed = engine::parseValue(text);
-            if (!parsed || !parsed->text()) return fail(c, "type needs a text");
-            text = *parsed->text();
-        }
-        field->setText(text);
-        return true;
+    for (int i = 0; i < 3 && !world_.quitRequested(); ++i) frame();
+    return true;
+}
+
+bool ScriptDriver::scene(const ScriptCommand& c) {
+    if (!world_.hasScene(c.args[0])) return fail(c, "no scene named " + engine::quote(c.args[0]));
+    world_.switchSceneNow(c.args[0]);
+    return true;
+}
+
+bool ScriptDriver::expectScene(const ScriptCommand& c) {
+    if (world_.activeSceneName() == c.args[0]) return true;
+    return fail(c, "expected scene " + engine::quote(c.args[0]) + ", found " +
+                       engine::quote(world_.activeSceneName()));
+}
+
+bool ScriptDriver::expectLog(const ScriptCommand& c) {
+    if (world_.log().contains(c.rest)) return true;
+    return fail(
+        c, "expected a log line containing " + engine::quote(c.rest) + ", found none (last line: " +
+               engine::quote(world_.log().lines().empty() ? "" : world_.log().lines().back()) +
+               ")");
+}
+
+bool ScriptDriver::axis(const ScriptCommand& c) {
+    double n = 0;
+    parseNumber(c.args[1], n);
+    world_.input().setAxis(c.args[0], float(n), kScriptSource);
+    return true;
+}
+
+bool ScriptDriver::button(const ScriptCommand& c) {
+    world_.input().setButton(c.args[0], c.args[1] == "down", kScriptSource);
+    return true;
+}
+
+bool ScriptDriver::key(const ScriptCommand& c) {
+    world_.input().setKey(c.args[0], c.args[1] == "down");
+    return true;
+}
+
+bool ScriptDriver::touch(const ScriptCommand& c) {
+    double id, x, y;
+    parseNumber(c.args[0], id);
+    parseNumber(c.args[1], x);
+    parseNumber(c.args[2], y);
+    if (const engine::TouchPhase* phase = touchPhase(c.args[3]))
+        world_.input().touch(int(id), {float(x), float(y)}, *phase);
+    return true;
+}
+
+bool ScriptDriver::screenshot(const ScriptCommand& c) {
+    if (!world_.screenshot)
+        return fail(c, "screenshot: this run has no drawing to take a picture of");
+    std::string error = world_.screenshot(c.args[0]);
+    return error.empty() ? true : fail(c, "screenshot: " + error);
+}
+
+bool ScriptDriver::quit(const ScriptCommand&) {
+    quit_ = true;
+    return true;
+}
+
+bool ScriptDriver::click(const ScriptCommand& c) {
+    auto* button = control<engine::Button>(c, "button");
+    if (!button) return false;
+    std::string error = button->press();
+    return error.empty() ? true : fail(c, error);
+}
+
+bool ScriptDriver::type(const ScriptCommand& c) {
+    auto* field = control<engine::InputField>(c, "input field");
+    if (!field) return false;
+    std::string text = c.rest;
+    if (!text.empty() && text[0] == '"') {
+        auto parsed = engine::parseValue(text);
+        if (!parsed || !parsed->text()) return fail(c, "type needs a text");
+        text = *parsed->text();
     }
-    if (v == "select") {
-        auto* list = o->getComponent<engine::Dropdown>();
-        if (!list) return fail(c, engine::quote(o->name()) + " has no choice list");
-        parseNumber(c.rest, n);
-        if (!list->select(int(n))) return fail(c, "choice " + c.rest + " is not in the list");
-        return true;
-    }
-    if (v == "slide") {
-        auto* slider = o->getComponent<engine::Slider>();
-        if (!slider) return fail(c, engine::quote(o->name()) + " has no slider");
-        parseNumber(c.rest, n);
-        slider->setValue(float(n));
-        return true;
-    }
-    if (v == "print" && c.path.empty()) {
+    field->setText(text);
+    return true;
+}
+
+bool ScriptDriver::select(const ScriptCommand& c) {
+    auto* list = control<engine::Dropdown>(c, "choice list");
+    if (!list) return false;
+    double n = 0;
+    parseNumber(c.rest, n);
+    if (!list->select(int(n))) return fail(c, "choice " + c.rest + " is not in the list");
+    return true;
+}
+
+bool ScriptDriver::slide(const ScriptCommand& c) {
+    auto* slider = control<engine::Slider>(c, "slider");
+    if (!slider) return false;
+    double n = 0;
+    parseNumber(c.rest, n);
+    slider->setValue(float(n));
+    return true;
+}
+
+bool ScriptDriver::print(const ScriptCommand& c) {
+    if (c.path.empty()) {
+        engine::GameObject* o = object(c);
+        if (!o) return false;
         glm::vec3 p = o->transform().position();
         out_ << o->name() << " (tag " << engine::quote(o->tag) << ", "
              << (o->activeInHierarchy() ? "active" : "inactive") << ", at "
@@ -393,31 +558,41 @@ bool ScriptDriver::execute(const ScriptCommand& c) {
             out_ << "  child " << engine::quote(child->name()) << "\n";
         return true;
     }
-    engine::Component* b = behaviour(c, *o, c.path[0]);
+    engine::Component* b = behaviour(c);
     if (!b) return false;
-    if (v == "print" && c.path.size() == 1) {
+    if (c.path.size() == 1) {
         for (const engine::FieldInfo* f : b->type().allFields())
             out_ << f->name << ": " << engine::formatValue(f->get(*b)) << "\n";
         return true;
     }
-    if (v == "call") {
-        const engine::MethodInfo* m = b->type().method(c.path[1]);
-        if (!m) return fail(c, b->type().name + " has no public method " + c.path[1]);
-        world_.guarded(*b, c.path[1].c_str(), [&] { m->call(*b); });
-        return true;
-    }
-    const engine::FieldInfo* f = b->type().field(c.path[1]);
-    if (!f) return fail(c, b->type().name + " has no public field " + c.path[1]);
-    if (v == "print") {
-        out_ << engine::formatValue(f->get(*b)) << "\n";
-        return true;
-    }
+    const engine::FieldInfo* f = field(c, *b);
+    if (!f) return false;
+    out_ << engine::formatValue(f->get(*b)) << "\n";
+    return true;
+}
+
+bool ScriptDriver::call(const ScriptCommand& c) {
+    engine::Component* b = behaviour(c);
+    if (!b) return false;
+    const engine::MethodInfo* m = b->type().method(c.path[1]);
+    if (!m) return fail(c, b->type().name + " has no public method " + c.path[1]);
+    world_.guarded(*b, c.path[1].c_str(), [&] { m->call(*b); });
+    return true;
+}
+
+bool ScriptDriver::set(const ScriptCommand& c) {
+    engine::Component* b = behaviour(c);
+    const engine::FieldInfo* f = b ? field(c, *b) : nullptr;
+    if (!f) return false;
+    std::string error = f->set(*b, *engine::parseValue(c.rest));
+    return error.empty() ? true : fail(c, "set " + c.path[1] + ": " + error);
+}
+
+bool ScriptDriver::expect(const ScriptCommand& c) {
+    engine::Component* b = behaviour(c);
+    const engine::FieldInfo* f = b ? field(c, *b) : nullptr;
+    if (!f) return false;
     auto value = engine::parseValue(c.rest);
-    if (v == "set") {
-        std::string error = f->set(*b, *value);
-        return error.empty() ? true : fail(c, "set " + c.path[1] + ": " + error);
-    }
-    // expect
     engine::Value actual = f->get(*b);
     if (engine::valuesMatch(actual, *value)) return true;
     return fail(c, "expected " + c.object + "." + c.path[0] + "." + c.path[1] + " to be " +

@@ -26,6 +26,26 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text,
                                                       const std::string& fileName,
                                                       std::string* error);
 
+class ScriptDriver;
+
+/// A command of the script language, declared once: the parser checks a line
+/// with `check` and the driver carries it out with `run`, so the two cannot
+/// disagree on which commands there are or how they are written.
+struct ScriptVerb {
+    const char* name;
+    const char* usage;  ///< how it is written, e.g. "touch ID X Y PHASE"
+    const char* help;   ///< what it does
+    /// Names an object (OBJECT[.Behaviour[.field]]) after its name; else plain words.
+    bool onObject;
+    /// Why the parsed command is malformed, or "" when it is well formed; may
+    /// settle what `rest` means.
+    std::string (*check)(ScriptCommand& c);
+    bool (ScriptDriver::*run)(const ScriptCommand& c);
+};
+
+/// The commands with how they are written and what they do, a line each.
+std::string scriptHelp();
+
 class ScriptDriver {
 public:
     ScriptDriver(engine::World& world, std::vector<ScriptCommand> commands, std::string fileName,
@@ -35,12 +55,43 @@ public:
     int run();
     void frame();
 
+    /// Every command, in the order the help lists them.
+    static const std::vector<ScriptVerb>& verbs();
+
 private:
-    bool execute(const ScriptCommand& c);
     bool fail(const ScriptCommand& c, const std::string& message);
     engine::GameObject* object(const ScriptCommand& c);
-    engine::Component* behaviour(const ScriptCommand& c, engine::GameObject& o,
-                                 const std::string& typeName);
+    /// The control (`T`: a button, an input field...) on the command's object;
+    /// `what` names it in the message when there is none.
+    template <class T>
+    T* control(const ScriptCommand& c, const char* what);
+    /// The behaviour that `c.path[0]` names on the command's object.
+    engine::Component* behaviour(const ScriptCommand& c);
+    /// The public field that `c.path[1]` names on that behaviour.
+    const engine::FieldInfo* field(const ScriptCommand& c, engine::Component& b);
+    bool runFrames(const ScriptCommand& c, long frames);
+
+    bool frames(const ScriptCommand& c);
+    bool seconds(const ScriptCommand& c);
+    bool until(const ScriptCommand& c);
+    bool settle(const ScriptCommand& c);
+    bool scene(const ScriptCommand& c);
+    bool click(const ScriptCommand& c);
+    bool type(const ScriptCommand& c);
+    bool select(const ScriptCommand& c);
+    bool slide(const ScriptCommand& c);
+    bool axis(const ScriptCommand& c);
+    bool button(const ScriptCommand& c);
+    bool key(const ScriptCommand& c);
+    bool touch(const ScriptCommand& c);
+    bool set(const ScriptCommand& c);
+    bool call(const ScriptCommand& c);
+    bool expect(const ScriptCommand& c);
+    bool expectScene(const ScriptCommand& c);
+    bool expectLog(const ScriptCommand& c);
+    bool print(const ScriptCommand& c);
+    bool screenshot(const ScriptCommand& c);
+    bool quit(const ScriptCommand& c);
 
     engine::World& world_;
     std::vector<ScriptCommand> commands_;

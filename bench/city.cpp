@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "enemies/autoplay.h"
+#include "bot/autoplay.h"
 #include "enemies/difficulty.h"
 #include "enemies/falling.h"
 #include "platform/physics.h"

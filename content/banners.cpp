@@ -17,19 +17,19 @@ void BannerHandler::describe(engine::Describer<BannerHandler>& d) {
 }
 
 void BannerHandler::start() {
-    if (requireContentStore(world()).connectionStatus) return;
+    if (contentStore().connectionStatus) return;
     slotNumber = world().random().rangeInt(0, 3);
     if (banNum >= 1 && banNum <= 4) show(banNum, slotNumber + 1);
 }
 
 void BannerHandler::show(int place, int alternative) {
-    showOnOwnMaterial(*s1, requireContentStore(world()),
-                      "Ban" + std::to_string(place) + std::to_string(alternative));
+    contentStore().showOnOwnMaterial(*s1,
+                                     "Ban" + std::to_string(place) + std::to_string(alternative));
 }
 
 void AiLogoHandler::start() {
     r = getComponent<engine::Renderer>();
-    if (requireContentStore(world()).connectionStatus) return;
+    if (contentStore().connectionStatus) return;
     randomNum = world().random().rangeInt(0, 4);
     switch (randomNum + 1) {
         case 1:
@@ -48,8 +48,7 @@ void AiLogoHandler::start() {
 void AiLogoHandler::wear(int skin) {
     static constexpr const char* kFamilies[] = {"T", "M", "B"};
     if (ident < 1 || ident > 3) return;
-    showOnOwnMaterial(*r, requireContentStore(world()),
-                      kFamilies[ident - 1] + std::to_string(skin));
+    contentStore().showOnOwnMaterial(*r, kFamilies[ident - 1] + std::to_string(skin));
 }
 
 }  // namespace game

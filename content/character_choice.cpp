@@ -7,7 +7,7 @@
 namespace game {
 
 void PortraitHandler::start() {
-    const ServerCommand& store = requireContentStore(world());
+    const ServerCommand& store = contentStore();
     if (store.connectionStatus) return;
     const ImageRef* elements[] = {&s1, &s2, &s3, &s4, &s5, &s6, &s7, &s8};
     for (int n = 1; n <= 8; ++n) {
@@ -21,7 +21,7 @@ CharacterName::CharacterName()
     : nameURL(serverUrl(ServerRole::account, "/game/Varnholt/models/names.php")) {}
 
 void CharacterName::start() {
-    ServerCommand& store = requireContentStore(world());
+    ServerCommand& store = contentStore();
     store.engine::Component::startRoutine(store.testConnection());
     world().log().info("wdewfd");
     // The test just started has not answered yet: this reads the flag as it was.

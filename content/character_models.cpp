@@ -46,7 +46,7 @@ void CharacterSizeHandler::describe(engine::Describer<CharacterSizeHandler>& d) 
 }
 
 void CharacterSizeHandler::start() {
-    auto& slots = world().require("SceneHandler").require<CharacterSlotData>();
+    auto& slots = engine::componentOn<CharacterSlotData>(kPersistentObjectName);
     l = {slots, &CharacterSlotData::num};
     lb = {slots, &CharacterSlotData::numB};
     lh = {slots, &CharacterSlotData::numH};
@@ -83,7 +83,7 @@ void PlayerTexture::start() {
     if (charNum < 1 || charNum > 8 || !renderer) return;
     // Skins are not held back while a server failed: a failed skin download left
     // its fallback image in the shared material.
-    showOnOwnMaterial(*renderer, requireContentStore(world()), "chat" + std::to_string(charNum));
+    contentStore().showOnOwnMaterial(*renderer, "chat" + std::to_string(charNum));
 }
 
 }  // namespace game

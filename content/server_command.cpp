@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "content/character_slot_data.h"
+#include "content/leaderboard_lists.h"
 #include "content/server_index.h"
-#include "leaderboard/score_uploading.h"
 #include "platform/http.h"
 
 namespace game {
@@ -304,7 +304,7 @@ engine::Routine ServerCommand::WWWData() {
         co_return;
     }
     connectionStatus = false;
-    if (auto* scores = getComponent<ScoreUploading>()) {
+    if (auto* scores = getComponent<LeaderboardLists>()) {
         scores->downloadNames();
         scores->downloadScore();
     }
@@ -478,33 +478,20 @@ float downloadProgress(const std::string& message) {
     return 0.0f;
 }
 
-const SC::MaterialRef* ServerCommand::materialNamed(std::string_view name) const {
+ServerCommand::MaterialRef ServerCommand::sharedMaterial(std::string_view name) const {
     for (const NamedMaterial& m : kNamedMaterials)
-        if (m.name == name) return &(this->*m.member);
+        if (m.name == name) return this->*m.member;
     return nullptr;
+}
+
+void ServerCommand::showOnOwnMaterial(engine::Renderer& renderer, std::string_view name) const {
+    if (MaterialRef material = sharedMaterial(name))
+        renderer.material().mainTexture = material->mainTexture;
 }
 
 engine::RawImage* ServerCommand::portrait(int number) const {
     if (number < 1 || number > int(kPortraits.size())) return nullptr;
     return (this->*kPortraits[std::size_t(number - 1)]).get();
-}
-
-std::shared_ptr<engine::Material> sharedContentMaterial(std::string_view name) {
-    if (!engine::World::exists()) return nullptr;
-    engine::GameObject* holder = engine::World::current().find("SceneHandler");
-    auto* store = holder ? holder->getComponent<ServerCommand>() : nullptr;
-    const SC::MaterialRef* material = store ? store->materialNamed(name) : nullptr;
-    return material ? *material : nullptr;
-}
-
-ServerCommand& requireContentStore(engine::World& world) {
-    return world.require("SceneHandler").require<ServerCommand>();
-}
-
-void showOnOwnMaterial(engine::Renderer& renderer, const ServerCommand& store,
-                       std::string_view name) {
-    const SC::MaterialRef* material = store.materialNamed(name);
-    if (material && *material) renderer.material().mainTexture = (*material)->mainTexture;
 }
 
 }  // namespace game

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "content/persistent_object_name.h"
 #include "platform/audio.h"
+#include "platform/lookup.h"
 #include "platform/render.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
@@ -117,9 +119,14 @@ class ServerCommand : public engine::Behaviour {
     static std::string sourceOf(const ImageRef& image);
     static std::string sourceOf(const ClipRef& clip);
 
-    /// The shared material of that field name (`T1`, `Ban23`, `chat4`,
-    /// `defaultTex`...); null when there is no such field.
-    const MaterialRef* materialNamed(std::string_view name) const;
+    /// The shared material of that name (`T1`, `Ban23`, `chat4`, `defaultTex`...),
+    /// for scenes that build models which show downloaded images; null for a name
+    /// that is none of them.
+    MaterialRef sharedMaterial(std::string_view name) const;
+    /// Shows the shared material `name` on this renderer only: the renderer's
+    /// own material takes the shared one's main texture, so its neighbours keep
+    /// theirs. Nothing changes for a name that is none of them.
+    void showOnOwnMaterial(engine::Renderer& renderer, std::string_view name) const;
     /// The portrait element `Por1`..`Por8`; null for another number.
     engine::RawImage* portrait(int number) const;
 
@@ -135,6 +142,12 @@ private:
     void applyTrack(int step, std::shared_ptr<engine::AudioClip> clip);
 };
 
+/// The content store on the persistent object; throws MissingReference (which
+/// the callback guard logs) when there is none.
+inline ServerCommand& contentStore() {
+    return engine::componentOn<ServerCommand>(kPersistentObjectName);
+}
+
 /// The server text response: the body split on "*", empty entries kept,
 /// nothing trimmed.
 std::vector<std::string> splitServerText(const std::string& body);
@@ -142,20 +155,5 @@ std::vector<std::string> splitServerText(const std::string& body);
 /// The progress text of the download pass as a share of the whole, 0 to 1
 /// (0 for text that is not one of its messages).
 float downloadProgress(const std::string& message);
-
-/// The shared material of that name (`T1`, `Ban23`, `chat4`, `defaultTex`...)
-/// on the persistent object's content store, for scenes that build models which
-/// show downloaded images; null when there is no such store or material.
-std::shared_ptr<engine::Material> sharedContentMaterial(std::string_view name);
-
-/// The content store on the persistent object; throws MissingReference (which
-/// the callback guard logs) when there is none.
-ServerCommand& requireContentStore(engine::World& world);
-
-/// Shows the store's material `name` on this renderer only: the renderer's own
-/// material takes the shared one's main texture, so its neighbours keep theirs.
-/// Nothing changes when the store has no such material.
-void showOnOwnMaterial(engine::Renderer& renderer, const ServerCommand& store,
-                       std::string_view name);
 
 }  // namespace game

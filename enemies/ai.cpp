@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/lookup.h"
 #include "platform/render.h"
 #include "player/guns.h"
-#include "player/lookup.h"
 
 namespace game {
 

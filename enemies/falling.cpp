@@ -1,7 +1,8 @@
 #include "enemies/falling.h"
 
-#include "player/lookup.h"
+#include "platform/lookup.h"
 #include "player/player_movement.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -49,7 +50,7 @@ void FallingEnemy::onTriggerEnter(engine::Collider& other) {
         w.destroy(gameObject());
         ++tally.playerHits;
         (kind().hurtsTouchedPlayer ? other.gameObject().require<PlayerMovement>()
-                                   : componentOn<PlayerMovement>("Player"))
+                                   : engine::componentOn<PlayerMovement>("Player"))
             .GameOver();
     }
     if (other.compareTag("Player2")) {
@@ -60,16 +61,16 @@ void FallingEnemy::onTriggerEnter(engine::Collider& other) {
     if (other.compareTag("Floor")) {
         w.destroy(gameObject());
         ++tally.floorHits;
-        componentOn<PlayerMovement>("Player").GameOver();
+        engine::componentOn<PlayerMovement>("Player").GameOver();
     }
-    if (other.compareTag("Floor") && componentOn<SceneHandler>("SceneHandler").multiplayer) {
+    if (other.compareTag("Floor") && persistentComponent<SceneHandler>().multiplayer) {
         w.destroy(gameObject());
-        componentOn<Player2Movement>("Player 2").GameOver();
+        engine::componentOn<Player2Movement>("Player 2").GameOver();
     }
     if (other.compareTag("Bullet")) {
         w.destroy(gameObject());
         ++tally.kills;
-        componentOn<PlayerMovement>("Player").score += 300.0f;
+        engine::componentOn<PlayerMovement>("Player").score += 300.0f;
     }
     const bool isShot =
         kind().shotByTag ? gameObject().tag == "Bullet" : gameObject().name() == "Bullet";

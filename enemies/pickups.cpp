@@ -1,8 +1,9 @@
 #include "enemies/pickups.h"
 
-#include "player/lookup.h"
+#include "platform/lookup.h"
 #include "player/player_movement.h"
 #include "player/reticle_controller.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "ui/scene_remover.h"
 
@@ -28,22 +29,22 @@ constexpr Taker kPlayerTwo{"Player2", "Player 2", "Reticle2"};
 template <class Movement, class Reticle>
 void pay(const ItemFall1& item, const Taker& taker) {
     if (item.coin) {
-        componentOn<SceneRemover>("SceneRemover").CoinGet();
-        componentOn<Movement>(taker.playerObject).score += float(item.score);
+        engine::componentOn<SceneRemover>("SceneRemover").CoinGet();
+        engine::componentOn<Movement>(taker.playerObject).score += float(item.score);
     }
     if (item.heart) {
         item.s->playOneShot(item.s->clip);
-        componentOn<Movement>(taker.playerObject).HP += 1;
+        engine::componentOn<Movement>(taker.playerObject).HP += 1;
     }
     if (item.maxHeart) {
         item.s->playOneShot(item.s->clip);
-        Movement& m = componentOn<Movement>(taker.playerObject);
+        Movement& m = engine::componentOn<Movement>(taker.playerObject);
         m.maxHP += 1;
         m.HP = m.maxHP;
     }
     if (item.ammo) {
         item.s->playOneShot(item.s->clip);
-        Reticle& r = componentOn<Reticle>(taker.reticleObject);
+        Reticle& r = engine::componentOn<Reticle>(taker.reticleObject);
         r.clipSize += 50;
         r.bulletsToUse = r.clipSize;
     }
@@ -73,7 +74,7 @@ void ItemFall1::describe(engine::Describer<ItemFall1>& d) {
         .field("s", &ItemFall1::s);
 }
 
-void ItemFall1::start() { s->volume = componentOn<SceneHandler>("SceneHandler").soundEffect; }
+void ItemFall1::start() { s->volume = persistentComponent<SceneHandler>().soundEffect; }
 
 void ItemFall1::update() { fall(*this, _rigid, difficulty); }
 

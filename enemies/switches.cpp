@@ -1,14 +1,16 @@
 #include "enemies/switches.h"
 
 #include "platform/render.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
 
 namespace {
 bool extrasUnlocked(const engine::World& world) {
-    engine::GameObject* handler = world.find("SceneHandler");
-    if (!handler) throw engine::MissingReference("no object named \"SceneHandler\"");
+    engine::GameObject* handler = world.find(kPersistentObjectName);
+    if (!handler)
+        throw engine::MissingReference("no object named " + engine::quote(kPersistentObjectName));
     return handler->require<SceneHandler>().ultimateActivate;
 }
 }  // namespace

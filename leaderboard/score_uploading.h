@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/world.h"
+#include "content/leaderboard_lists.h"
 
 namespace game {
 
-class ScoreUploading : public engine::Behaviour {
-    VARNHOLT_COMPONENT(ScoreUploading, engine::Behaviour)
+class ScoreUploading : public LeaderboardLists {
+    VARNHOLT_COMPONENT(ScoreUploading, LeaderboardLists)
     std::vector<int> num;            ///< the downloaded scores, slot 0 (fifth-best) first
     std::vector<std::string> oName;  ///< player and character name per slot
     int score = 0;
@@ -28,10 +28,8 @@ class ScoreUploading : public engine::Behaviour {
             .method("downloadScore", &ScoreUploading::downloadScore);
     }
 
-    /// Starts the name-list download.
-    void downloadNames();
-    /// Starts the score-list download.
-    void downloadScore();
+    void downloadNames() override;
+    void downloadScore() override;
 };
 
 }  // namespace game

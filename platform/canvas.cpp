@@ -64,6 +64,7 @@ std::vector<UiElement*> Canvas::elements(const World& world) {
         for (const GameObject* child : o.children()) self(self, *child);
     };
     for (const GameObject* r : roots) visit(visit, *r);
+    std::stable_partition(out.begin(), out.end(), [](const UiElement* e) { return !e->overlay; });
     return out;
 }
 

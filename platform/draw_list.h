@@ -51,7 +51,7 @@ struct DrawText {
 using DrawCommand = std::variant<DrawQuad, DrawText>;
 
 struct DrawList {
-    glm::vec2 screen{800.0f, 480.0f};
+    glm::vec2 screen = kScreenSize;
     glm::vec4 background{0.0f, 0.0f, 0.0f, 1.0f};
     QualityPreset quality = GraphicsSettings::preset(2);
     std::vector<DrawCommand> world;  ///< back to front

@@ -110,6 +110,17 @@ bool Files::writeAtomic(std::string_view name, std::string_view bytes, std::stri
     return true;
 }
 
+bool Files::checkWritable(std::string* error) {
+    if (!ensureFolder(error)) return false;
+    fs::path probe = pathOf(".write-test-" + std::to_string(::getpid()));
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && ::write(fd, "1", 1) == 1;
+    if (!ok && error) *error = "cannot write in " + folder_.string() + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    ::unlink(probe.c_str());
+    return ok;
+}
+
 bool Files::remove(std::string_view name) {
     std::error_code ec;
     return fs::remove(pathOf(name), ec);

@@ -28,6 +28,9 @@ public:
     /// the new content: write a temporary file beside it, flush it to disk, then
     /// rename it over the old one.
     bool writeAtomic(std::string_view name, std::string_view bytes, std::string* error = nullptr);
+    /// Makes the folder if need be and proves that a file can be written in it; a
+    /// folder that cannot take the save would lose every score unnoticed.
+    bool checkWritable(std::string* error);
     bool remove(std::string_view name);
     /// Moves an unreadable file aside under a free name; returns that name.
     std::optional<std::string> keepAside(std::string_view name, std::string_view suffix);

@@ -2,7 +2,15 @@
 /// @file Display settings that the game asks for: quality preset, frame rate,
 /// resolution. The front end gives them their effect.
 
+#include <glm/vec2.hpp>
+
 namespace engine {
+
+/// @brief The logical screen: UI positions, touches and the draw list are in its
+/// pixels (origin bottom left); the front end scales it to the window.
+inline constexpr int kScreenWidth = 800;
+inline constexpr int kScreenHeight = 480;
+inline constexpr glm::vec2 kScreenSize{float(kScreenWidth), float(kScreenHeight)};
 
 /// @brief What one quality preset changes in the picture.
 struct QualityPreset {
@@ -30,8 +38,8 @@ public:
     QualityPreset currentPreset() const;
 
     int targetFrameRate = 30;
-    int width = 800;
-    int height = 480;
+    int width = kScreenWidth;
+    int height = kScreenHeight;
     bool fullscreen = true;
     void setResolution(int w, int h, bool full) {
         width = w;

@@ -28,6 +28,9 @@ class UiElement : public Component {
     bool contains(glm::vec2 screenPoint) const;
     /// Takes mouse and touch: an element under the pointer hides what lies below it.
     bool raycastTarget = true;
+    /// Drawn (and hit) above every element that is not, whatever the age of its
+    /// object: for notices on the persistent object that must show over any scene.
+    bool overlay = false;
 };
 
 /// A text label.

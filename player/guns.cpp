@@ -1,8 +1,9 @@
 #include "player/guns.h"
 
+#include "platform/lookup.h"
 #include "platform/render.h"
-#include "player/lookup.h"
 #include "player/reticle_controller.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -40,9 +41,9 @@ void GunsBase::start() { Rigid = &Bullet->require<engine::RigidBody>(); }
 void GunsBase::update() {
     // The hurt and death sounds play on this source too, so they follow this volume.
     gameObject().require<engine::AudioSource>().volume =
-        componentOn<SceneHandler>("SceneHandler").soundEffect;
-    flash = &objectNamed(names_->flash);
-    chamber = &objectNamed(names_->chamber);
+        persistentComponent<SceneHandler>().soundEffect;
+    flash = &engine::objectNamed(names_->flash);
+    chamber = &engine::objectNamed(names_->chamber);
     disable();
 }
 
@@ -77,7 +78,7 @@ void GunsBase::spawnBullet2() {
     body.useGravity = false;
     gameObject().require<engine::AudioSource>().playOneShot(clip);
     // It faces the reticle but flies along the chamber.
-    copy.transform().lookAt(objectNamed(names_->reticle).transform().position());
+    copy.transform().lookAt(engine::objectNamed(names_->reticle).transform().position());
     body.addForce(float(speed) * muzzle.transform().forward());
     if (engine::Component* gun = copy.componentNamed(names_->gunType)) w.destroy(*gun);
     copy.setName("Bullet");

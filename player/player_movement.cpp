@@ -6,9 +6,10 @@
 #include "content/server_index.h"
 #include "leaderboard/score_uploading.h"
 #include "platform/http.h"
-#include "player/lookup.h"
+#include "platform/lookup.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
-#include "ui/scene_remover.h"
+#include "state/scene_remover_base.h"
 
 namespace game {
 
@@ -95,7 +96,7 @@ void PlayerMovementBase::start() {
 }
 
 void PlayerMovementBase::StartHandle() {
-    SceneHandler = &objectNamed("SceneHandler");
+    SceneHandler = &persistentObject();
     record().Load();
     on = true;
 }
@@ -112,10 +113,10 @@ void PlayerMovementBase::update() {
     scoreInt = int(std::floor(score));
     scoreText->text = "Score: " + std::to_string(scoreInt);
 
-    hPView = &componentOn<engine::Text>("HP");
+    hPView = &engine::componentOn<engine::Text>("HP");
     hPView->text = "Health: " + std::to_string(HP);
 
-    SceneHandler = &objectNamed("SceneHandler");
+    SceneHandler = &persistentObject();
     game::SceneHandler& r = record();
     highScore = r.highScore;
 
@@ -246,7 +247,7 @@ void PlayerMovementBase::GameOver() {
 
     if (voice) voice->playOneShot(death);
     HP = 0;
-    SceneHandler = &objectNamed("SceneHandler");
+    SceneHandler = &persistentObject();
     game::SceneHandler& r = record();
     if (scoreInt > r.highScore) {
         r.highScore = scoreInt;
@@ -270,7 +271,7 @@ void PlayerMovementBase::handOverToLeaderboard() {
     if (board) {
         board->score = scoreInt;
         engine::GameObject* remover = world().find("SceneRemover");
-        SceneRemover* controller = remover ? remover->getComponent<SceneRemover>() : nullptr;
+        auto* controller = remover ? remover->getComponent<SceneRemoverBase>() : nullptr;
         if (controller && controller->currentName)
             board->characterName = controller->currentName->text;
         board->playerName = record().name;
@@ -285,7 +286,7 @@ PlayerMovement::PlayerMovement() : PlayerMovementBase(kPlayerOne) {}
 void PlayerMovement::reportUpload() { startRoutine(signUp()); }
 
 engine::Routine PlayerMovement::signUp() {
-    engine::GameObject& persistent = objectNamed("SceneHandler");
+    engine::GameObject& persistent = persistentObject();
     const std::string& account = persistent.require<game::SceneHandler>().ID;
     auto* board = persistent.getComponent<ScoreUploading>();
     std::string post_url =
@@ -311,10 +312,10 @@ void Hp::update() {
 void Hp::onTriggerEnter(engine::Collider& other) {
     if (other.compareTag("Bullet")) hp -= 1;
     if (!other.compareTag("Floor")) return;
-    componentOn<PlayerMovement>("Player").GameOver();
+    engine::componentOn<PlayerMovement>("Player").GameOver();
     hp -= 999;
-    if (componentOn<game::SceneHandler>("SceneHandler").multiplayer) {
-        componentOn<Player2Movement>("Player 2").GameOver();
+    if (persistentComponent<game::SceneHandler>().multiplayer) {
+        engine::componentOn<Player2Movement>("Player 2").GameOver();
         hp -= 999;
     }
 }

@@ -1,8 +1,9 @@
 #include "player/reticle_controller.h"
 
 #include "platform/animation.h"
+#include "platform/lookup.h"
 #include "player/guns.h"
-#include "player/lookup.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -20,7 +21,7 @@ const AimNames kPlayerOne{"Player", "Guns", "Reload", "Fire1", "HorizontalLook",
 const AimNames kPlayerTwo{"Player 2",         "Guns2",         "Reload3", "FireP2",
                           "HorizontalLook 2", "VerticalLook 2"};
 
-bool joysticks() { return componentOn<SceneHandler>("SceneHandler").joys; }
+bool joysticks() { return persistentComponent<SceneHandler>().joys; }
 
 /// The first collider a touch's ray meets, if it is the backdrop.
 bool touchHitsWall(const engine::Camera& camera, const engine::Touch& touch,
@@ -58,7 +59,7 @@ void ReticleControllerBase::describe(engine::Describer<ReticleControllerBase>& d
 }
 
 void ReticleControllerBase::update() {
-    player = &objectNamed(names_->playerObject);
+    player = &engine::objectNamed(names_->playerObject);
     player->require<engine::Animator>().setBool("Reloading", reload);
     reloadCount = clipSize - bulletsToUse;
     if (bulletsToUse == 0 && ammuReserve != 0) reload = true;  // an empty clip reloads by itself

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "player/lookup.h"
-
 namespace game {
 
 void ThumbPad::start() { restX_ = thumb->screenPosition().x; }

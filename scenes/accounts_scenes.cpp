@@ -7,6 +7,7 @@
 #include "accounts/sign_up.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "scenes/builders.h"
 #include "scenes/scenes.h"
 #include "state/scene_handler.h"
 #include "ui/scene_remover.h"
@@ -17,30 +18,17 @@ namespace {
 
 constexpr glm::vec4 kPanelColour{0.13f, 0.15f, 0.2f, 0.96f};
 constexpr glm::vec4 kErrorColour{1.0f, 0.55f, 0.45f, 1.0f};
+constexpr glm::vec2 kTextSize{700.0f, 32.0f};
 constexpr glm::vec2 kFieldSize{300.0f, 34.0f};
 constexpr glm::vec2 kButtonSize{180.0f, 40.0f};
+constexpr glm::vec2 kWideButtonSize{220.0f, 40.0f};
 
-void camera(engine::World& world) {
-    auto& cam = world.createObject("Main Camera");
-    cam.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    cam.addComponent<engine::Camera>();
-}
-
-engine::GameObject& object(engine::World& world, const std::string& name,
-                           engine::GameObject* parent) {
-    return world.createObject(name, parent);
-}
-
-engine::Text& label(engine::World& world, const std::string& name, const std::string& text,
-                    glm::vec2 at, int fontSize, engine::GameObject* parent = nullptr,
-                    glm::vec2 size = {700.0f, 32.0f}) {
-    auto& t = object(world, name, parent).addComponent<engine::Text>();
-    // Labels never take a press meant for the control beside or under them.
+/// The account screens' labels never take a press meant for the field or button
+/// beside or under them.
+engine::Text& text(engine::World& world, const LabelLayout& layout,
+                   engine::GameObject* parent = nullptr) {
+    engine::Text& t = label(world, layout, parent);
     t.raycastTarget = false;
-    t.text = text;
-    t.fontSize = fontSize;
-    t.size = size;
-    t.setScreenPosition(at);
     return t;
 }
 
@@ -48,11 +36,16 @@ engine::Text& label(engine::World& world, const std::string& name, const std::st
 engine::InputField& field(engine::World& world, const std::string& name, const std::string& caption,
                           glm::vec2 at, engine::GameObject* parent = nullptr, bool masked = false) {
     constexpr float kCaptionWidth = 170.0f;
-    auto& captionText = label(world, name + " Label", caption,
-                              {at.x - kFieldSize.x / 2 - 10.0f - kCaptionWidth / 2, at.y}, 18,
-                              parent, {kCaptionWidth, kFieldSize.y});
+    const std::string captionName = name + " Label";
+    auto& captionText = text(world,
+                             {captionName.c_str(),
+                              caption.c_str(),
+                              {at.x - kFieldSize.x / 2 - 10.0f - kCaptionWidth / 2, at.y},
+                              {kCaptionWidth, kFieldSize.y},
+                              18},
+                             parent);
     captionText.align = engine::Text::Align::Right;
-    auto& f = object(world, name, parent).addComponent<engine::InputField>();
+    auto& f = world.createObject(name, parent).addComponent<engine::InputField>();
     f.size = kFieldSize;
     f.placeholder = caption;
     f.password = masked;
@@ -60,25 +53,17 @@ engine::InputField& field(engine::World& world, const std::string& name, const s
     return f;
 }
 
-engine::Button& button(engine::World& world, const std::string& name, const std::string& text,
-                       glm::vec2 at, engine::Component& target, const std::string& method,
-                       engine::GameObject* parent = nullptr, glm::vec2 size = kButtonSize) {
-    auto& b = object(world, name, parent).addComponent<engine::Button>();
-    b.label = text;
-    b.size = size;
-    b.setScreenPosition(at);
-    b.bind(target, method);
-    return b;
-}
-
 engine::Dropdown& dropdown(engine::World& world, const std::string& name,
                            const std::string& caption, std::vector<std::string> options,
                            glm::vec2 at) {
-    auto& captionText =
-        label(world, name + " Label", caption, {at.x - 100.0f - 10.0f - 50.0f, at.y}, 18, nullptr,
-              {100.0f, kFieldSize.y});
+    const std::string captionName = name + " Label";
+    auto& captionText = text(world, {captionName.c_str(),
+                                     caption.c_str(),
+                                     {at.x - 100.0f - 10.0f - 50.0f, at.y},
+                                     {100.0f, kFieldSize.y},
+                                     18});
     captionText.align = engine::Text::Align::Right;
-    auto& d = object(world, name, nullptr).addComponent<engine::Dropdown>();
+    auto& d = world.createObject(name).addComponent<engine::Dropdown>();
     d.options = std::move(options);
     d.size = {200.0f, kFieldSize.y};
     d.setScreenPosition(at);
@@ -86,7 +71,7 @@ engine::Dropdown& dropdown(engine::World& world, const std::string& name,
 }
 
 engine::Text& errorLine(engine::World& world, glm::vec2 at) {
-    auto& e = label(world, "Error", "", at, 18);
+    auto& e = text(world, {"Error", "", at, kTextSize, 18});
     e.color = kErrorColour;
     return e;
 }
@@ -94,10 +79,8 @@ engine::Text& errorLine(engine::World& world, glm::vec2 at) {
 // A panel: a backdrop over the whole screen, with the panel's elements as children.
 engine::GameObject& panel(engine::World& world, const std::string& name, bool shown) {
     auto& p = world.createObject(name);
-    auto& backdrop = object(world, name + " Backdrop", &p).addComponent<engine::Image>();
-    backdrop.color = kPanelColour;
-    backdrop.size = {800.0f, 480.0f};
-    backdrop.setScreenPosition({400.0f, 240.0f});
+    const std::string backdrop = name + " Backdrop";
+    image(world, {backdrop.c_str(), kScreenCentre, engine::kScreenSize, kPanelColour}, &p);
     p.setActive(shown);
     return p;
 }
@@ -116,28 +99,30 @@ void buildCreateSaveData(engine::World& world) {
     auto& recordObject = world.createObject("SignInHandler");
     auto& record = recordObject.addComponent<SceneHandler>();
     record.mini = true;
-    record.musicType = "0";
+    // Built as a string first: g++ 12 at -O2 takes the copy of a one-character
+    // literal for an overlapping memcpy (GCC bug 105329).
+    record.musicType = std::string("0");
 
-    label(world, "Title", "Sign in to Varnholt", {400.0f, 420.0f}, 34, nullptr, {700.0f, 50.0f});
+    text(world, {"Title", "Sign in to Varnholt", {400, 420}, {700, 50}, 34});
     auto& signIn = world.createObject("SignIn").addComponent<SignIn>();
     signIn.sceneHandler = &recordObject;
     signIn.email = &field(world, "Email", "E-mail or name", {470.0f, 320.0f});
     signIn.password = &field(world, "Password", "Password", {470.0f, 270.0f}, nullptr, true);
-    button(world, "SignInButton", "Sign in", {400.0f, 205.0f}, signIn, "Begin").isDefault = true;
+    button(world, {"SignInButton", "Sign in", {400, 205}, kButtonSize}, &signIn, "Begin")
+        .isDefault = true;
     signIn.error = &errorLine(world, {400.0f, 155.0f});
 
-    label(world, "NewHere", "New here?", {250.0f, 75.0f}, 18, nullptr, {200.0f, 30.0f});
-    button(world, "SignUpButton", "Create an account", {250.0f, 40.0f},
-           link(world, "ToSignUp", "Sign Up"), "Open", nullptr, {220.0f, 40.0f});
-    label(world, "Forgot", "Forgot your password?", {550.0f, 75.0f}, 18, nullptr, {240.0f, 30.0f});
-    button(world, "ForgotPassButton", "Reset password", {550.0f, 40.0f},
-           link(world, "ToForgotPass", "ForgotPass"), "Open", nullptr, {220.0f, 40.0f});
+    text(world, {"NewHere", "New here?", {250, 75}, {200, 30}, 18});
+    button(world, {"SignUpButton", "Create an account", {250, 40}, kWideButtonSize},
+           &link(world, "ToSignUp", "Sign Up"), "Open");
+    text(world, {"Forgot", "Forgot your password?", {550, 75}, {240, 30}, 18});
+    button(world, {"ForgotPassButton", "Reset password", {550, 40}, kWideButtonSize},
+           &link(world, "ToForgotPass", "ForgotPass"), "Open");
 }
 
 void buildSignUp(engine::World& world) {
     camera(world);
-    label(world, "Title", "Create your Varnholt account", {400.0f, 450.0f}, 28, nullptr,
-          {700.0f, 40.0f});
+    text(world, {"Title", "Create your Varnholt account", {400, 450}, {700, 40}, 28});
     auto& signUp = world.createObject("SignUp").addComponent<SignUp>();
 
     // Left column: the texts, in the order the player fills them in.
@@ -147,8 +132,11 @@ void buildSignUp(engine::World& world) {
     signUp.passwordText = &field(world, "Password", "Password", {345.0f, 260.0f}, nullptr, true);
     signUp.confirmPass =
         &field(world, "ConfirmPassword", "Confirm password", {345.0f, 215.0f}, nullptr, true);
-    label(world, "Rules", "4 to 10 characters for the name; 6 to 16 with a number for the password",
-          {400.0f, 178.0f}, 14, nullptr, {760.0f, 22.0f});
+    text(world, {"Rules",
+                 "4 to 10 characters for the name; 6 to 16 with a number for the password",
+                 {400, 178},
+                 {760, 22},
+                 14});
 
     // Right column: the choice lists, each opening over what lies below it.
     signUp.genderText = &dropdown(world, "Gender", "Gender",
@@ -161,54 +149,76 @@ void buildSignUp(engine::World& world) {
                   {"All tracks", "Tracks 1-5", "Tracks 6-10", "Tracks 11-15", "Tracks 16-20"},
                   {685.0f, 245.0f});
 
-    button(world, "RegisterButton", "Register", {400.0f, 130.0f}, signUp, "Next").isDefault = true;
+    button(world, {"RegisterButton", "Register", {400, 130}, kButtonSize}, &signUp, "Next")
+        .isDefault = true;
     signUp.error = &errorLine(world, {400.0f, 85.0f});
-    button(world, "BackButton", "Back", {90.0f, 35.0f}, signUp, "Back", nullptr, {120.0f, 40.0f});
+    button(world, {"BackButton", "Back", {90, 35}, {120, 40}}, &signUp, "Back");
 
     auto& done = panel(world, "SignedUp", false);
-    label(world, "SignedUpText", "Your account has been created.", {400.0f, 290.0f}, 28, &done);
-    label(world, "SignedUpHint", "Sign in with your user name or e-mail and your password.",
-          {400.0f, 245.0f}, 18, &done);
-    button(world, "SignedUpSignIn", "Sign in", {300.0f, 170.0f}, signUp, "Back", &done);
-    button(world, "SignedUpOk", "Ok", {500.0f, 170.0f}, signUp, "destroyItem", &done);
+    text(world, {"SignedUpText", "Your account has been created.", {400, 290}, kTextSize, 28},
+         &done);
+    text(world,
+         {"SignedUpHint",
+          "Sign in with your user name or e-mail and your password.",
+          {400, 245},
+          kTextSize,
+          18},
+         &done);
+    button(world, {"SignedUpSignIn", "Sign in", {300, 170}, kButtonSize}, &signUp, "Back", &done);
+    button(world, {"SignedUpOk", "Ok", {500, 170}, kButtonSize}, &signUp, "destroyItem", &done);
     signUp.signedUp = &done;
     signUp.objectToDestroy = &done;
 }
 
 void buildForgotPass(engine::World& world) {
     camera(world);
-    label(world, "Title", "Reset your password", {400.0f, 430.0f}, 32, nullptr, {700.0f, 50.0f});
+    text(world, {"Title", "Reset your password", {400, 430}, {700, 50}, 32});
     auto& reset = world.createObject("ForgotPass").addComponent<ForgotPass>();
 
     auto& page1 = world.createObject("Page1");
-    label(world, "Page1Text", "Enter the e-mail address of your account; we will send you a code.",
-          {400.0f, 350.0f}, 18, &page1);
+    text(world,
+         {"Page1Text",
+          "Enter the e-mail address of your account; we will send you a code.",
+          {400, 350},
+          kTextSize,
+          18},
+         &page1);
     reset.email = &field(world, "Email", "E-mail", {470.0f, 290.0f}, &page1);
-    button(world, "SendCodeButton", "Send code", {400.0f, 220.0f}, reset, "Page1", &page1)
+    button(world, {"SendCodeButton", "Send code", {400, 220}, kButtonSize}, &reset, "Page1", &page1)
         .isDefault = true;
 
     auto& page2 = world.createObject("Page2");
-    label(world, "Page2Text", "Enter the code from the mail and your new password.",
-          {400.0f, 370.0f}, 18, &page2);
+    text(world,
+         {"Page2Text",
+          "Enter the code from the mail and your new password.",
+          {400, 370},
+          kTextSize,
+          18},
+         &page2);
     reset.code = &field(world, "Code", "Code", {470.0f, 320.0f}, &page2);
     reset.password = &field(world, "NewPassword", "New password", {470.0f, 275.0f}, &page2, true);
     reset.passwordConfirm =
         &field(world, "ConfirmNewPassword", "Confirm password", {470.0f, 230.0f}, &page2, true);
-    button(world, "SetPasswordButton", "Set password", {400.0f, 170.0f}, reset, "Page2", &page2)
+    button(world, {"SetPasswordButton", "Set password", {400, 170}, kButtonSize}, &reset, "Page2",
+           &page2)
         .isDefault = true;
     page2.setActive(false);
 
     auto& page3 = world.createObject("Page3");
-    label(world, "Page3Text", "Your password has been changed. Sign in with the new one.",
-          {400.0f, 290.0f}, 20, &page3);
+    text(world,
+         {"Page3Text",
+          "Your password has been changed. Sign in with the new one.",
+          {400, 290},
+          kTextSize,
+          20},
+         &page3);
     page3.setActive(false);
 
     reset.page1 = &page1;
     reset.page2 = &page2;
     reset.page3 = &page3;
     reset.error = &errorLine(world, {400.0f, 120.0f});
-    button(world, "SignInButton", "Back to sign in", {400.0f, 50.0f}, reset, "logIn", nullptr,
-           {220.0f, 40.0f});
+    button(world, {"SignInButton", "Back to sign in", {400, 50}, kWideButtonSize}, &reset, "logIn");
 }
 
 }  // namespace
@@ -216,12 +226,11 @@ void buildForgotPass(engine::World& world) {
 void addAccountChecks(engine::World& world) {
     auto& verify = world.createObject("AccountVerify").addComponent<AccountVerify>();
     auto& dialog = panel(world, "IntegrityCheck", false);
-    label(world, "IntegrityTitle", "Account deleted", {400.0f, 400.0f}, 30, &dialog);
-    auto& message =
-        label(world, "IntegrityMessage", "", {400.0f, 270.0f}, 17, &dialog, {700.0f, 190.0f});
+    text(world, {"IntegrityTitle", "Account deleted", {400, 400}, kTextSize, 30}, &dialog);
+    auto& message = text(world, {"IntegrityMessage", "", {400, 270}, {700, 190}, 17}, &dialog);
     message.align = engine::Text::Align::Left;
-    button(world, "IntegrityOk", "Ok", {400.0f, 110.0f}, verify, "Delete", &dialog).isDefault =
-        true;
+    button(world, {"IntegrityOk", "Ok", {400, 110}, kButtonSize}, &verify, "Delete", &dialog)
+        .isDefault = true;
     verify.integrityCheck = &dialog;
     verify.t = &message;
 
@@ -238,11 +247,11 @@ void registerAccountScenes(engine::World& world) {
     if (!world.hasScene("Menu"))
         world.registerScene("Menu", [](engine::World& w) {
             camera(w);
-            label(w, "MenuTitle", "VARNHOLT", {400.0f, 360.0f}, 48, nullptr, {700.0f, 70.0f});
+            text(w, {"MenuTitle", "VARNHOLT", {400, 360}, {700, 70}, 48});
             auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
-            controller.LevelNum = 2;
-            button(w, "PlayButton", "Play", {400.0f, 240.0f}, controller, "Retry");
-            button(w, "QuitButton", "Quit", {400.0f, 170.0f}, controller, "Quit");
+            controller.LevelNum = int(Route::Menu);
+            button(w, {"PlayButton", "Play", {400, 240}, kButtonSize}, &controller, "Retry");
+            button(w, {"QuitButton", "Quit", {400, 170}, kButtonSize}, &controller, "Quit");
             addAccountChecks(w);
         });
 }

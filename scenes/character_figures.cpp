@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "content/character_models.h"
-#include "content/server_command.h"
 #include "platform/render.h"
+#include "scenes/builders.h"
 
 namespace game {
 
@@ -255,8 +255,9 @@ std::shared_ptr<engine::Material> ownMaterial(const std::string& name, glm::vec4
 
 /// The content store's shared material `name` (so downloads reach the model at
 /// once), or one of the model's own where there is no store.
-std::shared_ptr<engine::Material> contentOr(const std::string& name, glm::vec4 colour) {
-    if (auto shared = sharedContentMaterial(name)) return shared;
+std::shared_ptr<engine::Material> contentOr(engine::World& w, const std::string& name,
+                                            glm::vec4 colour) {
+    if (auto shared = contentMaterial(w, name)) return shared;
     return ownMaterial(name, colour, colour, colour);
 }
 
@@ -282,7 +283,7 @@ engine::GameObject& makeCharacterModel(engine::World& world, int character, cons
     auto& body = skinned(model, nullptr, nullptr);
     body.sharedMaterial =
         special ? ownMaterial("Special Skin", kSpecialCoat, kSpecialTrim, shade(kSpecialCoat, 0.6f))
-                : contentOr("chat" + number, {0.6f, 0.6f, 0.65f, 1.0f});
+                : contentOr(world, "chat" + number, {0.6f, 0.6f, 0.65f, 1.0f});
     auto& sizes = model.addComponent<CharacterSizeHandler>();
     sizes.slotNum = index;
     auto& texture = model.addComponent<PlayerTexture>();
@@ -290,7 +291,7 @@ engine::GameObject& makeCharacterModel(engine::World& world, int character, cons
     texture.m = body.sharedMaterial;
 
     auto hair = special ? ownMaterial("Special Hair", kSpecialHair, kSpecialHair, kSpecialHair)
-                        : contentOr("Hai" + number, {0.35f, 0.22f, 0.12f, 1.0f});
+                        : contentOr(world, "Hai" + number, {0.35f, 0.22f, 0.12f, 1.0f});
     auto gold = std::make_shared<engine::Material>("Gold");
     for (std::size_t b = 0; b < kBuilds.size(); ++b) {
         const auto& fields = CharacterSizeHandler::kBuilds[b];

@@ -1,5 +1,6 @@
 // "City": the level. The floor and the backdrop, the players with their guns,
 // the reticles with their timers, the bullet template and the heads-up display.
+#include <array>
 #include <string>
 
 #include "leaderboard/score_uploading.h"
@@ -12,8 +13,10 @@
 #include "player/player_movement.h"
 #include "player/reticle_controller.h"
 #include "player/thumb_pad.h"
+#include "scenes/builders.h"
 #include "scenes/city_enemies.h"
 #include "scenes/scenes.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "ui/hud.h"
 #include "ui/scene_remover.h"
@@ -57,60 +60,47 @@ constexpr float kBackdropZ = 2.0f;
 constexpr float kPlayerHeight = 1.8f;
 constexpr float kPlayerWidth = 0.8f;
 
-std::shared_ptr<engine::Material> material(const char* name, glm::vec4 color) {
-    return std::make_shared<engine::Material>(name, color);
-}
+// ---- the heads-up display, in screen pixels ----------------------------------------------
+/// A label that shows one of the reticle's figures (`GUIText`).
+struct Readout {
+    LabelLayout label;
+    int dataType;  ///< 0 the reserve, 1 the clip, 3 the weapon's name
+};
 
-engine::GameObject& object(engine::World& w, const std::string& name, glm::vec3 at,
-                           engine::GameObject* parent = nullptr) {
-    engine::GameObject& o = w.createObject(name, parent);
-    o.transform().localPosition = at;
-    return o;
-}
-
-engine::BoxCollider& box(engine::GameObject& o, glm::vec3 size, bool trigger = false,
-                         glm::vec3 center = {}) {
-    auto& c = o.addComponent<engine::BoxCollider>();
-    c.size = size;
-    c.isTrigger = trigger;
-    c.center = center;
-    return c;
-}
-
-void draw(engine::GameObject& o, glm::vec2 size, glm::vec4 color) {
-    auto& r = o.addComponent<engine::Renderer>();
-    r.size = size;
-    r.sharedMaterial = material(o.name().c_str(), color);
-}
-
-engine::Text& label(engine::World& w, const std::string& name, const std::string& text,
-                    glm::vec2 at, int fontSize, engine::GameObject* parent = nullptr,
-                    glm::vec2 size = {200.0f, 32.0f}) {
-    auto& t = w.createObject(name, parent).addComponent<engine::Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.size = size;
-    t.setScreenPosition(at);
-    return t;
-}
-
-engine::Image& image(engine::World& w, const std::string& name, glm::vec2 at, glm::vec2 size,
-                     glm::vec4 color, engine::GameObject* parent = nullptr) {
-    auto& i = w.createObject(name, parent).addComponent<engine::Image>();
-    i.size = size;
-    i.color = color;
-    i.setScreenPosition(at);
-    return i;
-}
-
-engine::Button& button(engine::World& w, const std::string& name, const std::string& text,
-                       glm::vec2 at, glm::vec2 size, engine::GameObject* parent = nullptr) {
-    auto& b = w.createObject(name, parent).addComponent<engine::Button>();
-    b.label = text;
-    b.size = size;
-    b.setScreenPosition(at);
-    return b;
-}
+struct HudLayout {
+    // clang-format off
+    //                         name                text          at          size       font
+    LabelLayout health        {"HP",               "Health: 3",  {90, 455},  {200, 32}, 20};
+    LabelLayout score         {"Score",            "Score: 0",   {400, 455}, {200, 32}, 22};
+    LabelLayout character     {"Character Name",   "Varn",       {90, 395},  {200, 32}, 16};
+    LabelLayout pauseTitle    {"Pause Title",      "Paused",     {400, 300}, {200, 32}, 40};
+    LabelLayout pauseScore    {"Pause Score",      "0",          {400, 250}, {200, 32}, 26};
+    LabelLayout gameOverTitle {"Game Over Title",  "Game Over",  {400, 320}, {200, 32}, 44};
+    LabelLayout gameOverScore {"Game Over Score",  "0",          {400, 260}, {200, 32}, 28};
+    LabelLayout bestLabel     {"Best Label",       "Best",       {360, 210}, {80, 28},  20};
+    LabelLayout bestScore     {"Best Score",       "0",          {440, 210}, {80, 28},  20};
+    ButtonLayout pause        {"Pause Button",     "II",         {770, 455}, {44, 36}};
+    ButtonLayout resume       {"Resume Button",    "Resume",     {400, 180}, {160, 44}};
+    ButtonLayout retry        {"Retry Button",     "Play again", {310, 140}, {170, 44}};
+    ButtonLayout mainMenu     {"Main Menu Button", "Main menu",  {490, 140}, {170, 44}};
+    std::array<Readout, 3> readouts{{
+        {{                     "Ammo Clip",        "30",         {690, 40},  {60, 32},  24}, 1},
+        {{                     "Ammo Reserve",     "90",         {750, 40},  {60, 32},  18}, 0},
+        {{                     "Weapon",           "",           {720, 75},  {120, 28}, 18}, 3},
+    }};
+    //                         name                at                 size                 colour
+    ImageLayout pad           {"Move Pad",         kValues.padCentre, {150, 90},           {1, 1, 1, 0.15f}};
+    ImageLayout thumb         {"Move Thumb",       kValues.padCentre, {44, 44},            {1, 1, 1, 0.6f}};
+    ImageLayout pausePanel    {"Pause Panel",      kScreenCentre,     engine::kScreenSize, {0, 0, 0, 0.55f}};
+    ImageLayout gameOverPanel {"Game Over Panel",  kScreenCentre,     engine::kScreenSize, {0.2f, 0, 0, 0.6f}};
+    // Six hearts in a row from the first; the last three are extra capacity, each
+    // with a marker ("Heart Capacity N") behind it that shows it can be filled.
+    ImageLayout heart         {"Heart",            {30, 425},         {20, 20},            {0.9f, 0.15f, 0.2f, 1}};
+    ImageLayout capacity      {"Heart Capacity",   {30, 425},         {26, 26},            {1, 1, 1, 0.35f}};
+    float heartSpacing = 28.0f;
+    // clang-format on
+};
+const HudLayout kHud;
 
 /// Keeps touches on a control from aiming: the ray meets this before the wall.
 void shieldTouches(engine::World& w, const engine::Camera& camera, const std::string& name,
@@ -155,7 +145,7 @@ Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameOb
                       std::shared_ptr<engine::AudioClip> death) {
     engine::GameObject& p = object(w, parts.object, parts.start);
     p.tag = parts.tag;
-    draw(p, {kPlayerWidth, kPlayerHeight}, parts.color);
+    look(p, {kPlayerWidth, kPlayerHeight}, parts.color);
     box(p, {kPlayerWidth, kPlayerHeight, 0.8f});
     // The feet: a thin trigger that overlaps the floor while standing on it.
     box(p, {kPlayerWidth * 0.75f, 0.2f, 0.6f}, true, {0.0f, -kPlayerHeight * 0.5f, 0.0f});
@@ -166,13 +156,14 @@ Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameOb
 
     engine::GameObject& spine = object(w, parts.spine, {0.0f, 0.5f, 0.0f}, &p);
     engine::GameObject& gun = object(w, parts.gun, {0.0f, 0.0f, 0.0f}, &spine);
-    draw(gun, {0.3f, 0.3f}, {0.2f, 0.2f, 0.2f, 1.0f});
+    look(gun, {0.3f, 0.3f}, {0.2f, 0.2f, 0.2f, 1.0f});
     gun.addComponent<BulletAim>().reticleAim = &reticle;
     object(w, parts.chamber, {0.0f, 0.0f, 1.1f}, &gun);
     engine::GameObject& flash = object(w, parts.flash, {0.0f, 0.0f, 1.2f}, &gun);
     auto& sprite = flash.addComponent<engine::SpriteRenderer>();
     sprite.size = {0.5f, 0.5f};
-    sprite.sharedMaterial = material("Muzzle flash", {1.0f, 0.85f, 0.3f, 1.0f});
+    sprite.sharedMaterial =
+        std::make_shared<engine::Material>("Muzzle flash", glm::vec4(1.0f, 0.85f, 0.3f, 1.0f));
     flash.addComponent<engine::Light>();
 
     auto& m = p.addComponent<Movement>();
@@ -219,7 +210,7 @@ engine::GameObject& buildReticle(engine::World& w, const char* name, const char*
                                  glm::vec3 at, engine::Camera& camera, engine::GameObject& backdrop,
                                  engine::GameObject*& torso) {
     engine::GameObject& r = object(w, name, at);
-    draw(r, {0.5f, 0.5f}, {1.0f, 0.2f, 0.2f, 0.9f});
+    look(r, {0.5f, 0.5f}, {1.0f, 0.2f, 0.2f, 0.9f});
     engine::GameObject& reloadTimer = object(w, std::string(name) + " Reload", {}, &r);
     reloadTimer.addComponent<Reload>();
     reloadTimer.setActive(false);
@@ -256,23 +247,22 @@ engine::GameObject& buildReticle(engine::World& w, const char* name, const char*
 void buildCity(engine::World& w) {
     engine::Physics::setGravity(kValues.gravity);
     const bool two = w.settings().on(kTwoPlayers);
-    if (engine::GameObject* persistent = w.find("SceneHandler"))
+    if (engine::GameObject* persistent = w.find(kPersistentObjectName))
         if (auto* record = persistent->getComponent<SceneHandler>()) record->multiplayer = two;
 
-    engine::GameObject& cam = object(w, "Main Camera", {0.0f, 0.0f, -10.0f});
-    auto& camera = cam.addComponent<engine::Camera>();
+    engine::Camera& camera = game::camera(w);
     camera.background = {0.10f, 0.12f, 0.18f, 1.0f};
 
     // The playfield.
     engine::GameObject& floor = object(w, "Floor", {0.0f, kFloorTop - 0.5f, 0.0f});
     floor.tag = "Floor";
     box(floor, {40.0f, 1.0f, 2.0f});
-    draw(floor, {40.0f, 1.0f}, {0.30f, 0.28f, 0.26f, 1.0f});
+    look(floor, {40.0f, 1.0f}, {0.30f, 0.28f, 0.26f, 1.0f});
     engine::GameObject& backdrop = object(w, "Backdrop", {0.0f, 0.0f, kBackdropZ});
     backdrop.tag = "Wall";
     backdrop.layer = kValues.backdropLayer;
     box(backdrop, {40.0f, 20.0f, 0.2f});
-    draw(backdrop, {40.0f, 20.0f}, {0.16f, 0.18f, 0.26f, 1.0f});
+    look(backdrop, {40.0f, 20.0f}, {0.16f, 0.18f, 0.26f, 1.0f});
     for (float side : {-1.0f, 1.0f}) {
         engine::GameObject& wall =
             object(w, side < 0 ? "Left Wall" : "Right Wall", {side * 8.6f, 0.0f, 0.0f});
@@ -287,72 +277,60 @@ void buildCity(engine::World& w) {
     bulletBody.mass = kValues.bulletMass;
     bulletBody.isKinematic = true;
     bulletBody.useGravity = false;
-    draw(bullet, {0.25f, 0.12f}, {1.0f, 0.9f, 0.4f, 1.0f});
+    look(bullet, {0.25f, 0.12f}, {1.0f, 0.9f, 0.4f, 1.0f});
 
-    // The heads-up display, in screen pixels.
+    // The heads-up display.
     Hud hud;
-    label(w, "HP", "Health: 3", {90.0f, 455.0f}, 20);
+    label(w, kHud.health);
     for (int k = 0; k < 6; ++k) {
-        glm::vec2 at{30.0f + 28.0f * float(k), 425.0f};
+        const glm::vec2 step{kHud.heartSpacing * float(k), 0.0f};
+        const std::string number = std::to_string(k + 1);
         if (k >= 3) {
-            hud.markers[k - 3] =
-                &image(w, "Heart Capacity " + std::to_string(k + 1), at, {26, 26}, {1, 1, 1, 0.35f})
-                     .gameObject();
+            const std::string name = std::string(kHud.capacity.name) + " " + number;
+            hud.markers[k - 3] = &image(w, {name.c_str(), kHud.capacity.at + step,
+                                            kHud.capacity.size, kHud.capacity.color})
+                                      .gameObject();
             hud.markers[k - 3]->setActive(false);
         }
+        const std::string name = std::string(kHud.heart.name) + " " + number;
         hud.hearts[k] =
-            &image(w, "Heart " + std::to_string(k + 1), at, {20, 20}, {0.9f, 0.15f, 0.2f, 1})
+            &image(w, {name.c_str(), kHud.heart.at + step, kHud.heart.size, kHud.heart.color})
                  .gameObject();
     }
-    hud.score = &label(w, "Score", "Score: 0", {400.0f, 455.0f}, 22);
-    label(w, "Ammo Clip", "30", {690.0f, 40.0f}, 24, nullptr, {60, 32})
-        .gameObject()
-        .addComponent<GUIText>()
-        .dataType = 1;
-    label(w, "Ammo Reserve", "90", {750.0f, 40.0f}, 18, nullptr, {60, 32})
-        .gameObject()
-        .addComponent<GUIText>()
-        .dataType = 0;
-    label(w, "Weapon", "", {720.0f, 75.0f}, 18, nullptr, {120, 28})
-        .gameObject()
-        .addComponent<GUIText>()
-        .dataType = 3;
-    auto& character = label(w, "Character Name", "Varn", {90.0f, 395.0f}, 16);
+    hud.score = &label(w, kHud.score);
+    for (const Readout& readout : kHud.readouts)
+        label(w, readout.label).gameObject().addComponent<GUIText>().dataType = readout.dataType;
+    auto& character = label(w, kHud.character);
 
-    engine::Image& pad = image(w, "Move Pad", kValues.padCentre, {150, 90}, {1, 1, 1, 0.15f});
-    hud.thumb = &image(w, "Move Thumb", kValues.padCentre, {44, 44}, {1, 1, 1, 0.6f});
+    engine::Image& pad = image(w, kHud.pad);
+    hud.thumb = &image(w, kHud.thumb);
     auto& thumbPad = pad.gameObject().addComponent<ThumbPad>();
     thumbPad.thumb = hud.thumb;
     thumbPad.reach = kValues.padReach;
 
-    hud.pause = &button(w, "Pause Button", "II", {770.0f, 455.0f}, {44, 36});
-    engine::GameObject& pausePanel =
-        image(w, "Pause Panel", {400, 240}, {800, 480}, {0, 0, 0, 0.55f}).gameObject();
-    label(w, "Pause Title", "Paused", {400.0f, 300.0f}, 40, &pausePanel);
-    hud.scorePause = &label(w, "Pause Score", "0", {400.0f, 250.0f}, 26, &pausePanel);
-    engine::Button& resume =
-        button(w, "Resume Button", "Resume", {400.0f, 180.0f}, {160, 44}, &pausePanel);
+    hud.pause = &button(w, kHud.pause);
+    engine::GameObject& pausePanel = image(w, kHud.pausePanel).gameObject();
+    label(w, kHud.pauseTitle, &pausePanel);
+    hud.scorePause = &label(w, kHud.pauseScore, &pausePanel);
+    engine::Button& resume = button(w, kHud.resume, &pausePanel);
     auto& enabler = hud.pause->gameObject().addComponent<GUIEnabler>();
     enabler.PAUSE = &pausePanel;
     hud.pause->bind(enabler, "Pause");
     resume.bind(enabler, "PauseRelease");
     pausePanel.setActive(false);
 
-    hud.gameOver =
-        &image(w, "Game Over Panel", {400, 240}, {800, 480}, {0.2f, 0, 0, 0.6f}).gameObject();
-    label(w, "Game Over Title", "Game Over", {400.0f, 320.0f}, 44, hud.gameOver);
-    hud.scoreGameOver = &label(w, "Game Over Score", "0", {400.0f, 260.0f}, 28, hud.gameOver);
-    label(w, "Best Label", "Best", {360.0f, 210.0f}, 20, hud.gameOver, {80, 28});
-    hud.scoreHighest = &label(w, "Best Score", "0", {440.0f, 210.0f}, 20, hud.gameOver, {80, 28});
-    engine::Button& again =
-        button(w, "Retry Button", "Play again", {310.0f, 140.0f}, {170, 44}, hud.gameOver);
-    engine::Button& toMenu =
-        button(w, "Main Menu Button", "Main menu", {490.0f, 140.0f}, {170, 44}, hud.gameOver);
+    hud.gameOver = &image(w, kHud.gameOverPanel).gameObject();
+    label(w, kHud.gameOverTitle, hud.gameOver);
+    hud.scoreGameOver = &label(w, kHud.gameOverScore, hud.gameOver);
+    label(w, kHud.bestLabel, hud.gameOver);
+    hud.scoreHighest = &label(w, kHud.bestScore, hud.gameOver);
+    engine::Button& again = button(w, kHud.retry, hud.gameOver);
+    engine::Button& toMenu = button(w, kHud.mainMenu, hud.gameOver);
     hud.gameOver->setActive(false);
 
     auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
     controller.currentName = &character;
-    controller.LevelNum = 1;
+    controller.LevelNum = int(Route::City);
     again.bind(controller, "Retry");
     toMenu.bind(controller, "MainMenu");
 
@@ -393,8 +371,8 @@ void buildCity(engine::World& w) {
                                                        hurt, death);
 
     // Touches on the pad and the pause button steer and pause; they do not aim.
-    shieldTouches(w, camera, "Pad Shield", kValues.padCentre, {150, 90});
-    shieldTouches(w, camera, "Pause Shield", {770.0f, 455.0f}, {44, 36});
+    shieldTouches(w, camera, "Pad Shield", kHud.pad.at, kHud.pad.size);
+    shieldTouches(w, camera, "Pause Shield", kHud.pause.at, kHud.pause.size);
 
     addCityEnemies(w);
 

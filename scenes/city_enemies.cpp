@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "content/server_command.h"
 #include "enemies/ai.h"
 #include "enemies/difficulty.h"
 #include "enemies/pickups.h"
@@ -19,6 +18,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "player/player_movement.h"
+#include "scenes/builders.h"
 #include "ui/scene_remover.h"
 
 namespace game {
@@ -110,6 +110,9 @@ struct CityEnemyValues {
     // it overlaps one). The band is x from -7.5 to 7.5, y from 0.5 to 4.5.
     float bandLeft = -7.5f, bandRight = 7.5f, bandTop = 4.5f, bandBottom = 0.5f;
     float markerThickness = 2.0f;
+
+    // Shown while the hidden extras' speed-up runs.
+    LabelLayout ultimateBadge{"Ultimate Badge", "ULTIMATE", {400, 425}, {160, 40}, 16};
 };
 const CityEnemyValues kEnemyValues;
 
@@ -119,15 +122,10 @@ constexpr const char* kRightMarkerTag = Ai::kRightMarkerStaying;
 
 /// An enemy skin: the content store's shared material once it holds a downloaded
 /// image, else a built-in colour.
-std::shared_ptr<engine::Material> skin(const char* shared, const char* name, glm::vec4 color) {
-    if (auto m = sharedContentMaterial(shared); m && m->mainTexture) return m;
+std::shared_ptr<engine::Material> skin(engine::World& w, const char* shared, const char* name,
+                                       glm::vec4 color) {
+    if (auto m = contentMaterial(w, shared); m && m->mainTexture) return m;
     return std::make_shared<engine::Material>(name, color);
-}
-
-void look(engine::GameObject& o, glm::vec2 size, std::shared_ptr<engine::Material> material) {
-    auto& r = o.addComponent<engine::Renderer>();
-    r.size = size;
-    r.sharedMaterial = std::move(material);
 }
 
 /// A template that the spawners copy: a trigger ball and a body that physics moves
@@ -160,13 +158,10 @@ void placeSpawnPoints(S& spawner, engine::GameObject& moving,
 }
 
 void marker(engine::World& w, const char* tag, glm::vec3 at, glm::vec3 size) {
-    engine::GameObject& m = w.createObject(tag);
+    engine::GameObject& m = object(w, tag, at);
     m.tag = tag;
     m.layer = kEnemyValues.markerLayer;
-    m.transform().setPosition(at);
-    auto& box = m.addComponent<engine::BoxCollider>();
-    box.isTrigger = true;
-    box.size = size;
+    box(m, size, true);
 }
 
 engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::GameObject& laser) {
@@ -182,7 +177,7 @@ engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::G
     engine::GameObject& skinObject = w.createObject("Drim Skin", &e);
     skinObject.addComponent<Upright>();
     look(skinObject, {2 * v.drifterRadius, 2 * v.drifterRadius},
-         skin("M1", "Drifter", {0.3f, 0.75f, 0.35f, 1.0f}));
+         skin(w, "M1", "Drifter", {0.3f, 0.75f, 0.35f, 1.0f}));
 
     engine::GameObject& label = w.createObject("Drim HP", &e);
     label.transform().localPosition = {0.0f, 0.75f, 0.0f};
@@ -237,12 +232,13 @@ void addCityEnemies(engine::World& w) {
 
     // The enemy spawner and its three templates.
     engine::GameObject& ordinary = fallingTemplate(
-        w, "Bubble", "Enemy", v.ordinarySize, skin("T1", "Bubble", {0.85f, 0.25f, 0.2f, 1.0f}));
+        w, "Bubble", "Enemy", v.ordinarySize, skin(w, "T1", "Bubble", {0.85f, 0.25f, 0.2f, 1.0f}));
     engine::GameObject& tiny =
         fallingTemplate(w, "Tiny Bubble", "Enemy", v.tinySize,
-                        skin("T4", "Tiny Bubble", {1.0f, 0.5f, 0.15f, 1.0f}));
-    engine::GameObject& big = fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
-                                              skin("B1", "Big Bubble", {0.55f, 0.1f, 0.15f, 1.0f}));
+                        skin(w, "T4", "Tiny Bubble", {1.0f, 0.5f, 0.15f, 1.0f}));
+    engine::GameObject& big =
+        fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
+                        skin(w, "B1", "Big Bubble", {0.55f, 0.1f, 0.15f, 1.0f}));
     auto& hazard = big.addComponent<Hp>();
     hazard.hp = v.bigHitPoints;
     hazard.speed = v.bigSpeed;
@@ -321,11 +317,8 @@ void addCityEnemies(engine::World& w) {
     engine::GameObject& ultimate = w.createObject("Ultimate Difficulty");
     ultimate.addComponent<utimateDifficulty>().d = &ramp;
     ultimate.setActive(false);
-    auto& badge = w.createObject("Ultimate Badge").addComponent<engine::Text>();
-    badge.text = "ULTIMATE";
-    badge.fontSize = 16;
+    auto& badge = label(w, v.ultimateBadge);
     badge.color = {1.0f, 0.3f, 0.3f, 1.0f};
-    badge.setScreenPosition({400.0f, 425.0f});
     badge.gameObject().setActive(false);
     auto& extras = w.createObject("Extras Switch").addComponent<active>();
     extras.button = true;

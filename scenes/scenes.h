@@ -25,6 +25,10 @@ void registerCityScene(engine::World& world);  // "City"
 void registerContentScenes(engine::World& world);  // "NoConnection"; also starts the HTTP client
 void registerAccountScenes(engine::World& world);  // "CreateSaveData", "Sign Up", "ForgotPass"
 
+/// Adds the download progress bar and its caption to the scene being built
+/// ("LoadingAssets"); the progress text itself is the loading screen's label.
+void addLoadingAssetsVisuals(engine::World& world);
+
 /// The deleted-account check with its dialog, and the push messages, for the
 /// scene that carries them ("Menu").
 void addAccountChecks(engine::World& world);

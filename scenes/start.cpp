@@ -1,12 +1,13 @@
 // "StartingApplication", "Loading" and "LoadingAssets": the start-up road.
 #include "content/character_slot_data.h"
-#include "content/content_scenes.h"
 #include "content/server_command.h"
 #include "leaderboard/score_uploading.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "scenes/builders.h"
 #include "scenes/scenes.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "state/start_up.h"
 
@@ -19,29 +20,20 @@ constexpr float kSoundEffectVolume = 1.0f;
 constexpr float kMusicVolume = 0.7f;
 constexpr const char* kDefaultMusicType = "0";
 
-engine::GameObject& camera(engine::World& world) {
-    auto& cam = world.createObject("Main Camera");
-    cam.transform().localPosition = {0.0f, 0.0f, -10.0f};
-    cam.addComponent<engine::Camera>();
-    return cam;
-}
-
-engine::Text& label(engine::World& world, const std::string& name, const std::string& text,
-                    glm::vec2 at, int fontSize, glm::vec2 size = {700.0f, 40.0f}) {
-    auto& object = world.createObject(name);
-    auto& t = object.addComponent<engine::Text>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.size = size;
-    t.setScreenPosition(at);
-    return t;
-}
+// clang-format off
+//                               name           text           at             size        font
+constexpr LabelLayout kTitle    {"Title",       "VARNHOLT",    {400, 280},    {700, 80},  56};
+constexpr LabelLayout kSubtitle {"Subtitle",    "Starting...", {400, 200},    {700, 40},  22};
+constexpr LabelLayout kLoading  {"LoadingText", "Loading...",  kScreenCentre, {700, 40},  28};
+constexpr LabelLayout kProgress {"LoadingText", "",            kScreenCentre, {700, 40},  24};
+constexpr LabelLayout kSaveNotice{"Save notice", "",            {400, 464},    {780, 28},  16};
+// clang-format on
 
 }  // namespace
 
 engine::GameObject& createPersistentObject(engine::World& world) {
     // The state record and the services that outlive scenes.
-    auto& persistent = world.createObject("SceneHandler");
+    auto& persistent = world.createObject(kPersistentObjectName);
     auto& record = persistent.addComponent<SceneHandler>();
     record.mini = false;
     record.controller = false;
@@ -53,6 +45,13 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     persistent.addComponent<ScoreUploading>();
     persistent.addComponent<CharacterSlotData>();
     persistent.addComponent<engine::AudioSource>();
+    // Across the top of every scene, over everything, while saving fails.
+    auto& noticeText = label(world, kSaveNotice, &persistent);
+    noticeText.color = {1.0f, 0.55f, 0.45f, 1.0f};
+    noticeText.overlay = true;
+    noticeText.raycastTarget = false;
+    noticeText.gameObject().setActive(false);
+    record.saveNotice = noticeText;
     return persistent;
 }
 
@@ -62,19 +61,19 @@ void buildStartingApplication(engine::World& world) {
     camera(world);
     createPersistentObject(world);
     world.createObject("StartApplication").addComponent<StartApplication>();
-    label(world, "Title", "VARNHOLT", {400.0f, 280.0f}, 56, {700.0f, 80.0f});
-    label(world, "Subtitle", "Starting...", {400.0f, 200.0f}, 22);
+    label(world, kTitle);
+    label(world, kSubtitle);
 }
 
 void buildLoading(engine::World& world) {
     camera(world);
     world.createObject("SceneLoader").addComponent<SceneLoader>();
-    label(world, "LoadingText", "Loading...", {400.0f, 240.0f}, 28);
+    label(world, kLoading);
 }
 
 void buildLoadingAssets(engine::World& world) {
     camera(world);
-    auto& progress = label(world, "LoadingText", "", {400.0f, 240.0f}, 24);
+    auto& progress = label(world, kProgress);
     progress.gameObject().addComponent<LoadingScreenData>();
     addLoadingAssetsVisuals(world);
 }

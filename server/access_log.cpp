@@ -5,9 +5,13 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "server/private_files.h"
+
 namespace server {
 
 AccessLog::AccessLog(const std::filesystem::path& file) {
+    // Client addresses are personal data: the log is the owner's alone, whatever the umask.
+    makePrivateFile(file);
     file_ = std::fopen(file.c_str(), "a");
     if (!file_) throw std::runtime_error("cannot open the access log " + file.string());
     writer_ = std::thread([this] { run(); });

@@ -1,6 +1,9 @@
 #include "server/content_pack.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -112,6 +115,26 @@ void generateContentPack(const std::filesystem::path& dir) {
         if (e) std::rethrow_exception(e);
     }
     writeFileAtomically(dir / marker, "complete\n");
+}
+
+bool ensureContentPack(const std::filesystem::path& dir) {
+    if (contentPackComplete(dir)) return false;
+    std::filesystem::create_directories(dir);
+    const auto lockFile = dir / "pack.lock";
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error("cannot lock " + lockFile.string());
+    }
+    try {
+        const bool draw = !contentPackComplete(dir);
+        if (draw) generateContentPack(dir);
+        ::close(fd);
+        return draw;
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
 }
 
 ContentFiles::ContentFiles(const std::filesystem::path& dir) {

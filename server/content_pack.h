@@ -25,6 +25,10 @@ std::vector<std::string> musicFiles();
 /// that was interrupted is made again on the next start.
 void generateContentPack(const std::filesystem::path& dir);
 bool contentPackComplete(const std::filesystem::path& dir);
+/// Draws the pack into `dir` unless it is complete. Servers that share one content folder
+/// and start together draw it once: the first holds a lock on the folder while it draws, the
+/// others wait for it and then find the pack complete. True when this call drew it.
+bool ensureContentPack(const std::filesystem::path& dir);
 
 /// The pack held in memory, looked up by URL path ("/content/...").
 class ContentFiles {

@@ -15,10 +15,11 @@
 #include "server/content_pack.h"
 #include "server/http_server.h"
 #include "server/passwords.h"
+#include "server/private_files.h"
 #include "server/rate_limiter.h"
 #include "server/routes.h"
 #include "server/settings.h"
-#include "server/sqlite_storage.h"
+#include "server/storage.h"
 #include "server/tls.h"
 
 namespace {
@@ -26,21 +27,34 @@ namespace {
 namespace net = boost::asio;
 using namespace server;
 
-void makeContentPack(const std::filesystem::path& dir) {
+/// Draws the pack: always when `again`, else only when it is missing.
+void makeContentPack(const std::filesystem::path& dir, bool again) {
+    if (!again && contentPackComplete(dir)) return;
     std::fprintf(stderr, "varnholt-server: drawing and composing the content pack in %s\n",
                  dir.c_str());
-    generateContentPack(dir);
+    if (again) {
+        generateContentPack(dir);
+    } else {
+        ensureContentPack(dir);
+    }
+}
+
+std::unique_ptr<Storage> openStorage(const Settings& s) {
+    return server::openStorage(s.database, s.databasePath(), s.databasePool);
 }
 
 int serve(const Settings& s) {
-    std::filesystem::create_directories(s.dataDir);
+    makePrivateDirectory(s.dataDir);
+    makePrivateDirectory(s.outboxDir());
     initialiseCrypto();
-    if (!contentPackComplete(s.contentPath())) makeContentPack(s.contentPath());
+    // First, so that a database out of reach stops the start before anything slow.
+    const auto storage = openStorage(s);
+    makeContentPack(s.contentPath(), false);
     const ContentFiles content(s.contentPath());
-    SqliteStorage storage(s.databasePath());
 
     auto certFile = s.tlsCert, keyFile = s.tlsKey;
     if (certFile.empty()) {
+        makePrivateDirectory(s.dataDir / "tls");
         certFile = s.dataDir / "tls" / "cert.pem";
         keyFile = s.dataDir / "tls" / "key.pem";
         if (ensureSelfSignedCertificate(certFile, keyFile)) {
@@ -63,7 +77,7 @@ int serve(const Settings& s) {
 
     const PasswordHasher hasher(s.argonOps, s.argonMemory);
     RateLimiter limiter(s.authRatePerMinute);
-    Routes routes(s, storage, content, hasher, limiter);
+    Routes routes(s, *storage, content, hasher, limiter);
     AccessLog log(s.dataDir / "access.log");
 
     const unsigned threads =
@@ -132,6 +146,7 @@ int main(int argc, char** argv) {
         "upload log and the local test server)"};
     Settings settings;
     addDataDirOption(app, settings);
+    addDatabaseOptions(app, settings);
     addServeOptions(app, settings);
 
     auto* generate =
@@ -167,19 +182,18 @@ int main(int argc, char** argv) {
 
     try {
         if (*generate) {
-            makeContentPack(settings.contentPath());
+            makeContentPack(settings.contentPath(), true);
             std::printf("varnholt-server: content pack ready in %s\n",
                         settings.contentPath().c_str());
             return 0;
         }
         if (*admin) {
-            if (!std::filesystem::exists(settings.databasePath())) {
+            if (settings.database.empty() && !std::filesystem::exists(settings.databasePath())) {
                 std::fprintf(stderr, "varnholt-server: no database at %s\n",
                              settings.databasePath().c_str());
                 return 1;
             }
-            SqliteStorage storage(settings.databasePath());
-            return runAdmin(storage, command, argument, std::cout, std::cerr);
+            return runAdmin(*openStorage(settings), command, argument, std::cout, std::cerr);
         }
         if (auto problem = validateSettings(settings); !problem.empty()) {
             std::fprintf(stderr, "varnholt-server: %s\n", problem.c_str());

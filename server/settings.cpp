@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "server/query.h"
+#include "server/storage.h"
 
 namespace server {
 
@@ -21,6 +22,17 @@ void addDataDirOption(CLI::App& app, Settings& settings) {
     settings.dataDir = defaultDataDir();
     app.add_option("--data-dir", settings.dataDir, "Folder of the database, content and outbox")
         ->envname("VARNHOLT_SERVER_DATA_DIR")
+        ->capture_default_str();
+}
+
+void addDatabaseOptions(CLI::App& app, Settings& s) {
+    app.add_option("--database", s.database,
+                   "postgresql:// URL of a database shared by several server processes "
+                   "(default: DATA/varnholt.db)")
+        ->envname("VARNHOLT_SERVER_DATABASE");
+    app.add_option("--database-pool", s.databasePool, "Database connections per process at most")
+        ->envname("VARNHOLT_SERVER_DATABASE_POOL")
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000}))
         ->capture_default_str();
 }
 
@@ -94,6 +106,7 @@ std::string validateSettings(const Settings& s) {
                 return std::string(flag) + " must be decimal numbers joined by *";
         }
     }
+    if (auto problem = databaseUrlProblem(s.database); !problem.empty()) return problem;
     if (s.tlsCert.empty() != s.tlsKey.empty()) return "--tls-cert and --tls-key go together";
     if (s.argonOps < 1) return "--argon-ops must be at least 1";
     if (s.argonMemory < 8192) return "--argon-memory must be at least 8192";

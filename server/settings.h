@@ -14,6 +14,11 @@ namespace server {
 /// over the defaults written here.
 struct Settings {
     std::filesystem::path dataDir;
+    /// A postgresql:// URL that several server processes share; empty means the data
+    /// folder's SQLite file.
+    std::string database;
+    /// Database connections each process keeps open at most.
+    std::size_t databasePool = 16;
     std::string bindAddress = "127.0.0.1";
     std::uint16_t httpsPort = 8443;
     std::uint16_t httpPort = 8080;
@@ -66,6 +71,8 @@ std::filesystem::path defaultDataDir();
 
 /// Registers --data-dir on any command.
 void addDataDirOption(CLI::App& app, Settings& settings);
+/// Registers --database and --database-pool on any command.
+void addDatabaseOptions(CLI::App& app, Settings& settings);
 /// Registers the options of the serving command.
 void addServeOptions(CLI::App& app, Settings& settings);
 /// Checks the values that the option parser cannot; returns an error message or "".

@@ -2,7 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,9 +50,15 @@ struct TestScore {
     std::int32_t score = 0;
 };
 
-/// Everything the server keeps. One implementation sits on SQLite; the interface is what a
-/// second back end (a database server, once one machine is not enough) has to provide. Every
-/// call is one transaction and safe to make from any thread. Times are Unix seconds.
+/// A database that cannot be reached or refused a statement.
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Everything the server keeps: in one SQLite file by default, or in a PostgreSQL database
+/// that several server processes share. Every call is one transaction and safe to make from
+/// any thread; failures throw StorageError. Times are Unix seconds.
 class Storage {
 public:
     virtual ~Storage() = default;
@@ -88,5 +97,14 @@ public:
 
 /// The five entries a fresh leaderboard starts with, slot 0 (fifth best) first.
 Leaderboard seedLeaderboard();
+
+/// Where the server keeps its data: `databaseUrl` when it is set (a postgresql:// URL),
+/// otherwise the SQLite file `sqliteFile`. Opens at most `poolSize` connections and brings
+/// the schema up to date; throws StorageError with one line when that cannot be done.
+std::unique_ptr<Storage> openStorage(const std::string& databaseUrl,
+                                     const std::filesystem::path& sqliteFile, std::size_t poolSize);
+
+/// Why `databaseUrl` cannot name a database this server speaks to; "" when it can.
+std::string databaseUrlProblem(const std::string& databaseUrl);
 
 }  // namespace server

@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace game {
 
 namespace {
@@ -54,16 +56,21 @@ public:
     std::size_t offset() const { return pos_; }
     bool atEnd() const { return pos_ == bytes_.size(); }
 
-    bool fail(std::string why) {
-        if (error_.empty()) error_ = std::move(why) + " at byte " + std::to_string(pos_);
+    /// Fails at the start of the field read last, so that the offset names the
+    /// field that is wrong rather than the byte after it.
+    bool fail(std::string why) { return failAt(fieldStart_, std::move(why)); }
+    bool failAt(std::size_t at, std::string why) {
+        if (error_.empty()) error_ = std::move(why) + " at byte " + std::to_string(at);
         return false;
     }
     bool byte(std::uint8_t& b) {
+        fieldStart_ = pos_;
         if (pos_ >= bytes_.size()) return fail("unexpected end of file");
         b = std::uint8_t(bytes_[pos_++]);
         return true;
     }
     bool int32(std::int32_t& v) {
+        fieldStart_ = pos_;
         if (bytes_.size() - pos_ < 4) return fail("unexpected end of file");
         std::uint32_t u = 0;
         for (int i = 0; i < 4; ++i)
@@ -73,18 +80,20 @@ public:
         return true;
     }
     bool string(std::string& s) {
+        const std::size_t start = pos_;
         std::uint32_t length = 0;
         for (int shift = 0;; shift += 7) {
             std::uint8_t b = 0;
             if (!byte(b)) return false;
-            if (shift == 28 && (b & 0xf8)) return fail("string length out of range");
+            if (shift == 28 && (b & 0xf8)) return failAt(start, "string length out of range");
             length |= std::uint32_t(b & 0x7f) << shift;
             if (!(b & 0x80)) break;
         }
+        fieldStart_ = start;
         if (length > bytes_.size() - pos_) return fail("string length beyond the end of the file");
         s.assign(bytes_.substr(pos_, length));
         pos_ += length;
-        if (!validUtf8(s)) return fail("string is not valid UTF-8");
+        if (!engine::isValidUtf8(s)) return fail("string is not valid UTF-8");
         return true;
     }
     bool expectInt32(std::int32_t want, const char* what) {
@@ -95,29 +104,9 @@ public:
     }
 
 private:
-    static bool validUtf8(std::string_view s) {
-        for (std::size_t i = 0; i < s.size();) {
-            auto c = std::uint8_t(s[i]);
-            std::size_t extra = c < 0x80             ? 0
-                                : (c & 0xe0) == 0xc0 ? 1
-                                : (c & 0xf0) == 0xe0 ? 2
-                                : (c & 0xf8) == 0xf0 ? 3
-                                                     : 4;
-            if (extra == 4 || s.size() - i <= extra) {
-                if (extra == 0 && i < s.size()) {
-                    ++i;
-                    continue;
-                }
-                return false;
-            }
-            for (std::size_t k = 1; k <= extra; ++k)
-                if ((std::uint8_t(s[i + k]) & 0xc0) != 0x80) return false;
-            i += extra + 1;
-        }
-        return true;
-    }
     std::string_view bytes_;
     std::size_t pos_ = 0;
+    std::size_t fieldStart_ = 0;
     std::string error_;
 };
 
@@ -191,13 +180,14 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
     }
     std::int32_t objectId = 0, memberCount = 0;
     std::string className;
+    const std::size_t objectIdAt = r.offset();
     if (!r.int32(objectId) || !r.string(className)) return failed();
     if (className != "Data") {
         r.fail("the stored class is \"" + className + "\", not Data");
         return failed();
     }
     if (objectId != rootId) {
-        r.fail("the root object is not the Data object");
+        r.failAt(objectIdAt, "the root object is not the Data object");
         return failed();
     }
     if (!r.int32(memberCount)) return failed();
@@ -241,12 +231,16 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
     // the stream), or null.
     std::map<std::int32_t, std::string> strings;
     std::array<std::optional<std::int32_t>, 3> references;
+    std::array<std::size_t, 3> referenceAt{};
     std::array<std::string*, 3> targets = {&data.accountID, &data.accountName, &data.accountMusic};
     auto readStringObject = [&](std::int32_t& id) -> bool {
         std::string text;
+        const std::size_t idAt = r.offset();
         if (!r.int32(id) || !r.string(text)) return false;
-        if (id <= 0 || id == objectId || libraries.contains(id) || strings.contains(id))
-            return r.fail("string object id " + std::to_string(id) + " is not unique");
+        if (id <= 0)
+            return r.failAt(idAt, "string object id " + std::to_string(id) + " is not positive");
+        if (id == objectId || libraries.contains(id) || strings.contains(id))
+            return r.failAt(idAt, "string object id " + std::to_string(id) + " is not unique");
         strings[id] = std::move(text);
         return true;
     };
@@ -259,6 +253,7 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
         } else if (type == kMemberReference) {
             if (!r.int32(value)) return failed();
             references[i] = value;
+            referenceAt[i] = r.offset() - 4;
         } else if (type == kObjectNull) {
             targets[i]->clear();
         } else {
@@ -278,15 +273,15 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
         if (!readStringObject(id)) return failed();
     }
     if (!r.atEnd()) {
-        r.fail("bytes after the end of the stream");
+        r.failAt(r.offset(), "bytes after the end of the stream");
         return failed();
     }
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (!references[i]) continue;
         auto it = strings.find(*references[i]);
         if (it == strings.end()) {
-            r.fail("a member refers to string object " + std::to_string(*references[i]) +
-                   ", which is not there");
+            r.failAt(referenceAt[i], "a member refers to string object " +
+                                         std::to_string(*references[i]) + ", which is not there");
             return failed();
         }
         *targets[i] = it->second;

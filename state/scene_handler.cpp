@@ -47,7 +47,7 @@ void SceneHandler::describe(engine::Describer<SceneHandler>& d) {
 void SceneHandler::onCreate() {
     auto& graphics = world().graphics();
     graphics.targetFrameRate = 30;
-    graphics.setResolution(800, 480, true);
+    graphics.setResolution(engine::kScreenWidth, engine::kScreenHeight, true);
     if (controller) return;
     // The sign-in scene's own record neither becomes the live record nor is removed.
     if (world().activeSceneName() == "CreateSaveData") return;
@@ -104,8 +104,13 @@ Data SceneHandler::toData() const { return Data{highScore, qualityLev, ID, name,
 
 void SceneHandler::Save() {
     std::string error;
-    if (!world().files().writeAtomic(kSaveFileName, writeSaveStream(toData()), &error))
-        world().log().info("The save file could not be written: " + error);
+    const bool saved =
+        world().files().writeAtomic(kSaveFileName, writeSaveStream(toData()), &error);
+    if (!saved) world().log().info("The save file could not be written: " + error);
+    if (saveNotice) {
+        saveNotice->text = saved ? "" : "Your progress could not be saved: " + error;
+        saveNotice->gameObject().setActive(!saved);
+    }
     if (mini) world().destroy(gameObject());
 }
 
@@ -122,27 +127,30 @@ void SceneHandler::RetryConnecton() {
     world().destroy(gameObject());
 }
 
+namespace {
+struct RouteScene {
+    Route route;
+    const char* scene;
+    bool inBackground;  ///< loaded in the background, else at once
+};
+constexpr RouteScene kRouteScenes[] = {
+    {Route::City, "City", false},
+    {Route::Menu, "Menu", true},
+    {Route::CharacterSelection, "Character Selection", false},
+    {Route::HowToPlay, "HowToPlay", true},
+};
+}  // namespace
+
 engine::Routine SceneHandler::StartIEN() {
     const int level = LevelNum;
-    switch (level) {
-        case 1:
-            world().setTimeScale(1.0f);
-            world().loadScene("City");
-            break;
-        case 2:
-            world().setTimeScale(1.0f);
-            co_await world().loadSceneAsync("Menu");
-            break;
-        case 3:
-            world().setTimeScale(1.0f);
-            world().loadScene("Character Selection");
-            break;
-        case 4:
-            world().setTimeScale(1.0f);
-            co_await world().loadSceneAsync("HowToPlay");
-            break;
-        default:
-            break;
+    for (const RouteScene& target : kRouteScenes) {
+        if (int(target.route) != level) continue;
+        world().setTimeScale(1.0f);
+        if (target.inBackground)
+            co_await world().loadSceneAsync(target.scene);
+        else
+            world().loadScene(target.scene);
+        co_return;
     }
 }
 

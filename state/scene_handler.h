@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/routine.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 #include "state/save_file.h"
 
@@ -13,6 +14,9 @@ namespace game {
 
 /// The save file's name in the data folder.
 inline constexpr const char* kSaveFileName = "Varnholt.data";
+
+/// The routing numbers that `LevelNum` holds: which scene "Loading" opens next.
+enum class Route : int { City = 1, Menu = 2, CharacterSelection = 3, HowToPlay = 4 };
 
 /// The graphics preset for a stored quality choice: 0, 1, 2, 3 select presets
 /// 0, 1, 2, 4; anything else selects none (-1).
@@ -39,6 +43,9 @@ class SceneHandler : public engine::Behaviour {
     bool multiplayer = false;
     float soundEffect = 1.0f;
     float Music = 1.0f;
+    /// Shown while the last save failed: a player must not believe a score is kept
+    /// when it is not.
+    engine::Weak<engine::Text> saveNotice;
 
     static void describe(engine::Describer<SceneHandler>& d);
 
@@ -55,7 +62,8 @@ class SceneHandler : public engine::Behaviour {
     void deleteData();
     /// Restarts the start-up road.
     void RetryConnecton();
-    /// The routing routine of the "Loading" scene.
+    /// The routing routine of the "Loading" scene: opens the scene of the
+    /// `Route` in `LevelNum`, with time running; other numbers open nothing.
     engine::Routine StartIEN();
 
     Data toData() const;

@@ -2,8 +2,6 @@
 
 namespace game {
 
-engine::GameObject& persistentObject() { return engine::World::current().require("SceneHandler"); }
-
 void StartApplication::start() {
     engine::GameObject& persistent = persistentObject();
     serverCommand = &persistent.require<ServerCommand>();
@@ -23,9 +21,36 @@ void SceneLoader::update() {
     startRoutine(scene->require<SceneHandler>().StartIEN());
 }
 
+namespace {
+ServerCommand* contentStore(engine::World& world) {
+    engine::GameObject* persistent = world.find(kPersistentObjectName);
+    return persistent ? persistent->getComponent<ServerCommand>() : nullptr;
+}
+}  // namespace
+
 void LoadingScreenData::update() {
     serverText = &persistentObject().require<ServerCommand>();
     if (auto* label = getComponent<engine::Text>()) label->text = serverText->data;
+}
+
+void LoadingProgressBar::update() {
+    ServerCommand* store = contentStore(world());
+    progress = store ? downloadProgress(store->data) : 0.0f;
+    if (engine::Image* bar = fill.get()) {
+        bar->size.x = fullWidth * progress;
+        bar->setScreenPosition({leftEnd.x + bar->size.x / 2, leftEnd.y});
+    }
+}
+
+void OfflinePlay::PlayOffline() {
+    if (ServerCommand* store = contentStore(world())) store->offlineMode = true;
+    engine::GameObject* persistent = world().find(kPersistentObjectName);
+    if (auto* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr) {
+        record->LevelNum = int(Route::Menu);
+        record->Save();
+    }
+    world().setTimeScale(1.0f);
+    world().loadScene("Loading");
 }
 
 }  // namespace game

@@ -1,10 +1,15 @@
 #pragma once
-/// The start-up road and the routing scene's loader.
+/// The start-up road, the routing scene's loader, and the screens of the content
+/// boot: the progress shown while the download pass runs, and the way on from
+/// "NoConnection" without the servers.
+
+#include <glm/vec2.hpp>
 
 #include "content/server_command.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -43,7 +48,31 @@ class LoadingScreenData : public engine::Behaviour {
     void update() override;
 };
 
-/// The persistent object's components, found by its name.
-engine::GameObject& persistentObject();
+/// In "LoadingAssets": fills a bar with the share of the download pass done so
+/// far, read each frame from the content store's progress text.
+class LoadingProgressBar : public engine::Behaviour {
+    VARNHOLT_COMPONENT(LoadingProgressBar, engine::Behaviour)
+    engine::Weak<engine::Image> fill;
+    float fullWidth = 400.0f;
+    /// Scene value: the screen point the fill grows from, the middle of its left edge.
+    glm::vec2 leftEnd{0.0f};
+    float progress = 0.0f;
+    static void describe(engine::Describer<LoadingProgressBar>& d) {
+        d.field("fullWidth", &LoadingProgressBar::fullWidth)
+            .field("leftEnd", &LoadingProgressBar::leftEnd)
+            .field("progress", &LoadingProgressBar::progress);
+    }
+    void update() override;
+};
+
+/// The "NoConnection" screen's way on without the servers: offline mode for the
+/// rest of the run, then the menu.
+class OfflinePlay : public engine::Behaviour {
+    VARNHOLT_COMPONENT(OfflinePlay, engine::Behaviour)
+    static void describe(engine::Describer<OfflinePlay>& d) {
+        d.method("PlayOffline", &OfflinePlay::PlayOffline);
+    }
+    void PlayOffline();
+};
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #include "ui/hud.h"
 
-#include "player/lookup.h"
+#include "platform/lookup.h"
 #include "player/reticle_controller.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
@@ -26,7 +27,7 @@ void GUIText::describe(engine::Describer<GUIText>& d) {
 }
 
 void GUIText::update() {
-    reticle = &componentOn<ReticleController>("Reticle");
+    reticle = &engine::componentOn<ReticleController>("Reticle");
     engine::Text& label = gameObject().require<engine::Text>();
     switch (dataType) {
         case 0:
@@ -44,13 +45,11 @@ void GUIText::update() {
 }
 
 void userName::start() {
-    gameObject().require<engine::InputField>().setText(
-        componentOn<SceneHandler>("SceneHandler").name);
+    gameObject().require<engine::InputField>().setText(persistentComponent<SceneHandler>().name);
 }
 
 void userName::update() {
-    componentOn<SceneHandler>("SceneHandler").name =
-        gameObject().require<engine::InputField>().text;
+    persistentComponent<SceneHandler>().name = gameObject().require<engine::InputField>().text;
 }
 
 void LookAtCamera::update() { transform().lookAt(Gobject->transform().position()); }

@@ -2,13 +2,14 @@
 
 #include "content/server_command.h"
 #include "leaderboard/score_uploading.h"
-#include "player/lookup.h"
+#include "platform/lookup.h"
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
 
 namespace game {
 
 void SceneRemover::update() {
-    SceneHandler& record = componentOn<SceneHandler>("SceneHandler");
+    SceneHandler& record = persistentComponent<SceneHandler>();
     record.LevelNum = LevelNum;
     if (on) {
         record.charNum = charNum;
@@ -19,25 +20,26 @@ void SceneRemover::update() {
     }
 }
 
-void SceneRemover::route(int level) {
+void SceneRemover::route(Route route) {
+    const int level = int(route);
     // The per-frame step hands the number over too, but a button pressed after
     // it in the frame would otherwise route on the old number.
     LevelNum = level;
-    componentOn<SceneHandler>("SceneHandler").LevelNum = level;
+    persistentComponent<SceneHandler>().LevelNum = level;
     world().setTimeScale(1.0f);
     world().loadScene("Loading");
 }
 
 void SceneRemover::MainMenu() {
-    componentOn<SceneHandler>("SceneHandler").Save();
-    route(2);
+    persistentComponent<SceneHandler>().Save();
+    route(Route::Menu);
 }
 
 void SceneRemover::Retry() {
-    engine::GameObject& persistent = objectNamed("SceneHandler");
+    engine::GameObject& persistent = persistentObject();
     persistent.require<SceneHandler>().Save();
-    LevelNum = 1;
-    persistent.require<SceneHandler>().LevelNum = 1;
+    LevelNum = int(Route::City);
+    persistent.require<SceneHandler>().LevelNum = int(Route::City);
     world().setTimeScale(1.0f);
     auto& board = persistent.require<ScoreUploading>();
     board.num.clear();
@@ -50,7 +52,7 @@ void SceneRemover::Quit() { world().quit(); }
 
 void SceneRemover::CoinGet() {
     auto& voice = gameObject().require<engine::AudioSource>();
-    voice.volume = componentOn<SceneHandler>("SceneHandler").soundEffect;
+    voice.volume = persistentComponent<SceneHandler>().soundEffect;
     voice.playOneShot(clip);
 }
 

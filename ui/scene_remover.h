@@ -6,22 +6,20 @@
 #include <memory>
 
 #include "platform/audio.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "state/scene_handler.h"
+#include "state/scene_remover_base.h"
 
 namespace game {
 
-class SceneRemover : public engine::Behaviour {
-    VARNHOLT_COMPONENT(SceneRemover, engine::Behaviour)
-    /// The scene "Loading" opens next: 1 "City", 2 "Menu", 3 "Character
-    /// Selection", 4 "HowToPlay"; handed to the state record every frame.
-    int LevelNum = 2;
+class SceneRemover : public SceneRemoverBase {
+    VARNHOLT_COMPONENT(SceneRemover, SceneRemoverBase)
+    /// The `Route` that "Loading" takes next; handed to the state record every frame.
+    int LevelNum = int(Route::Menu);
     int charNum = 1;
     int char2Num = 0;
     /// Set where the characters are chosen: the choice goes to the record;
     /// clear elsewhere: the record's choice comes here.
     bool on = false;
-    engine::Weak<engine::Text> currentName;
     std::shared_ptr<engine::AudioClip> clip;  ///< the coin sound
 
     static void describe(engine::Describer<SceneRemover>& d) {
@@ -50,7 +48,7 @@ class SceneRemover : public engine::Behaviour {
     void CoinGet();
 
 private:
-    void route(int level);
+    void route(Route route);
 };
 
 }  // namespace game

@@ -26,7 +26,7 @@ class FrameRenderer {
 public:
     /// A frame of `width` x `height` pixels. Check `error()`: without SDL's
     /// software renderer nothing can be drawn.
-    explicit FrameRenderer(int width = 800, int height = 480);
+    explicit FrameRenderer(int width = kScreenWidth, int height = kScreenHeight);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;

@@ -74,7 +74,7 @@ private:
 
     World& world_;
     Canvas* canvas_;
-    int windowW_ = 800, windowH_ = 480;
+    int windowW_ = kScreenWidth, windowH_ = kScreenHeight;
     std::map<SDL_Scancode, bool> held_;
     std::map<SDL_JoystickID, int> slots_;
     std::map<SDL_JoystickID, SDL_GameController*> open_;

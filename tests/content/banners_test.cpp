@@ -25,7 +25,7 @@ struct BannerTest : ::testing::Test, ContentWorld {
         return o.addComponent<Handler>();
     }
     std::shared_ptr<Texture> storeTexture(const std::string& material) const {
-        return (*store->materialNamed(material))->mainTexture;
+        return store->sharedMaterial(material)->mainTexture;
     }
     // Whether the world's random numbers were drawn from since `before` was copied.
     bool drawn(Random before) { return before.unit() != world.random().unit(); }

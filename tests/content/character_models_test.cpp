@@ -173,8 +173,8 @@ TEST_F(ModelTest, TheSkinIsTheModelsOwnCopyOfItsCharactersDownload) {
         EXPECT_TRUE(texture->s1.refersTo(&r));
         ASSERT_EQ(r.hasPrivateMaterial(), c.dressed) << c.charNum;
         if (c.dressed) {
-            const auto* chat = store->materialNamed("chat" + std::to_string(c.charNum));
-            EXPECT_EQ(r.drawnMaterial()->mainTexture, (*chat)->mainTexture) << c.charNum;
+            auto chat = store->sharedMaterial("chat" + std::to_string(c.charNum));
+            EXPECT_EQ(r.drawnMaterial()->mainTexture, chat->mainTexture) << c.charNum;
         }
     }
     EXPECT_EQ(sceneSkin->mainTexture->name(), "") << "the shared material stays as it was";
@@ -182,7 +182,7 @@ TEST_F(ModelTest, TheSkinIsTheModelsOwnCopyOfItsCharactersDownload) {
     // Acts once: a later download into the shared skin does not reach the copy.
     GameObject* figure = world.find("Figure 3");
     auto before = figure->getComponent<Renderer>()->drawnMaterial()->mainTexture;
-    (*store->materialNamed("chat3"))->mainTexture = Texture::solid({0, 0, 0, 1});
+    store->sharedMaterial("chat3")->mainTexture = Texture::solid({0, 0, 0, 1});
     frames(1);
     EXPECT_EQ(figure->getComponent<Renderer>()->drawnMaterial()->mainTexture, before);
 }

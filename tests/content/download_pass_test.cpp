@@ -135,7 +135,7 @@ TEST_F(PassTest, EverythingArrivesInOrderOnSharedMaterialsAndTheBootEndsInMenu) 
     boot();
     auto& model = world.createObject("Enemy").addComponent<Renderer>();
     world.dontDestroyOnLoad(model.gameObject());
-    model.sharedMaterial = sharedContentMaterial("T1");
+    model.sharedMaterial = store->sharedMaterial("T1");
     ASSERT_TRUE(model.sharedMaterial);
     EXPECT_EQ(source("T1"), "\"builtin:T1\"");
 

@@ -123,6 +123,52 @@ TEST_F(Game, SaveShowRejectsWhatIsNotASave) {
     EXPECT_EQ(none.status, 1);
 }
 
+TEST_F(Game, SaveWriteRefusesWhatItsReaderWouldRefuse) {
+    std::filesystem::create_directories(dir.path() / "data");
+    struct Case {
+        const char* what;
+        std::vector<std::string> fields;
+        const char* reason;
+    };
+    for (const Case& c : {
+             Case{"a name past the reader's size limit",
+                  {"--name", std::string(70000, 'n')},
+                  "file too large for a save"},
+             Case{"an encoded surrogate", {"--id", "\xed\xa0\x80"}, "not valid UTF-8"},
+             Case{"an overlong slash", {"--name", "\xc0\xaf"}, "not valid UTF-8"},
+         }) {
+        std::vector<std::string> args = {"save", "write", savePath()};
+        args.insert(args.end(), c.fields.begin(), c.fields.end());
+        auto r = runProgram(VARNHOLT_BIN, args);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(savePath())) << c.what;
+    }
+}
+
+TEST_F(Game, StartingInASceneWritesTheSaveOfAFreshRecord) {
+    auto r = runScript(dir, "frames 2\n", {"--scene", "Menu"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto show = runProgram(VARNHOLT_BIN, {"save", "show", savePath()});
+    EXPECT_EQ(show.status, 0);
+    EXPECT_EQ(
+        show.out,
+        "highestScore: 0\nquality: 2\naccountID: \"\"\naccountName: \"\"\naccountMusic: \"0\"\n");
+}
+
+TEST_F(Game, ADataFolderThatCannotHoldTheSaveStopsTheStart) {
+    std::ofstream(dir.path() / "a-file") << "x";
+    for (const std::filesystem::path& folder :
+         {dir.path() / "a-file", dir.path() / "a-file" / "below",
+          std::filesystem::path("/proc/varnholt")}) {
+        auto r = runProgram(VARNHOLT_BIN,
+                            {"--headless", "--frames", "1", "--data-dir", folder.string()});
+        EXPECT_EQ(r.status, 1) << folder;
+        EXPECT_NE(r.err.find("the data folder cannot hold the save file"), std::string::npos)
+            << folder << ": " << r.err;
+    }
+}
+
 TEST_F(Game, HeadlessRunPrintsTheScenesItPasses) {
     writeSave({"--id", "A1", "--name", "Ann"});
     // No content server answers on port 1, so the boot ends in "NoConnection".

@@ -77,7 +77,7 @@ TEST_F(FigureTest, TheServersListsAndSkinsChangeThePicture) {
 
     // A skin downloaded before the scene starts shows on the clothes.
     model.setActive(false);
-    (*store->materialNamed("chat4"))->mainTexture = Texture::solid({0, 1, 0, 1});
+    store->sharedMaterial("chat4")->mainTexture = Texture::solid({0, 1, 0, 1});
     GameObject& next = makeCharacterModel(world, 4, "Character 4 in the next scene");
     auto green = picture();
     int greenPixels = 0;

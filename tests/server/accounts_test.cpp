@@ -8,27 +8,15 @@ namespace {
 
 using servertest::Client;
 using servertest::encode;
+using servertest::lastMail;
 using testsupport::LiveServer;
 using testsupport::readFile;
 
-/// The newest mail in the outbox, and the code in it.
-std::pair<std::string, std::string> lastMail(const std::filesystem::path& outbox) {
-    std::filesystem::path newest;
-    for (const auto& e : std::filesystem::directory_iterator(outbox)) {
-        if (e.path().extension() == ".eml" &&
-            (newest.empty() || e.last_write_time() >= std::filesystem::last_write_time(newest))) {
-            newest = e.path();
-        }
-    }
-    const auto mail = readFile(newest);
-    // The code stands alone on an indented line.
-    const auto at = mail.find("\n    ");
-    if (at == std::string::npos) return {mail, ""};
-    return {mail, mail.substr(at + 5, mail.find('\n', at + 5) - at - 5)};
-}
+class Accounts : public servertest::BackendTest {};
+INSTANTIATE_FOR_EACH_BACKEND(Accounts);
 
-TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
-    LiveServer server;
+TEST_P(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
+    LiveServer server(on());
     Client c(server);
     const std::string email = "sigrid+test@example.com", password = "Hammer&5",
                       newPassword = "N3w pass*x";
@@ -49,7 +37,7 @@ TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
     EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=" + id).body, "yes");
 
     // Password only hashed: no trace of it in the database file.
-    servertest::Database db(server.dataDir() / "varnholt.db");
+    servertest::Database db(server);
     EXPECT_EQ(db.query("SELECT substr(password_hash, 1, 10) FROM accounts"), "$argon2id$");
 
     // Reset: the code comes by mail; the answer and the database do not carry it.
@@ -91,9 +79,7 @@ TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
         signIn);
 
     // Deleted by the operator: the account check says so.
-    const auto command = "'" + std::string(VARNHOLT_SERVER_BIN) + "' admin --data-dir '" +
-                         server.dataDir().string() + "' delete-account Sigrid >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(servertest::admin(server, "delete-account Sigrid").first, 0);
     EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=" + id).body, "no");
     EXPECT_EQ(
         c.https("/games/Varnholt/login.php?name=Sigrid*" + encode(changed) + "*Varnholt").body,
@@ -111,8 +97,8 @@ TEST(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
     EXPECT_EQ(logs.find('?'), std::string::npos);
 }
 
-TEST(Accounts, RefuseAccountsThatBreakTheRules) {
-    LiveServer server;
+TEST_P(Accounts, RefuseAccountsThatBreakTheRules) {
+    LiveServer server(on());
     Client c(server);
     const std::vector<std::string> bad{
         "a@b.com*Abc*secret1*Male*13-27*1*Varnholt",          // name too short
@@ -130,7 +116,7 @@ TEST(Accounts, RefuseAccountsThatBreakTheRules) {
     for (const auto& query : bad) {
         EXPECT_EQ(c.https("/register.php?name=" + query).status, 400) << query;
     }
-    servertest::Database db(server.dataDir() / "varnholt.db");
+    servertest::Database db(server);
     EXPECT_EQ(db.query("SELECT count(*) FROM accounts"), "0");
     // The edges of the rules pass.
     EXPECT_EQ(c.https("/register.php?name=a@b.com*Abcd*abcde6*Unspecified*60%2B*0*Varnholt").body,
@@ -140,8 +126,8 @@ TEST(Accounts, RefuseAccountsThatBreakTheRules) {
         "ok");
 }
 
-TEST(Accounts, RateLimitEachActionPerClient) {
-    LiveServer server(testsupport::withArgs({"--auth-rate", "3"}));
+TEST_P(Accounts, RateLimitEachActionPerClient) {
+    LiveServer server(on(testsupport::withArgs({"--auth-rate", "3"})));
     Client c(server);
     const std::vector<std::string> actions{
         "/games/Varnholt/login.php?name=Nobody*secret1*Varnholt",
@@ -160,7 +146,7 @@ TEST(Accounts, RateLimitEachActionPerClient) {
     }
     EXPECT_EQ(c.https("/register.php?name=u9@b.com*User9*secret1*Male*13-27*1*Varnholt").status,
               429);
-    servertest::Database db(server.dataDir() / "varnholt.db");
+    servertest::Database db(server);
     EXPECT_EQ(db.query("SELECT count(*) FROM accounts"), "3");
     // The account check is not limited.
     for (int i = 0; i < 5; ++i) EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=x").body, "no");

@@ -1,13 +1,12 @@
 #pragma once
 // What the server tests use to talk to a live server: libcurl for ordinary requests (with
-// certificate checks on), a raw socket for requests no well-behaved client would send, and a
-// direct look into the database file.
+// certificate checks on), a raw socket for requests no well-behaved client would send, and
+// (backend.h) a direct look into the database.
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "support/live_server.h"
 
 namespace servertest {
@@ -145,40 +145,20 @@ inline int statusOf(const std::string& response) {
     return std::stoi(response.substr(9, 3));
 }
 
-/// Reads the database the way an operator would, beside the running server.
-class Database {
-public:
-    explicit Database(const std::filesystem::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            throw std::runtime_error("cannot open " + file.string());
+/// The newest mail in an outbox, and the reset code in it.
+inline std::pair<std::string, std::string> lastMail(const std::filesystem::path& outbox) {
+    std::filesystem::path newest;
+    for (const auto& e : std::filesystem::directory_iterator(outbox)) {
+        if (e.path().extension() == ".eml" &&
+            (newest.empty() || e.last_write_time() >= std::filesystem::last_write_time(newest))) {
+            newest = e.path();
         }
-        sqlite3_busy_timeout(db_, 5000);
     }
-    ~Database() { sqlite3_close(db_); }
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
-
-    /// Every row of a query, columns joined by "|", rows by "\n".
-    std::string query(const std::string& sql) {
-        std::string out;
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(sqlite3_errmsg(db_));
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            if (!out.empty()) out += '\n';
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-                if (i) out += '|';
-                const auto* t = sqlite3_column_text(stmt, i);
-                if (t) out += reinterpret_cast<const char*>(t);
-            }
-        }
-        sqlite3_finalize(stmt);
-        return out;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
+    const auto mail = testsupport::readFile(newest);
+    // The code stands alone on an indented line.
+    const auto at = mail.find("\n    ");
+    if (at == std::string::npos) return {mail, ""};
+    return {mail, mail.substr(at + 5, mail.find('\n', at + 5) - at - 5)};
+}
 
 }  // namespace servertest

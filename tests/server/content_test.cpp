@@ -14,6 +14,9 @@ namespace {
 using servertest::Client;
 using testsupport::LiveServer;
 
+class ContentPack : public servertest::BackendTest {};
+INSTANTIATE_FOR_EACH_BACKEND(ContentPack);
+
 /// Seconds of audio in an MP3, by decoding every frame.
 double mp3Seconds(const std::string& bytes) {
     mpg123_init();
@@ -50,8 +53,8 @@ std::array<double, 3> meanColour(const std::string& png) {
     return mean;
 }
 
-TEST(ContentPack, IsDrawnOnFirstStartAndServedFromTheLists) {
-    LiveServer server(testsupport::withFreshContent());
+TEST_P(ContentPack, IsDrawnOnFirstStartAndServedFromTheLists) {
+    LiveServer server(on(testsupport::withFreshContent()));
     Client client(server);
     EXPECT_TRUE(std::filesystem::exists(server.dataDir() / "content" / "pack-complete"));
 
@@ -104,8 +107,8 @@ TEST(ContentPack, IsDrawnOnFirstStartAndServedFromTheLists) {
             }
 }
 
-TEST(ContentPack, ListsNameTheLeaderboardAndMasterAddresses) {
-    LiveServer server(testsupport::withArgs({"--public-host", "localhost"}));
+TEST_P(ContentPack, ListsNameTheLeaderboardAndMasterAddresses) {
+    LiveServer server(on(testsupport::withArgs({"--public-host", "localhost"})));
     Client client(server);
     const auto score = server::splitFields(client.https("/games/Varnholt/shootout_score").body);
     ASSERT_EQ(score.size(), 8u);

@@ -10,6 +10,9 @@ using servertest::Client;
 using servertest::encode;
 using testsupport::LiveServer;
 
+class Endpoints : public servertest::BackendTest {};
+INSTANTIATE_FOR_EACH_BACKEND(Endpoints);
+
 struct Case {
     bool https;
     std::string target;
@@ -17,8 +20,8 @@ struct Case {
     std::string body;  ///< exact answer; "*" alone accepts any body
 };
 
-TEST(Endpoints, AnswerAsTheGameExpects) {
-    LiveServer server;
+TEST_P(Endpoints, AnswerAsTheGameExpects) {
+    LiveServer server(on());
     Client client(server);
     ASSERT_EQ(
         client.https("/register.php?name=kai@example.com*Kaiser*secret1*Male*28-40*3*Varnholt")
@@ -89,13 +92,14 @@ TEST(Endpoints, AnswerAsTheGameExpects) {
     }
     EXPECT_FALSE(client.https("/games/Varnholt/info.php?").body.empty());
     // Upload reports are kept with their time.
-    servertest::Database db(server.dataDir() / "varnholt.db");
-    EXPECT_EQ(db.query("SELECT score, account_id, character, time > 0 FROM upload_reports"),
+    servertest::Database db(server);
+    EXPECT_EQ(db.query("SELECT score, account_id, character, CASE WHEN time > 0 THEN 1 END "
+                       "FROM upload_reports ORDER BY id"),
               "1234|" + id + "|Kai|1\n1234||Kai|1");
 }
 
-TEST(Endpoints, AnswerHeadWithTheLengthOfGet) {
-    LiveServer server;
+TEST_P(Endpoints, AnswerHeadWithTheLengthOfGet) {
+    LiveServer server(on());
     servertest::RawConnection raw(server.httpPort());
     raw.send("HEAD /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     const auto answer = raw.receive();

@@ -2,31 +2,23 @@
 // once, and what survives a restart or a crash.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <set>
-#include <thread>
-
 #include "client.h"
 #include "server/passwords.h"
 #include "server/query.h"
+#include "slot_load.h"
 
 namespace {
 
 using servertest::Client;
-using servertest::encode;
+using servertest::writeSlot;
 using testsupport::LiveServer;
 using testsupport::TempDir;
 
-std::string write(const Client& c, int slot, const std::string& player,
-                  const std::string& character, const std::string& score) {
-    return c
-        .http("/game/leaderboard/slot" + std::to_string(slot) + ".php?name=" + encode(player) +
-              "*" + encode(character) + "*" + score)
-        .body;
-}
+class Leaderboard : public servertest::BackendTest {};
+INSTANTIATE_FOR_EACH_BACKEND(Leaderboard);
 
-TEST(Leaderboard, RoundTripsAnyText) {
-    LiveServer server;
+TEST_P(Leaderboard, RoundTripsAnyText) {
+    LiveServer server(on());
     Client c(server);
     const std::vector<std::pair<std::string, std::string>> names{
         {"Ann Marie", "Kai & Co"},
@@ -37,7 +29,7 @@ TEST(Leaderboard, RoundTripsAnyText) {
     };
     for (int slot = 0; slot < 5; ++slot) {
         const auto& [player, character] = names[static_cast<std::size_t>(slot)];
-        ASSERT_EQ(write(c, slot, player, character, std::to_string(-100 + slot * 1000)), "ok");
+        ASSERT_EQ(writeSlot(c, slot, player, character, std::to_string(-100 + slot * 1000)), "ok");
     }
     EXPECT_EQ(c.http("/game/leaderboard/scores.php").body, "-100*900*1900*2900*3900");
     std::vector<std::string> expected;
@@ -60,93 +52,58 @@ TEST(Leaderboard, RoundTripsAnyText) {
               "TESTENTRY");
 }
 
-TEST(Leaderboard, ConcurrentSlotWritesAllLand) {
-    LiveServer server;
-    constexpr int clients = 20, writesEach = 10;
-    std::atomic<int> acknowledged{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < clients; ++t) {
-        threads.emplace_back([&, t] {
-            Client c(server);
-            for (int i = 0; i < writesEach; ++i) {
-                const int slot = (t + i) % 5;
-                if (write(c, slot, "client" + std::to_string(t), "w" + std::to_string(i),
-                          std::to_string(t * 100 + i)) == "ok") {
-                    ++acknowledged;
-                }
-            }
-        });
+TEST_P(Leaderboard, ConcurrentSlotWritesAllLand) {
+    LiveServer server(on());
+    servertest::writeSlotsConcurrently({&server});
+    servertest::Database db(server);
+    if (GetParam() == servertest::Backend::sqlite) {
+        EXPECT_EQ(db.query("PRAGMA integrity_check"), "ok");
     }
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(acknowledged, clients * writesEach);
-
-    Client c(server);
-    const auto history = server::splitFields(c.http("/game/leaderboard/history.php").body);
-    ASSERT_EQ(history.size(), 5u * clients * writesEach);
-    std::set<std::string> scores;
-    std::array<std::string, 5> lastPerSlot;
-    for (std::size_t i = 0; i < history.size(); i += 5) {
-        scores.insert(history[i + 4]);
-        lastPerSlot[std::stoul(history[i + 1])] = history[i + 4];
-    }
-    EXPECT_EQ(scores.size(), static_cast<std::size_t>(clients * writesEach));
-    // Each slot holds the entry of its last write in the history.
-    const auto now = server::splitFields(c.http("/game/leaderboard/scores.php").body);
-    for (std::size_t slot = 0; slot < 5; ++slot) EXPECT_EQ(now[slot], lastPerSlot[slot]);
-    servertest::Database db(server.dataDir() / "varnholt.db");
-    EXPECT_EQ(db.query("PRAGMA integrity_check"), "ok");
     EXPECT_EQ(db.query("SELECT count(*) FROM leaderboard"), "5");
 }
 
-TEST(Leaderboard, RestartAndCrashKeepEverything) {
+TEST_P(Leaderboard, RestartAndCrashKeepEverything) {
     TempDir dir;
     const auto data = dir.path() / "data";
     std::string signIn;
     {
-        LiveServer server(testsupport::inDataDir(data));
+        LiveServer server(on(testsupport::inDataDir(data)));
         Client c(server);
         ASSERT_EQ(c.https("/register.php?name=r@e.com*Restart*secret1*Male*13-27*1*Varnholt").body,
                   "ok");
         signIn = c.https("/games/Varnholt/login.php?name=Restart*secret1*Varnholt").body;
-        ASSERT_EQ(write(c, 2, "Before", "Stop", "5000"), "ok");
+        ASSERT_EQ(writeSlot(c, 2, "Before", "Stop", "5000"), "ok");
         ASSERT_EQ(c.http("/games/Varnholt/lastUpload.php?name=77*x*Kai").body, "ok");
         const auto hash = server::md5Hex("Keep5Varnholtkey");
         ASSERT_EQ(c.http("/plexa_test/addscore.php?name=Keep&score=5&hash=" + hash).body, "ok");
         EXPECT_EQ(server.stop(), 0) << "a stop signal ends the server cleanly";
     }
     {
-        LiveServer server(testsupport::inDataDir(data));
+        LiveServer server(on(testsupport::inDataDir(data)));
         Client c(server);
         EXPECT_EQ(c.https("/games/Varnholt/login.php?name=Restart*secret1*Varnholt").body, signIn);
         EXPECT_EQ(c.http("/game/leaderboard/scores.php").body, "1500*3000*5000*6000*7500");
         EXPECT_EQ(c.http("/plexa_test/display.php").body, "Keep*5");
         // What was acknowledged before a crash is there after it.
-        ASSERT_EQ(write(c, 0, "Before", "Crash", "100"), "ok");
+        ASSERT_EQ(writeSlot(c, 0, "Before", "Crash", "100"), "ok");
         EXPECT_EQ(server.kill(), 128 + SIGKILL);
     }
     {
-        LiveServer server(testsupport::inDataDir(data));
+        LiveServer server(on(testsupport::inDataDir(data)));
         Client c(server);
         EXPECT_EQ(c.http("/game/leaderboard/scores.php").body, "100*3000*5000*6000*7500");
         EXPECT_EQ(c.http("/game/leaderboard/names.php").body,
                   "Before*Crash*Mira*Brynn*Before*Stop*Jorund*Dagny*Varn*Eskil");
-        servertest::Database db(server.dataDir() / "varnholt.db");
+        servertest::Database db(server);
         EXPECT_EQ(db.query("SELECT score, account_id, character FROM upload_reports"), "77|x|Kai");
     }
 }
 
-TEST(Leaderboard, AdminCommandsWorkBesideTheRunningServer) {
-    LiveServer server;
+TEST_P(Leaderboard, AdminCommandsWorkBesideTheRunningServer) {
+    LiveServer server(on());
     Client c(server);
-    auto admin = [&](const std::string& args) {
-        const auto out = server.dataDir() / "admin.out";
-        const auto command = "'" + std::string(VARNHOLT_SERVER_BIN) + "' admin --data-dir '" +
-                             server.dataDir().string() + "' " + args + " > '" + out.string() +
-                             "' 2>&1";
-        const int status = std::system(command.c_str());
-        return std::pair{WEXITSTATUS(status), testsupport::readFile(out)};
-    };
-    ASSERT_EQ(write(c, 4, "Top", "Kai", "99999"), "ok");
+    auto admin = [&](const std::string& args) { return servertest::admin(server, args); };
+    ASSERT_EQ(writeSlot(c, 4, "Top", "Kai", "99999"), "ok");
     auto [status, out] = admin("show-leaderboard");
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("99999"), std::string::npos) << out;

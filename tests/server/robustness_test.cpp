@@ -13,18 +13,27 @@ using servertest::RawConnection;
 using servertest::statusOf;
 using testsupport::LiveServer;
 
+class BadInput : public servertest::BackendTest {};
+class Limits : public servertest::BackendTest {};
+class Tls : public servertest::BackendTest {};
+class Shutdown : public servertest::BackendTest {};
+INSTANTIATE_FOR_EACH_BACKEND(BadInput);
+INSTANTIATE_FOR_EACH_BACKEND(Limits);
+INSTANTIATE_FOR_EACH_BACKEND(Tls);
+INSTANTIATE_FOR_EACH_BACKEND(Shutdown);
+
 /// Everything the server keeps, to show that a refused request changed none of it.
 std::string snapshot(const LiveServer& server) {
-    servertest::Database db(server.dataDir() / "varnholt.db");
-    return db.query(
-        "SELECT (SELECT group_concat(player || '/' || character || '/' || score, ',') FROM "
-        "leaderboard), (SELECT count(*) FROM slot_writes), (SELECT count(*) FROM accounts), "
-        "(SELECT count(*) FROM reset_codes), (SELECT count(*) FROM upload_reports), "
-        "(SELECT count(*) FROM test_scores), (SELECT count(*) FROM settings)");
+    servertest::Database db(server);
+    return db.query("SELECT slot, player, character, score FROM leaderboard ORDER BY slot") + "\n" +
+           db.query(
+               "SELECT (SELECT count(*) FROM slot_writes), (SELECT count(*) FROM accounts), "
+               "(SELECT count(*) FROM reset_codes), (SELECT count(*) FROM upload_reports), "
+               "(SELECT count(*) FROM test_scores), (SELECT count(*) FROM settings)");
 }
 
-TEST(BadInput, IsRefusedWith4xxAndChangesNothing) {
-    LiveServer server;
+TEST_P(BadInput, IsRefusedWith4xxAndChangesNothing) {
+    LiveServer server(on());
     Client c(server);
     ASSERT_EQ(c.https("/register.php?name=b@e.com*Before*secret1*Male*13-27*1*Varnholt").body,
               "ok");
@@ -94,9 +103,9 @@ TEST(BadInput, IsRefusedWith4xxAndChangesNothing) {
     EXPECT_EQ(c.https("/games/Varnholt/login.php?name=Before*secret1*Varnholt").status, 200);
 }
 
-TEST(Limits, SlowAndIdleConnectionsAreClosed) {
-    LiveServer server(testsupport::withArgs(
-        {"--read-timeout", "1", "--idle-timeout", "1", "--max-connections", "3"}));
+TEST_P(Limits, SlowAndIdleConnectionsAreClosed) {
+    LiveServer server(on(testsupport::withArgs(
+        {"--read-timeout", "1", "--idle-timeout", "1", "--max-connections", "3"})));
     // A client that starts a request and never finishes it.
     RawConnection slow(server.httpPort());
     slow.send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHo");
@@ -111,11 +120,11 @@ TEST(Limits, SlowAndIdleConnectionsAreClosed) {
     EXPECT_TRUE(idle.closedByPeer());
 }
 
-TEST(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
+TEST_P(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
     // Long timeouts here: on a loaded machine a short idle timeout would free a
     // held slot before the surplus connection arrives.
-    LiveServer server(testsupport::withArgs(
-        {"--read-timeout", "30", "--idle-timeout", "30", "--max-connections", "3"}));
+    LiveServer server(on(testsupport::withArgs(
+        {"--read-timeout", "30", "--idle-timeout", "30", "--max-connections", "3"})));
     // Over the cap, new connections are closed at once; the ones held keep working.
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(server.httpPort()));
@@ -129,8 +138,8 @@ TEST(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
     EXPECT_EQ(statusOf(held[0]->receive(2000)), 200);
 }
 
-TEST(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
-    LiveServer server;
+TEST_P(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
+    LiveServer server(on());
     ASSERT_TRUE(std::filesystem::exists(server.certificate()));
     EXPECT_EQ(server.certificate(), server.dataDir() / "tls" / "cert.pem");
     EXPECT_NE(server.standardOutput().find(server.certificate().string()), std::string::npos);
@@ -151,9 +160,10 @@ TEST(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
     EXPECT_NE(statusOf(plain.receive(3000)), 200);
 }
 
-TEST(Shutdown, AnswersTheRequestInFlightThenExits) {
+TEST_P(Shutdown, AnswersTheRequestInFlightThenExits) {
     // Costly hashing keeps a sign-in in flight long enough to send the stop signal meanwhile.
-    LiveServer server(testsupport::withArgs({"--argon-ops", "10", "--argon-memory", "268435456"}));
+    LiveServer server(
+        on(testsupport::withArgs({"--argon-ops", "10", "--argon-memory", "268435456"})));
     Client c(server);
     ASSERT_EQ(c.https("/register.php?name=s@e.com*Stopper*secret1*Male*13-27*1*Varnholt").body,
               "ok");

@@ -12,6 +12,9 @@ namespace {
 using servertest::Client;
 using testsupport::LiveServer;
 
+class Settings : public servertest::BackendTest {};
+INSTANTIATE_FOR_EACH_BACKEND(Settings);
+
 /// Sets a variable for the servers started while it lives.
 class ScopedVariable {
 public:
@@ -22,11 +25,11 @@ private:
     const char* name_;
 };
 
-TEST(Settings, FlagsBeatVariablesBeatDefaults) {
+TEST_P(Settings, FlagsBeatVariablesBeatDefaults) {
     ScopedVariable names("VARNHOLT_SERVER_NAMES", "FromVariable*B");
     ScopedVariable key("VARNHOLT_SERVER_SHARED_KEY", "Otherkey");
     ScopedVariable newbox("VARNHOLT_SERVER_NEWBOX", "no");
-    LiveServer server(testsupport::withArgs({"--names", "FromFlag*C"}));
+    LiveServer server(on(testsupport::withArgs({"--names", "FromFlag*C"})));
     Client c(server);
     EXPECT_EQ(c.https("/game/Varnholt/models/names.php").body, "FromFlag*C");
     EXPECT_EQ(c.https("/games/Varnholt/shootout_plexa_newbox.php").body, "no");
@@ -40,18 +43,20 @@ TEST(Settings, FlagsBeatVariablesBeatDefaults) {
               "ok");
 }
 
-TEST(Settings, BadValuesStopTheStartWithAMessage) {
+TEST_P(Settings, BadValuesStopTheStartWithAMessage) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"--slots", "1*x*3"}, "--slots"},
         {{"--newbox", "maybe"}, "--newbox"},
         {{"--https-port", "70000"}, "--https-port"},
+        {{"--database", "mysql://localhost/varnholt"}, "--database"},
+        {{"--database-pool", "0"}, "--database-pool"},
         {{"--tls-cert", "/nonexistent.pem"}, "--tls-key"},
         {{"--tls-cert", "/nonexistent.pem", "--tls-key", "/nonexistent-key.pem"},
          "/nonexistent.pem"},
     };
     for (const auto& [args, message] : cases) {
         try {
-            LiveServer server(testsupport::withArgs(args));
+            LiveServer server(on(testsupport::withArgs(args)));
             ADD_FAILURE() << "started with " << args[0] << " " << args[1];
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
@@ -59,12 +64,12 @@ TEST(Settings, BadValuesStopTheStartWithAMessage) {
     }
 }
 
-TEST(Settings, AGivenCertificateIsUsedInsteadOfAGeneratedOne) {
-    LiveServer first;  // only to make a certificate and key
+TEST_P(Settings, AGivenCertificateIsUsedInsteadOfAGeneratedOne) {
+    LiveServer first(on());  // only to make a certificate and key
     const auto cert = first.dataDir() / "tls" / "cert.pem",
                key = first.dataDir() / "tls" / "key.pem";
     LiveServer server(
-        testsupport::withArgs({"--tls-cert", cert.string(), "--tls-key", key.string()}));
+        on(testsupport::withArgs({"--tls-cert", cert.string(), "--tls-key", key.string()})));
     EXPECT_FALSE(std::filesystem::exists(server.dataDir() / "tls"));
     EXPECT_EQ(
         servertest::get(server.httpsUrl() + "/games/Varnholt/shootout_plexa_newbox.php", cert).body,

@@ -156,4 +156,36 @@ TEST(SaveFile, RejectsDamagedStreamsWithAReason) {
     }
 }
 
+TEST(SaveFile, RefusesMalformedTextAndNamesTheBadFieldsOffset) {
+    const std::size_t members = prefix(1, 1).bytes.size();  // the first string record
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+        std::size_t at;
+    };
+    auto firstString = [](std::string_view text) {
+        return prefix(1, 1).string(3, text).string(4, "n").string(5, "m").end().bytes;
+    };
+    std::vector<Case> cases = {
+        {"encoded surrogate", firstString("\xed\xa0\x80"), "not valid UTF-8", members + 5},
+        {"overlong slash", firstString("\xc0\xaf"), "not valid UTF-8", members + 5},
+        {"above U+10FFFF", firstString("\xf4\x90\x80\x80"), "not valid UTF-8", members + 5},
+        {"cut-off sequence", firstString("ab\xe2\x82"), "not valid UTF-8", members + 5},
+        {"negative id", prefix(1, 1).string(-3, "a").string(4, "n").string(5, "m").end().bytes,
+         "id -3 is not positive", members + 1},
+        {"duplicate id", prefix(1, 1).string(3, "a").string(3, "b").string(5, "m").end().bytes,
+         "id 3 is not unique", members + 1 + 4 + 2 + 1},
+        {"dangling reference", prefix(1, 1).reference(42).string(4, "n").string(5, "m").end().bytes,
+         "string object 42", members + 1},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(game::readSaveStream(c.bytes, &error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find("at byte " + std::to_string(c.at)), std::string::npos)
+            << c.what << ": " << error;
+    }
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "platform/canvas.h"
 #include "scenes/scenes.h"
 #include "state/scene_handler.h"
 #include "support/temp_dir.h"
@@ -201,6 +204,32 @@ TEST_F(StartUp, TheShortLivedRecordSavesThenRemovesItself) {
     EXPECT_EQ(world.find("MiniHandler"), nullptr);
     EXPECT_EQ(readSave()->accountName, "Bo");
     EXPECT_FALSE(SceneHandler::control) << "the sign-in scene's record never becomes the live one";
+}
+
+TEST_F(StartUp, ASaveThatCannotBeWrittenIsShownOverEveryScreenUntilOneSucceeds) {
+    writeSave({500, 3, "A1", "Ann", "2"});
+    world.switchSceneNow("StartingApplication");
+    frames(2);
+    auto& notice = world.find("SceneHandler")->children().front()->require<engine::Text>();
+    EXPECT_FALSE(notice.gameObject().activeInHierarchy());
+
+    // The folder turns into a file under the game's feet.
+    std::filesystem::remove_all(dir.path());
+    std::ofstream(dir.path()) << "not a folder";
+    record().Save();
+    EXPECT_TRUE(notice.gameObject().activeInHierarchy());
+    EXPECT_NE(notice.text.find("Your progress could not be saved"), std::string::npos);
+    world.switchSceneNow("Menu");
+    frames(1);
+    EXPECT_TRUE(notice.gameObject().activeInHierarchy()) << "the notice outlives the scene";
+    auto elements = engine::Canvas::elements(world);
+    ASSERT_FALSE(elements.empty());
+    EXPECT_EQ(elements.back(), &notice) << "drawn over the scene's own elements";
+
+    std::filesystem::remove(dir.path());
+    record().Save();
+    EXPECT_FALSE(notice.gameObject().activeInHierarchy());
+    EXPECT_EQ(readSave()->highestScore, 500);
 }
 
 }  // namespace

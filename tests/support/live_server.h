@@ -56,6 +56,8 @@ struct LiveServerOptions {
     std::vector<std::string> args;
     /// Use this data folder (kept afterwards) instead of a fresh temporary one.
     std::filesystem::path dataDir;
+    /// --database: a postgresql:// URL; empty keeps the data folder's SQLite file.
+    std::string database;
     /// Let the server draw its own content pack on first start instead of sharing one pack
     /// (made once per test process) between all servers.
     bool freshContent = false;
@@ -115,6 +117,8 @@ public:
     /// The certificate the server made (or was given), for the client's trust store.
     const std::filesystem::path& certificate() const { return certificate_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    /// The --database URL it was started with; empty for the data folder's SQLite file.
+    const std::string& database() const { return options_.database; }
     pid_t pid() const { return pid_; }
     std::string standardOutput() const { return readFile(logDir_->path() / "stdout"); }
     std::string standardError() const { return readFile(logDir_->path() / "stderr"); }
@@ -160,6 +164,10 @@ public:
 private:
     void start() {
         std::vector<std::string> args{options_.binary.string(), "--data-dir", dataDir_.string()};
+        if (!options_.database.empty()) {
+            args.push_back("--database");
+            args.push_back(options_.database);
+        }
         // Cheap password hashing and generous rate limits keep suites fast; the tests that
         // are about these settings pass their own values.
         const std::vector<std::pair<std::string, std::string>> defaults{

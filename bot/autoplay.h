@@ -12,6 +12,8 @@
 
 namespace game {
 
+class ReticleController;
+
 struct AutoplayOptions {
     /// Start the level again after each game over (soak runs); otherwise the bot
     /// stops and the game-over panel stays.
@@ -43,9 +45,13 @@ class Autoplay : public engine::Behaviour {
     static constexpr int kSource = 300;
 
 private:
+    /// One frame's decision: what to shoot, whether to reload, where to stand.
     void play(engine::GameObject& player);
+    void countShots(const ReticleController& reticle);
     void lift(int finger);
     void hold(int finger, glm::vec2 at);
+    /// Presses or releases a button when that changes what is held.
+    void press(const char* button, bool down, bool& held);
 
     int bulletsSeen_ = -1;
     bool fingerDown_[3] = {false, false, false};

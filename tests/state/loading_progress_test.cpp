@@ -1,9 +1,9 @@
 // The download progress bar follows the content store's progress text.
-#include "content/content_scenes.h"
-
 #include <gtest/gtest.h>
 
 #include "content/server_command.h"
+#include "scenes/scenes.h"
+#include "state/start_up.h"
 
 using namespace engine;
 using namespace game;

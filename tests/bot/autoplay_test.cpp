@@ -1,7 +1,7 @@
 // The bot plays the real level through the touches and buttons a person uses.
-#include "enemies/autoplay.h"
+#include "bot/autoplay.h"
 
-#include "city_fixture.h"
+#include "enemies/city_fixture.h"
 #include "enemies/falling.h"
 
 using namespace enemies_test;

@@ -1,0 +1,77 @@
+#include "scenes/builders.h"
+
+#include "content/server_command.h"
+#include "state/persistent_object.h"
+
+namespace game {
+
+engine::GameObject& object(engine::World& w, const std::string& name, glm::vec3 at,
+                           engine::GameObject* parent) {
+    engine::GameObject& o = w.createObject(name, parent);
+    o.transform().localPosition = at;
+    return o;
+}
+
+engine::Camera& camera(engine::World& w) {
+    return object(w, "Main Camera", {0.0f, 0.0f, -10.0f}).addComponent<engine::Camera>();
+}
+
+engine::BoxCollider& box(engine::GameObject& o, glm::vec3 size, bool trigger, glm::vec3 center) {
+    auto& c = o.addComponent<engine::BoxCollider>();
+    c.size = size;
+    c.isTrigger = trigger;
+    c.center = center;
+    return c;
+}
+
+engine::Renderer& look(engine::GameObject& o, glm::vec2 size,
+                       std::shared_ptr<engine::Material> material) {
+    auto& r = o.addComponent<engine::Renderer>();
+    r.size = size;
+    r.sharedMaterial = std::move(material);
+    return r;
+}
+
+engine::Renderer& look(engine::GameObject& o, glm::vec2 size, glm::vec4 color) {
+    return look(o, size, std::make_shared<engine::Material>(o.name(), color));
+}
+
+std::shared_ptr<engine::Material> contentMaterial(engine::World& w, std::string_view name) {
+    engine::GameObject* persistent = w.find(kPersistentObjectName);
+    auto* store = persistent ? persistent->getComponent<ServerCommand>() : nullptr;
+    return store ? store->sharedMaterial(name) : nullptr;
+}
+
+engine::Text& label(engine::World& w, const LabelLayout& layout, engine::GameObject* parent) {
+    auto& t = w.createObject(layout.name, parent).addComponent<engine::Text>();
+    t.text = layout.text;
+    t.fontSize = layout.fontSize;
+    t.size = layout.size;
+    t.setScreenPosition(layout.at);
+    return t;
+}
+
+engine::Image& image(engine::World& w, const ImageLayout& layout, engine::GameObject* parent) {
+    auto& i = w.createObject(layout.name, parent).addComponent<engine::Image>();
+    i.size = layout.size;
+    i.color = layout.color;
+    i.setScreenPosition(layout.at);
+    return i;
+}
+
+engine::Button& button(engine::World& w, const ButtonLayout& layout, engine::GameObject* parent) {
+    auto& b = w.createObject(layout.name, parent).addComponent<engine::Button>();
+    b.label = layout.text;
+    b.size = layout.size;
+    b.setScreenPosition(layout.at);
+    return b;
+}
+
+engine::Button& button(engine::World& w, const ButtonLayout& layout, engine::Component* target,
+                       const std::string& method, engine::GameObject* parent) {
+    engine::Button& b = button(w, layout, parent);
+    if (target) b.bind(*target, method);
+    return b;
+}
+
+}  // namespace game

@@ -1,0 +1,75 @@
+#pragma once
+/// The scenes' one set of builders: objects, colliders and looks in the world,
+/// and canvas elements made from rows of layout tables. Canvas positions are
+/// the element's centre in screen pixels (origin bottom left).
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace game {
+
+/// Where full-screen panels sit and most titles are centred.
+inline constexpr glm::vec2 kScreenCentre{engine::kScreenWidth / 2.0f, engine::kScreenHeight / 2.0f};
+
+struct LabelLayout {
+    const char* name;
+    const char* text;
+    glm::vec2 at;
+    glm::vec2 size;
+    int fontSize;
+};
+
+struct ImageLayout {
+    const char* name;
+    glm::vec2 at;
+    glm::vec2 size;
+    glm::vec4 color;
+};
+
+struct ButtonLayout {
+    const char* name;
+    const char* text;
+    glm::vec2 at;
+    glm::vec2 size;
+};
+
+// ---- the world ------------------------------------------------------------------------
+
+engine::GameObject& object(engine::World& w, const std::string& name, glm::vec3 at = {},
+                           engine::GameObject* parent = nullptr);
+/// "Main Camera", ten units in front of the x-y plane, looking along +z.
+engine::Camera& camera(engine::World& w);
+engine::BoxCollider& box(engine::GameObject& o, glm::vec3 size, bool trigger = false,
+                         glm::vec3 center = {});
+/// Draws the object as a box of `size` world units with that material.
+engine::Renderer& look(engine::GameObject& o, glm::vec2 size,
+                       std::shared_ptr<engine::Material> material);
+/// The same in a plain colour, with a material of its own named after the object.
+engine::Renderer& look(engine::GameObject& o, glm::vec2 size, glm::vec4 color);
+/// The content store's shared material of that name (`T1`, `Ban23`, `chat4`...),
+/// so that what wears it shows the download; null without a content store.
+std::shared_ptr<engine::Material> contentMaterial(engine::World& w, std::string_view name);
+
+// ---- the canvas -----------------------------------------------------------------------
+
+engine::Text& label(engine::World& w, const LabelLayout& layout,
+                    engine::GameObject* parent = nullptr);
+engine::Image& image(engine::World& w, const ImageLayout& layout,
+                     engine::GameObject* parent = nullptr);
+engine::Button& button(engine::World& w, const ButtonLayout& layout,
+                       engine::GameObject* parent = nullptr);
+/// A button bound to `method` of `target` (left unbound without a target).
+engine::Button& button(engine::World& w, const ButtonLayout& layout, engine::Component* target,
+                       const std::string& method, engine::GameObject* parent = nullptr);
+
+}  // namespace game

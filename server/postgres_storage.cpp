@@ -1,0 +1,214 @@
+#include "server/postgres_storage.h"
+
+#include <fmt/format.h>
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <optional>
+#include <unordered_map>
+
+namespace server {
+
+namespace {
+
+/// libpq's messages run over several lines ("...failed: Connection refused\n\tIs the server
+/// running..."); the server's own messages are one line each.
+std::string oneLine(const char* message) {
+    std::string out;
+    bool space = false;
+    for (const char* p = message ? message : ""; *p; ++p) {
+        if (*p == '\n' || *p == '\t' || *p == '\r' || *p == ' ') {
+            space = !out.empty();
+            continue;
+        }
+        if (space) out.push_back(' ');
+        space = false;
+        out.push_back(*p);
+    }
+    return out.empty() ? "unknown error" : out;
+}
+
+/// Numbers the "?" parameters as PostgreSQL wants them ($1, $2, ...), outside quotes.
+std::string numberParameters(const char* sql) {
+    std::string out;
+    int next = 0;
+    char quote = 0;
+    for (const char* p = sql; *p; ++p) {
+        if (quote) {
+            if (*p == quote) quote = 0;
+        } else if (*p == '\'' || *p == '"') {
+            quote = *p;
+        } else if (*p == '?') {
+            out += fmt::format("${}", ++next);
+            continue;
+        }
+        out.push_back(*p);
+    }
+    return out;
+}
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+class PostgresStatement final : public sql::Statement {
+public:
+    PostgresStatement(PGconn* conn, std::string name) : conn_(conn), name_(std::move(name)) {}
+
+    void bind(int index, std::string_view text) override { slot(index) = std::string(text); }
+    void bind(int index, std::int64_t value) override { slot(index) = std::to_string(value); }
+    bool step() override {
+        if (!result_) execute();
+        return ++row_ < PQntuples(result_.get());
+    }
+    std::string text(int column) const override {
+        return std::string(PQgetvalue(result_.get(), row_, column),
+                           static_cast<std::size_t>(PQgetlength(result_.get(), row_, column)));
+    }
+    std::int64_t integer(int column) const override {
+        const char* p = PQgetvalue(result_.get(), row_, column);
+        const char* end = p + PQgetlength(result_.get(), row_, column);
+        std::int64_t value = 0;
+        std::from_chars(p, end, value);
+        return value;
+    }
+    std::int64_t changes() const override {
+        if (!result_) return 0;
+        const char* rows = PQcmdTuples(result_.get());
+        std::int64_t value = 0;
+        std::from_chars(rows, rows + std::char_traits<char>::length(rows), value);
+        return value;
+    }
+    void reset() override {
+        result_.reset();
+        row_ = -1;
+        parameters_.clear();
+    }
+
+private:
+    std::optional<std::string>& slot(int index) {
+        if (parameters_.size() < static_cast<std::size_t>(index)) {
+            parameters_.resize(static_cast<std::size_t>(index));
+        }
+        return parameters_[static_cast<std::size_t>(index - 1)];
+    }
+    void execute() {
+        // Every value goes as text in its own protocol field, never into the SQL.
+        std::vector<const char*> values;
+        for (const auto& p : parameters_) values.push_back(p ? p->c_str() : nullptr);
+        result_.reset(PQexecPrepared(conn_, name_.c_str(), static_cast<int>(values.size()),
+                                     values.data(), nullptr, nullptr, 0));
+        const auto status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            const std::string message =
+                oneLine(result_ ? PQresultErrorMessage(result_.get()) : PQerrorMessage(conn_));
+            result_.reset();
+            throw StorageError("database: " + message);
+        }
+        row_ = -1;
+    }
+
+    PGconn* conn_;
+    std::string name_;
+    std::vector<std::optional<std::string>> parameters_;
+    Result result_{nullptr, &PQclear};
+    int row_ = -1;
+};
+
+class PostgresConnection final : public sql::Connection {
+public:
+    explicit PostgresConnection(const std::string& url) {
+        // Defaults first: the URL's own parameters override them.
+        const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+        const char* values[] = {"10", "varnholt-server", url.c_str(), nullptr};
+        conn_ = PQconnectdbParams(keys, values, 1);
+        if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+            const std::string message = oneLine(conn_ ? PQerrorMessage(conn_) : "out of memory");
+            PQfinish(conn_);
+            throw StorageError(
+                fmt::format("cannot reach the database {}: {}", displayDatabaseUrl(url), message));
+        }
+        // Notices ("relation already exists, skipping") are not the operator's business.
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
+    }
+    ~PostgresConnection() override {
+        statements_.clear();
+        PQfinish(conn_);
+    }
+
+    void exec(const char* sql) override {
+        Result result(PQexec(conn_, sql), &PQclear);
+        const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            throw StorageError("database: " + oneLine(result ? PQresultErrorMessage(result.get())
+                                                             : PQerrorMessage(conn_)));
+        }
+    }
+    bool broken() const override { return PQstatus(conn_) == CONNECTION_BAD; }
+
+private:
+    sql::Statement& statement(const char* sql) override {
+        auto& slot = statements_[sql];
+        if (!slot) {
+            auto name = fmt::format("s{}", statements_.size());
+            Result result(PQprepare(conn_, name.c_str(), numberParameters(sql).c_str(), 0, nullptr),
+                          &PQclear);
+            if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+                statements_.erase(sql);
+                throw StorageError("database: " + oneLine(result
+                                                              ? PQresultErrorMessage(result.get())
+                                                              : PQerrorMessage(conn_)));
+            }
+            slot = std::make_unique<PostgresStatement>(conn_, std::move(name));
+        }
+        return *slot;
+    }
+
+    PGconn* conn_ = nullptr;
+    std::unordered_map<const char*, std::unique_ptr<PostgresStatement>> statements_;
+};
+
+}  // namespace
+
+std::string displayDatabaseUrl(const std::string& url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) return "the database";
+    const auto start = scheme + 3;
+    auto rest = url.substr(start, url.find('?', start) - start);
+    // userinfo@host...: the password follows the first ":" of the userinfo.
+    const auto at = rest.rfind('@', rest.find('/'));
+    if (at != std::string::npos) {
+        const auto colon = rest.find(':');
+        if (colon < at) rest.erase(colon, at - colon);
+    }
+    return url.substr(0, start) + rest;
+}
+
+PostgresStorage::PostgresStorage(std::string url, std::size_t poolSize)
+    : SqlStorage(Dialect::postgresql, displayDatabaseUrl(url), poolSize), url_(std::move(url)) {
+    migrate();
+}
+
+PostgresStorage::~PostgresStorage() = default;
+
+std::unique_ptr<sql::Connection> PostgresStorage::connect() {
+    return std::make_unique<PostgresConnection>(url_);
+}
+
+void PostgresStorage::lockSchema(sql::Connection& c) {
+    // A lock of the transaction, so two processes starting on an empty database do not
+    // create the tables twice. The key is any number of ours that no other lock uses.
+    c.prepare("SELECT pg_advisory_xact_lock(?)").bind(1, std::int64_t{0x5641524e}).run();
+}
+
+std::int64_t PostgresStorage::schemaVersion(sql::Connection& c) {
+    c.exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+    auto q = c.prepare("SELECT coalesce(max(version), 0) FROM schema_version");
+    return q.step() ? q.integer(0) : 0;
+}
+
+void PostgresStorage::setSchemaVersion(sql::Connection& c, std::int64_t version) {
+    c.exec("DELETE FROM schema_version");
+    c.prepare("INSERT INTO schema_version(version) VALUES(?)").bind(1, version).run();
+}
+
+}  // namespace server
