@@ -60,6 +60,12 @@ engine::Renderer& look(engine::GameObject& o, glm::vec2 size, glm::vec4 color);
 /// so that what wears it shows the download; null without a content store.
 std::shared_ptr<engine::Material> contentMaterial(engine::World& w, std::string_view name);
 
+/// An advertisement banner at banner place `place` (1 to 4), `size` world units
+/// in a dark frame: it shows the place's first downloaded alternative until its
+/// `BannerHandler` draws one.
+engine::GameObject& banner(engine::World& w, const std::string& name, int place, glm::vec3 at,
+                           glm::vec2 size);
+
 // ---- the canvas -----------------------------------------------------------------------
 
 engine::Text& label(engine::World& w, const LabelLayout& layout,

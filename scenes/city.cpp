@@ -60,6 +60,16 @@ constexpr float kBackdropZ = 2.0f;
 constexpr float kPlayerHeight = 1.8f;
 constexpr float kPlayerWidth = 0.8f;
 
+// Four advertisement places along the backdrop, above the players' heads and
+// below the band the drifters keep to.
+constexpr glm::vec2 kBannerSize{3.2f, 0.8f};
+constexpr std::array<glm::vec3, 4> kBannerPlaces{{
+    {-6.0f, -0.6f, kBackdropZ - 0.1f},
+    {-2.0f, -0.6f, kBackdropZ - 0.1f},
+    {2.0f, -0.6f, kBackdropZ - 0.1f},
+    {6.0f, -0.6f, kBackdropZ - 0.1f},
+}};
+
 // ---- the heads-up display, in screen pixels ----------------------------------------------
 /// A label that shows one of the reticle's figures (`GUIText`).
 struct Readout {
@@ -263,6 +273,9 @@ void buildCity(engine::World& w) {
     backdrop.layer = kValues.backdropLayer;
     box(backdrop, {40.0f, 20.0f, 0.2f});
     look(backdrop, {40.0f, 20.0f}, {0.16f, 0.18f, 0.26f, 1.0f});
+    for (std::size_t place = 0; place < kBannerPlaces.size(); ++place)
+        banner(w, "Banner " + std::to_string(place + 1), int(place) + 1, kBannerPlaces[place],
+               kBannerSize);
     for (float side : {-1.0f, 1.0f}) {
         engine::GameObject& wall =
             object(w, side < 0 ? "Left Wall" : "Right Wall", {side * 8.6f, 0.0f, 0.0f});

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "city_fixture.h"
+#include "content/banners.h"
 #include "enemies/ai.h"
 #include "enemies/difficulty.h"
 #include "enemies/falling.h"
@@ -42,16 +43,38 @@ TEST_F(CityLevel, UnlockingTheHiddenExtrasSpeedsTheLevelUpOnce) {
     EXPECT_EQ(world.find("Difficulty")->require<game::DifficultyAmp>().level, 0);
 }
 
+TEST_F(CityLevel, TheBackdropShowsOneAdvertisementAtEachOfItsFourPlaces) {
+    level();
+    frames(1);
+    for (int place = 1; place <= 4; ++place) {
+        engine::GameObject* banner = world.find("Banner " + std::to_string(place));
+        ASSERT_NE(banner, nullptr) << place;
+        auto& handler = banner->require<game::BannerHandler>();
+        EXPECT_EQ(handler.banNum, place);
+        const engine::Renderer* r = handler.s1.get();
+        ASSERT_TRUE(r && r->hasPrivateMaterial()) << place;
+        EXPECT_EQ(r->drawnMaterial()->mainTexture->name(),
+                  "builtin:Ban" + std::to_string(place) + std::to_string(handler.slotNumber + 1));
+    }
+}
+
 TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
     level();
     // Nobody loses meanwhile: the spawners' copies would end the game.
     std::map<std::string, int> seen;
     std::set<engine::GameObject*> counted;
-    for (int i = 0; i < 1200; ++i) {  // 40 s
+    std::map<std::string, std::set<std::string>> skins;  // the skins each kind wore
+    for (int i = 0; i < 1200; ++i) {                     // 40 s
         one().HP = one().maxHP;
         frames(1);
         world.forEachObject([&](engine::GameObject& o) {
-            if (o.isTemplate() || o.pendingDestroy() || counted.count(&o)) return;
+            if (o.isTemplate() || o.pendingDestroy()) return;
+            if (auto* logo = o.getComponent<game::AiLogoHandler>(); logo && logo->started()) {
+                const engine::Renderer* r = logo->r.get();
+                ASSERT_TRUE(r && r->hasPrivateMaterial()) << o.name();
+                skins[o.name()].insert(r->drawnMaterial()->mainTexture->name());
+            }
+            if (counted.count(&o)) return;
             const bool falling = o.getComponent<game::FallingEnemy>() || o.getComponent<game::Hp>();
             if (falling) {
                 EXPECT_EQ(o.tag, "Enemy") << o.name() << ": shots stop at enemies";
@@ -77,6 +100,15 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
          {"Bubble", "Tiny Bubble", "Big Bubble", "Fireball", "Coin", "Heart", "Ammo", "Laser"})
         EXPECT_GT(seen[kind], 0) << kind;
     EXPECT_GT(seen["Bubble"], seen["Big Bubble"]);
+    // Each enemy wears one of its family's five skins on its own renderer, so
+    // neighbours differ.
+    const std::pair<const char*, const char*> families[] = {
+        {"Bubble", "T"}, {"Tiny Bubble", "T"}, {"Big Bubble", "B"}, {"Drim Skin", "M"}};
+    for (const auto& [kind, family] : families) {
+        EXPECT_GT(skins[kind].size(), std::string(kind) == "Drim Skin" ? 0u : 1u) << kind;
+        for (const std::string& skin : skins[kind])
+            EXPECT_TRUE(skin.starts_with(std::string("builtin:") + family)) << kind << ": " << skin;
+    }
     EXPECT_GT(world.log().count("Drim: Going left.."), 0u);
     EXPECT_TRUE(faults().empty()) << faults().front();
 }
