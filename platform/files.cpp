@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -130,7 +131,7 @@ std::optional<std::string> Files::keepAside(std::string_view name, std::string_v
     std::error_code ec;
     for (int i = 0; i < 1000; ++i) {
         std::string aside =
-            std::string(name) + std::string(suffix) + (i ? "." + std::to_string(i) : "");
+            std::string(name) + std::string(suffix) + (i ? fmt::format(".{}", i) : "");
         if (fs::exists(pathOf(aside), ec)) continue;
         fs::rename(pathOf(name), pathOf(aside), ec);
         if (ec) return std::nullopt;

@@ -63,8 +63,8 @@ std::string formatValue(const Value& value) {
         std::string operator()(double d) const { return formatNumber(d); }
         std::string operator()(const std::string& s) const { return quote(s); }
         std::string operator()(glm::vec3 v) const {
-            return "(" + formatNumber(v.x) + ", " + formatNumber(v.y) + ", " + formatNumber(v.z) +
-                   ")";
+            return fmt::format("({}, {}, {})", formatNumber(v.x), formatNumber(v.y),
+                               formatNumber(v.z));
         }
         std::string operator()(const ObjectName& n) const { return "<" + n.name + ">"; }
         std::string operator()(const ValueList& l) const {

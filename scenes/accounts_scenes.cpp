@@ -99,9 +99,7 @@ void buildCreateSaveData(engine::World& world) {
     auto& recordObject = world.createObject("SignInHandler");
     auto& record = recordObject.addComponent<SceneHandler>();
     record.mini = true;
-    // Built as a string first: g++ 12 at -O2 takes the copy of a one-character
-    // literal for an overlapping memcpy (GCC bug 105329).
-    record.musicType = std::string("0");
+    record.musicType = kFreshMusicType;
 
     text(world, {"Title", "Sign in to Varnholt", {400, 420}, {700, 50}, 34});
     auto& signIn = world.createObject("SignIn").addComponent<SignIn>();

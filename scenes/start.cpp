@@ -18,7 +18,6 @@ namespace {
 // Scene values of a freshly created state record.
 constexpr float kSoundEffectVolume = 1.0f;
 constexpr float kMusicVolume = 0.7f;
-constexpr const char* kDefaultMusicType = "0";
 
 // clang-format off
 //                               name           text           at             size        font
@@ -40,7 +39,7 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     record.multiplayer = false;
     record.soundEffect = kSoundEffectVolume;
     record.Music = kMusicVolume;
-    record.musicType = kDefaultMusicType;
+    record.musicType = kFreshMusicType;
     persistent.addComponent<ServerCommand>();
     persistent.addComponent<ScoreUploading>();
     persistent.addComponent<CharacterSlotData>();

@@ -97,7 +97,7 @@ public:
         return true;
     }
     bool expectInt32(std::int32_t want, const char* what) {
-        std::int32_t v;
+        std::int32_t v = 0;
         if (!int32(v)) return false;
         if (v != want) return fail(std::string("unexpected ") + what + " " + std::to_string(v));
         return true;

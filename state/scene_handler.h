@@ -15,6 +15,9 @@ namespace game {
 /// The save file's name in the data folder.
 inline constexpr const char* kSaveFileName = "Varnholt.data";
 
+/// The music preference that a new record starts with: all twenty tracks.
+inline const std::string kFreshMusicType = "0";
+
 /// The routing numbers that `LevelNum` holds: which scene "Loading" opens next.
 enum class Route : int { City = 1, Menu = 2, CharacterSelection = 3, HowToPlay = 4 };
 

@@ -1,4 +1,5 @@
 // The enemy side of the City level, as the level builds it.
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -62,7 +63,7 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
     level();
     // Nobody loses meanwhile: the spawners' copies would end the game.
     std::map<std::string, int> seen;
-    std::set<engine::GameObject*> counted;
+    std::set<std::uint64_t> counted;  // handle keys: a removed copy's address is reused
     std::map<std::string, std::set<std::string>> skins;  // the skins each kind wore
     for (int i = 0; i < 1200; ++i) {                     // 40 s
         one().HP = one().maxHP;
@@ -74,7 +75,7 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
                 ASSERT_TRUE(r && r->hasPrivateMaterial()) << o.name();
                 skins[o.name()].insert(r->drawnMaterial()->mainTexture->name());
             }
-            if (counted.count(&o)) return;
+            if (counted.count(o.handle().key())) return;
             const bool falling = o.getComponent<game::FallingEnemy>() || o.getComponent<game::Hp>();
             if (falling) {
                 EXPECT_EQ(o.tag, "Enemy") << o.name() << ": shots stop at enemies";
@@ -91,7 +92,7 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
             if (falling || o.getComponent<game::destroyFireball>() ||
                 o.getComponent<game::ItemFall1>() || o.name() == "Laser") {
                 ++seen[o.name()];
-                counted.insert(&o);
+                counted.insert(o.handle().key());
             }
         });
     }

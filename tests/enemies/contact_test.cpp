@@ -44,6 +44,8 @@ struct ContactCase {
     bool coinSound = false;
     int clipAfter = 0, bulletsAfter = 0;
 };
+// GoogleTest would print the case as raw bytes, pointers included.
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
 
 // clang-format off
 const ContactCase kCases[] = {

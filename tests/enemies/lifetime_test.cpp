@@ -14,6 +14,8 @@ struct Lifetime {
     bool falls;
     int fastest, slowest;
 };
+// GoogleTest would print the case as raw bytes, pointers included.
+void PrintTo(const Lifetime& l, std::ostream* os) { *os << l.behaviour; }
 
 class LifetimeTest : public LevelTest, public ::testing::WithParamInterface<Lifetime> {
 protected:

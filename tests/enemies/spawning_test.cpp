@@ -2,7 +2,9 @@
 // difficulty ramp with its one-off speed-up.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
+#include <set>
 
 #include "enemies/difficulty.h"
 #include "enemies/falling.h"
@@ -159,6 +161,7 @@ TEST_F(SpawnTest, SpawnPointVisitsTheEightPositionsEvenlyAndCopiesAppearWhereItS
 struct Bounds {
     float first, second;
 };
+void PrintTo(const Bounds& b, std::ostream* os) { *os << b.first << " then " << b.second; }
 
 class SingleSpawnerBounds : public SpawnTest, public ::testing::WithParamInterface<Bounds> {};
 
@@ -183,18 +186,19 @@ TEST_P(SingleSpawnerBounds, EachWaitIsAFreshDrawBetweenTheBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherOrder, SingleSpawnerBounds,
-                         ::testing::Values(Bounds{2, 4}, Bounds{4, 2}));
+                         ::testing::Values(Bounds{2, 4}, Bounds{4, 2}), [](const auto& info) {
+                             return info.param.first < info.param.second ? "LowFirst" : "HighFirst";
+                         });
 
 TEST_F(SpawnTest, CoinSpawnerCopiesArePickupsRemovedThreeSecondsAfterTheyWereMade) {
     ItemGenerator1& g = singleSpawner(1, 1);
     g.Coin = true;
-    std::map<engine::GameObject*, double> made;  // copy -> game time it was made
+    std::set<std::uint64_t> made;  // handle keys: a removed copy's address is reused
     std::vector<double> lifetimes;
     std::vector<std::pair<engine::Weak<engine::GameObject>, double>> alive;
     while (world.time().time < 30) {
         frames(1);
-        if (g.newBubble && !made.count(g.newBubble.get())) {
-            made[g.newBubble.get()] = world.time().time;
+        if (g.newBubble && made.insert(g.newBubble.handle().key()).second) {
             alive.push_back({g.newBubble, world.time().time});
             EXPECT_EQ(g.newBubble->getComponent<game::destroyFireball>(), nullptr);
             EXPECT_NE(g.newBubble->getComponent<game::DestroyObject>(), nullptr);

@@ -31,10 +31,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def reply(self, status, body):
-        data = b"" if status in (204, 304) else body.encode()
+    def reply(self, status, body, content_type="text/plain"):
+        if isinstance(body, str):
+            body = body.encode()
+        data = b"" if status in (204, 304) else body
         self.send_response(status)
-        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Type", content_type)
         if status not in (204, 304):
             self.send_header("Content-Length", str(len(data)))
         self.end_headers()
@@ -55,6 +57,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(3600)
             return
+        local = self.translate_path(path)
+        if os.path.isfile(local):
+            # The file as it is now, in one read. The base class streams the open
+            # file to its end after sending its length, so a test that rewrites the
+            # file meanwhile gets the extra bytes sent ahead of the next answer on
+            # the connection.
+            with open(local, "rb") as f:
+                return self.reply(200, f.read(), self.guess_type(local))
         return super().do_GET()
 
 

@@ -177,7 +177,7 @@ TEST_P(Shutdown, AnswersTheRequestInFlightThenExits) {
     signIn.join();
     EXPECT_EQ(reply.status, 200) << reply.error;
     EXPECT_NE(reply.body.find("*Stopper*1"), std::string::npos);
-    EXPECT_EQ(server.stop(), 0);
+    EXPECT_EQ(server.waitForExit(), 0);
 }
 
 }  // namespace

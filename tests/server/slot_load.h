@@ -2,6 +2,7 @@
 // Slot writes as the game makes them, alone and many at once against one or more servers
 // that share a leaderboard.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -37,7 +38,7 @@ inline void writeSlotsConcurrently(const std::vector<const testsupport::LiveServ
             Client c(*servers[static_cast<std::size_t>(t) % servers.size()]);
             for (int i = 0; i < writesEach; ++i) {
                 const int slot = (t + i) % 5;
-                if (writeSlot(c, slot, "client" + std::to_string(t), "w" + std::to_string(i),
+                if (writeSlot(c, slot, fmt::format("client{}", t), fmt::format("w{}", i),
                               std::to_string(t * 100 + i)) == "ok") {
                     ++acknowledged;
                 }

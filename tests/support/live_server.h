@@ -127,6 +127,21 @@ public:
     int stop() { return finish(SIGTERM); }
     /// SIGKILL and wait: the server gets no chance to tidy up.
     int kill() { return finish(SIGKILL); }
+    /// Waits for a server that the test itself told to stop; one still running after
+    /// `limit` is killed. stop() would signal again, and a second SIGTERM ends a server
+    /// that is already on its way out with 128 + SIGTERM.
+    int waitForExit(std::chrono::seconds limit = std::chrono::seconds(30)) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (pid_ > 0 && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return exitStatus(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return kill();
+    }
 
     /// Pack shared by the servers of the test run, drawn on first use. With
     /// VARNHOLT_TEST_CONTENT_DIR defined it lives there (one pack per build of the binary, made
@@ -249,6 +264,9 @@ private:
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
+        return exitStatus(status);
+    }
+    static int exitStatus(int status) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 

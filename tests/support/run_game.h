@@ -1,5 +1,6 @@
 #pragma once
 // Runs the real game binary and collects its exit status and output.
+#include <fmt/format.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -38,9 +39,9 @@ inline RunResult runProgram(const std::string& binary, const std::vector<std::st
     std::string command;
     for (const auto& e : env) command += e + " ";
     command += shellQuote(binary);
-    for (const auto& a : args) command += " " + shellQuote(a);
-    command += " >" + shellQuote((io.path() / "out").string()) + " 2>" +
-               shellQuote((io.path() / "err").string()) + " </dev/null";
+    for (const auto& a : args) command += fmt::format(" {}", shellQuote(a));
+    command += fmt::format(" >{} 2>{} </dev/null", shellQuote((io.path() / "out").string()),
+                           shellQuote((io.path() / "err").string()));
     int raw = std::system(command.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
