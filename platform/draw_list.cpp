@@ -247,6 +247,8 @@ private:
                     break;
                 case MeshPart::Limb::FrontArm:
                     swing = -0.6f * pose.stride * side;
+                    // Reloading raises the near arm toward the gun.
+                    if (pose.reloading) swing -= pose.reloadTurn * side;
                     break;
                 case MeshPart::Limb::BackArm:
                     swing = 0.6f * pose.stride * side;

@@ -222,7 +222,12 @@ TEST_F(DrawTest, MeshPartsShowTheirRegionShapeAndSideAndSwingWithThePose) {
     leg.limb = MeshPart::Limb::FrontLeg;
     leg.textured = false;
     leg.tint = {1, 1, 0, 1};
-    mesh->parts = {front, back, leg};
+    MeshPart arm = leg;
+    arm.limb = MeshPart::Limb::FrontArm;
+    arm.tint = {1, 0, 1, 1};
+    arm.centre = {0, 1};
+    arm.joint = {0, 1.5f};
+    mesh->parts = {front, back, leg, arm};
     skin.sharedMesh = mesh;
     draw();
     EXPECT_PIXEL(400 + 48, 240, 0, 0, 255);
@@ -252,6 +257,22 @@ TEST_F(DrawTest, MeshPartsShowTheirRegionShapeAndSideAndSwingWithThePose) {
     draw();
     EXPECT_GT(std::abs(foot() - 400.0), 4.0) << "the leg swings about its hip";
     EXPECT_PIXEL(400 + 48, 240 - 4, 0, 0, 255);
+
+    // Reloading raises the near arm: its hand goes toward the facing side.
+    auto hand = [&] {
+        double sum = 0;
+        int n = 0;
+        for (int y = 190; y < 215; ++y)
+            for (int x = 340; x < 480; ++x)
+                if (is(x, y, {255, 0, 255})) sum += x, ++n;
+        return n ? sum / n : -1.0;
+    };
+    anim.setBool("Running Forward", false);
+    draw();
+    EXPECT_NEAR(hand(), 400.0, 1.0);
+    anim.setBool("Reloading", true);
+    draw();
+    EXPECT_GT(hand(), 406.0);
 }
 
 TEST_F(DrawTest, LightsGlowAdditivelyAndSwitchOff) {
