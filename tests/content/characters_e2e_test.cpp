@@ -28,10 +28,10 @@ std::vector<std::string> lines(const std::string& text) {
 
 /// A printed list of numbers as the server wrote it ("3*1*2").
 engine::Value listOf(const std::string& served) {
-    std::string text = served;
-    for (char& c : text)
-        if (c == '*') c = ',';
-    return *engine::parseValue("[" + text + "]");
+    std::string text(1, '[');
+    for (char c : served) text.push_back(c == '*' ? ',' : c);
+    text.push_back(']');
+    return *engine::parseValue(text);
 }
 
 struct ServerData {
