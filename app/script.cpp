@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "platform/canvas.h"
 #include "platform/http.h"
 #include "platform/ui.h"
 #include "platform/value.h"
@@ -91,6 +92,24 @@ const engine::TouchPhase* touchPhase(const std::string& name) {
     return nullptr;
 }
 
+// The keys and controller buttons that move through the screens' controls.
+const std::pair<const char*, engine::EditKey> kScreenKeys[] = {
+    {"Tab", engine::EditKey::Tab},
+    {"Shift+Tab", engine::EditKey::BackTab},
+    {"Enter", engine::EditKey::Enter},
+    {"Escape", engine::EditKey::Escape}};
+const std::pair<const char*, engine::NavKey> kPadButtons[] = {
+    {"up", engine::NavKey::Up},     {"down", engine::NavKey::Down},
+    {"left", engine::NavKey::Left}, {"right", engine::NavKey::Right},
+    {"a", engine::NavKey::Press},   {"b", engine::NavKey::Back}};
+
+template <class Key, std::size_t N>
+const Key* named(const std::pair<const char*, Key> (&table)[N], const std::string& name) {
+    for (const auto& [keyName, key] : table)
+        if (name == keyName) return &key;
+    return nullptr;
+}
+
 // ---- how each command's words are checked ---------------------------------------------
 // Each returns why the command is malformed, or "".
 
@@ -152,6 +171,18 @@ std::string checkTouch(ScriptCommand& c) {
     if (c.args.size() != 4 || !isNumber(c.args[0]) || !isNumber(c.args[1]) ||
         !isNumber(c.args[2]) || !touchPhase(c.args[3]))
         return "touch needs ID X Y and began, moved, stationary, ended or canceled";
+    return {};
+}
+
+std::string checkScreenKey(ScriptCommand& c) {
+    if (c.args.size() != 1 || !named(kScreenKeys, c.args[0]))
+        return "press needs Tab, Shift+Tab, Enter or Escape";
+    return {};
+}
+
+std::string checkPadButton(ScriptCommand& c) {
+    if (c.args.size() != 1 || !named(kPadButtons, c.args[0]))
+        return "pad needs up, down, left, right, a or b";
     return {};
 }
 
@@ -250,6 +281,12 @@ const std::vector<ScriptVerb>& ScriptDriver::verbs() {
         {"touch", "touch ID X Y PHASE",
          "a touch at screen pixel X, Y (PHASE: began, moved, stationary, ended or canceled)", false,
          checkTouch, &D::touch},
+        {"press", "press Tab|Shift+Tab|Enter|Escape",
+         "a key that moves the focus through a screen's controls, presses or goes back", false,
+         checkScreenKey, &D::press},
+        {"pad", "pad up|down|left|right|a|b",
+         "a controller button on a screen: the d-pad moves the focus, A presses, B goes back",
+         false, checkPadButton, &D::pad},
         {"set", "set OBJECT.Behaviour.field VALUE", "write a public field", true, checkFieldValue,
          &D::set},
         {"call", "call OBJECT.Behaviour.method", "call a public method", true, checkMethod,
@@ -258,6 +295,10 @@ const std::vector<ScriptVerb>& ScriptDriver::verbs() {
          checkFieldValue, &D::expect},
         {"expect-scene", "expect-scene NAME", "fail unless NAME is the active scene", false,
          checkOneName, &D::expectScene},
+        {"expect-shown", "expect-shown OBJECT", "fail unless an object of that name is shown",
+         false, checkOneName, &D::expectShown},
+        {"expect-hidden", "expect-hidden OBJECT", "fail while an object of that name is shown",
+         false, checkOneName, &D::expectHidden},
         {"expect-log", "expect-log TEXT", "fail unless a log line so far contains TEXT", false,
          checkLogText, &D::expectLog},
         {"print", "print OBJECT[.Behaviour[.field]]", "print an object, a behaviour or a field",
@@ -493,6 +534,27 @@ bool ScriptDriver::touch(const ScriptCommand& c) {
     if (const engine::TouchPhase* phase = touchPhase(c.args[3]))
         world_.input().touch(int(id), {float(x), float(y)}, *phase);
     return true;
+}
+
+bool ScriptDriver::press(const ScriptCommand& c) {
+    world_.canvas().editKey(*named(kScreenKeys, c.args[0]));
+    return true;
+}
+
+bool ScriptDriver::pad(const ScriptCommand& c) {
+    world_.canvas().navigate(*named(kPadButtons, c.args[0]));
+    return true;
+}
+
+bool ScriptDriver::expectShown(const ScriptCommand& c) {
+    if (world_.find(c.args[0])) return true;
+    return fail(c, "expected " + engine::quote(c.args[0]) + " to be shown in scene " +
+                       engine::quote(world_.activeSceneName()) + ", found none");
+}
+
+bool ScriptDriver::expectHidden(const ScriptCommand& c) {
+    if (!world_.find(c.args[0])) return true;
+    return fail(c, "expected " + engine::quote(c.args[0]) + " to be hidden, found it shown");
 }
 
 bool ScriptDriver::screenshot(const ScriptCommand& c) {

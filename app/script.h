@@ -84,10 +84,14 @@ private:
     bool button(const ScriptCommand& c);
     bool key(const ScriptCommand& c);
     bool touch(const ScriptCommand& c);
+    bool press(const ScriptCommand& c);
+    bool pad(const ScriptCommand& c);
     bool set(const ScriptCommand& c);
     bool call(const ScriptCommand& c);
     bool expect(const ScriptCommand& c);
     bool expectScene(const ScriptCommand& c);
+    bool expectShown(const ScriptCommand& c);
+    bool expectHidden(const ScriptCommand& c);
     bool expectLog(const ScriptCommand& c);
     bool print(const ScriptCommand& c);
     bool screenshot(const ScriptCommand& c);

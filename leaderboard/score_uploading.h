@@ -25,11 +25,14 @@ class ScoreUploading : public LeaderboardLists {
             .field("characterName", &ScoreUploading::characterName)
             .field("playerName", &ScoreUploading::playerName)
             .method("downloadNames", &ScoreUploading::downloadNames)
-            .method("downloadScore", &ScoreUploading::downloadScore);
+            .method("downloadScore", &ScoreUploading::downloadScore)
+            .method("Upload", &ScoreUploading::Upload);
     }
 
     void downloadNames() override;
     void downloadScore() override;
+    /// Hands the last game's score to the leaderboard.
+    void Upload();
 };
 
 }  // namespace game

@@ -119,6 +119,24 @@ std::shared_ptr<AudioClip> AudioClip::tone(std::string name, double seconds, dou
     return std::make_shared<AudioClip>(std::move(name), sampleRate, 1, std::move(samples));
 }
 
+std::shared_ptr<AudioClip> AudioClip::rendered(std::string name, int sampleRate, int channels,
+                                               double seconds, Render render) {
+    auto clip = std::make_shared<AudioClip>(std::move(name), sampleRate, channels,
+                                            std::vector<std::int16_t>{});
+    clip->declaredLength_ = std::max(0.0, seconds);
+    clip->render_ = std::move(render);
+    clip->ready_.store(false, std::memory_order_release);
+    return clip;
+}
+
+void AudioClip::prepare() {
+    if (ready() || !render_) return;
+    samples_ = render_();
+    render_ = nullptr;
+    // As for a streamed clip: the samples are in place before the flag says so.
+    ready_.store(true, std::memory_order_release);
+}
+
 std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::string* error,
                                                 std::string name) {
     static std::once_flag once;
@@ -186,11 +204,14 @@ std::uint64_t nextVoiceId() {
 
 void AudioSource::play() {
     std::erase_if(voices_, [](const Voice& v) { return v.looping || v.volumeScale < 0; });
-    if (clip) voices_.push_back({clip, now(), -1.0f, loop, nextVoiceId()});
+    if (!clip) return;
+    clip->prepare();
+    voices_.push_back({clip, now(), -1.0f, loop, nextVoiceId()});
 }
 
 void AudioSource::playOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
     if (!oneShot) return;
+    oneShot->prepare();
     voices_.push_back({std::move(oneShot), now(), volumeScale, false, nextVoiceId()});
 }
 
@@ -204,5 +225,11 @@ const std::vector<AudioSource::Voice>& AudioSource::voices() const {
 }
 
 bool AudioSource::isPlaying() const { return !voices().empty(); }
+
+std::vector<std::string> AudioSource::playingClips() const {
+    std::vector<std::string> names;
+    for (const Voice& v : voices()) names.push_back(v.clip->name());
+    return names;
+}
 
 }  // namespace engine

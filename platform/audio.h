@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,14 @@ public:
     /// A clip made in code: `seconds` of a tone (for built-in sounds and tests).
     static std::shared_ptr<AudioClip> tone(std::string name, double seconds,
                                            double frequency = 440.0, int sampleRate = 22050);
+    /// A clip made in code when it is first played: its length is known at once,
+    /// and `render` makes its samples (on the main thread) the first time a source
+    /// plays it or `prepare` is called, so music a run never plays costs nothing.
+    using Render = std::function<std::vector<std::int16_t>()>;
+    static std::shared_ptr<AudioClip> rendered(std::string name, int sampleRate, int channels,
+                                               double seconds, Render render);
+    /// Renders a clip made by `rendered` that has not been rendered yet.
+    void prepare();
 
     /// A streamed clip: made as soon as its MP3 has been looked over (its format
     /// and length come from the frame headers), while the samples are still being
@@ -51,7 +60,9 @@ private:
     int sampleRate_;
     int channels_;
     std::vector<std::int16_t> samples_;
-    double declaredLength_ = -1.0;  ///< a streamed clip's length, from its frame headers
+    double declaredLength_ =
+        -1.0;  ///< a streamed or rendered clip's length, known before its samples
+    Render render_;
     std::atomic<bool> ready_{true};
 };
 
@@ -87,8 +98,12 @@ class AudioSource : public Component {
     };
     /// What plays now (finished voices are dropped as time goes on).
     const std::vector<Voice>& voices() const;
+    /// The names of the clips that play now, for the inspector.
+    std::vector<std::string> playingClips() const;
     static void describe(Describer<AudioSource>& d) {
-        d.field("volume", &AudioSource::volume).property("playing", &AudioSource::isPlaying);
+        d.field("volume", &AudioSource::volume)
+            .property("playing", &AudioSource::isPlaying)
+            .property("clips", &AudioSource::playingClips);
     }
 
 private:

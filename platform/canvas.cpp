@@ -1,14 +1,18 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 
 namespace engine {
 
 void Canvas::pointerDown(int pointer, glm::vec2 at) { queue_.push_back(Down{pointer, at}); }
 void Canvas::pointerMove(int pointer, glm::vec2 at) { queue_.push_back(Move{pointer, at}); }
 void Canvas::pointerUp(int pointer, glm::vec2 at) { queue_.push_back(Up{pointer, at}); }
+void Canvas::pointerHover(glm::vec2 at) { queue_.push_back(Hover{at}); }
 void Canvas::textInput(std::string typed) { queue_.push_back(Typed{std::move(typed)}); }
 void Canvas::editKey(EditKey key) { queue_.push_back(Key{key}); }
+void Canvas::navigate(NavKey key) { queue_.push_back(Nav{key}); }
+void Canvas::wheel(float notches) { queue_.push_back(Wheel{notches}); }
 
 void Canvas::dispatch() {
     if (touchesPress_) followTouches(world_.input().touches());
@@ -85,7 +89,7 @@ Component* handlerFor(UiElement* hit) {
             const TypeInfo& t = c->type();
             if (t.isA(Button::staticType()) || t.isA(InputField::staticType()) ||
                 t.isA(Dropdown::staticType()) || t.isA(Slider::staticType()) ||
-                t.isA(Draggable::staticType()))
+                t.isA(Draggable::staticType()) || t.isA(ScrollView::staticType()))
                 return c.get();
         }
     }
@@ -126,8 +130,11 @@ void Canvas::apply(const Down& e) {
             open->expanded = false;
         return;
     }
+    if (e.pointer == 0) hover_ = e.at;
     Component* handler = handlerFor(hitTest(e.at));
-    setFocus(as<InputField>(handler));
+    // A press takes the keyboard focus along only into a field, where typing
+    // goes; elsewhere the pointer needs no focus ring.
+    select(as<InputField>(handler));
     if (!handler) return;
     Capture capture{handler, {0.0f, 0.0f}};
     if (auto* d = as<Dropdown>(handler)) {
@@ -135,6 +142,7 @@ void Canvas::apply(const Down& e) {
         return;
     }
     if (auto* s = as<Slider>(handler)) s->setFromScreen(e.at);
+    if (as<ScrollView>(handler)) capture.grab = e.at;
     if (auto* b = as<Button>(handler); b && !b->interactable) return;
     if (auto* drag = as<Draggable>(handler)) {
         auto* image = drag->getComponent<UiElement>();
@@ -147,10 +155,16 @@ void Canvas::apply(const Down& e) {
 }
 
 void Canvas::apply(const Move& e) {
+    if (e.pointer == 0) hover_ = e.at;
     auto it = captures_.find(e.pointer);
     if (it == captures_.end()) return;
     Component* handler = it->second.handler.get();
     if (auto* s = as<Slider>(handler); s && s->isLive()) s->setFromScreen(e.at);
+    if (auto* view = as<ScrollView>(handler); view && view->isLive()) {
+        // The text follows the finger: dragging up brings the lines below into view.
+        view->scrollBy(e.at.y - it->second.grab.y);
+        it->second.grab = e.at;
+    }
     if (auto* drag = as<Draggable>(handler); drag && drag->isLive()) {
         if (auto* image = drag->getComponent<UiElement>()) {
             glm::vec2 offset =
@@ -161,6 +175,7 @@ void Canvas::apply(const Move& e) {
 }
 
 void Canvas::apply(const Up& e) {
+    if (e.pointer == 0) hover_ = e.at;
     auto it = captures_.find(e.pointer);
     if (it == captures_.end()) return;
     Capture capture = it->second;
@@ -184,16 +199,87 @@ void Canvas::apply(const Typed& e) {
     if (InputField* f = focus_.get(); f && f->isLive()) f->insert(e.text);
 }
 
+void Canvas::select(Component* control) {
+    selected_ = control;
+    setFocus(as<InputField>(control));
+}
+
+Component* Canvas::selected() const {
+    Component* c = selected_.get();
+    return c && c->isLive() && c->gameObject().activeInHierarchy() ? c : nullptr;
+}
+
+std::vector<Component*> Canvas::selectables() const {
+    std::vector<Component*> out;
+    for (UiElement* e : elements(world_)) {
+        // The focus reaches only what the pointer could press: nothing under an
+        // open panel's backdrop.
+        if (!e->navigable || handlerFor(hitTest(e->screenPosition())) != e) continue;
+        auto* b = as<Button>(e);
+        auto* d = as<Dropdown>(e);
+        if ((b && b->interactable) || as<InputField>(e) || (d && !d->options.empty()) ||
+            as<Slider>(e) || as<ScrollView>(e))
+            out.push_back(e);
+    }
+    return out;
+}
+
 void Canvas::moveFocus(int step) {
-    std::vector<InputField*> fields;
-    for (UiElement* e : elements(world_))
-        if (auto* field = dynamic_cast<InputField*>(e)) fields.push_back(field);
-    if (fields.empty()) return;
-    auto at = std::find(fields.begin(), fields.end(), focus_.get());
-    std::ptrdiff_t n = std::ptrdiff_t(fields.size());
+    std::vector<Component*> all = selectables();
+    if (all.empty()) return;
+    auto at = std::find(all.begin(), all.end(), selected());
+    std::ptrdiff_t n = std::ptrdiff_t(all.size());
     std::ptrdiff_t next =
-        at == fields.end() ? (step > 0 ? 0 : n - 1) : ((at - fields.begin()) + step + n) % n;
-    setFocus(fields[std::size_t(next)]);
+        at == all.end() ? (step > 0 ? 0 : n - 1) : ((at - all.begin()) + step + n) % n;
+    select(all[std::size_t(next)]);
+}
+
+void Canvas::moveFocus(glm::vec2 direction) {
+    std::vector<Component*> all = selectables();
+    if (all.empty()) return;
+    Component* from = selected();
+    if (!from || std::find(all.begin(), all.end(), from) == all.end()) {
+        select(all.front());  // the first press shows where the focus is
+        return;
+    }
+    glm::vec2 origin = static_cast<UiElement*>(from)->screenPosition();
+    // Controls within a cone of that direction first, then anything on that side;
+    // straight ahead beats a nearer control off to the side.
+    Component* best = nullptr;
+    for (bool cone : {true, false}) {
+        float bestScore = 0.0f;
+        for (Component* c : all) {
+            glm::vec2 delta = static_cast<UiElement*>(c)->screenPosition() - origin;
+            float along = glm::dot(delta, direction);
+            float aside = glm::length(delta - along * direction);
+            if (c == from || along < 1.0f || (cone && aside > 2.0f * along)) continue;
+            float score = along + 2.0f * aside;
+            if (!best || score < bestScore) {
+                best = c;
+                bestScore = score;
+            }
+        }
+        if (best) break;
+    }
+    if (best) select(best);
+}
+
+bool Canvas::pressSelected() {
+    Component* c = selected();
+    if (auto* b = as<Button>(c)) {
+        std::string error = b->press();
+        if (!error.empty()) world_.log().error(error);
+        return true;
+    }
+    if (auto* d = as<Dropdown>(c)) {
+        d->expanded = !d->expanded && !d->options.empty();
+        return true;
+    }
+    if (auto* f = as<InputField>(c)) {
+        setFocus(f);
+        return true;
+    }
+    return false;
 }
 
 void Canvas::pressDefault() {
@@ -206,18 +292,41 @@ void Canvas::pressDefault() {
     }
 }
 
+void Canvas::goBack() {
+    if (Dropdown* open = openDropdown()) {
+        open->expanded = false;
+        return;
+    }
+    // The topmost way back: a panel's Close before the screen's Back beneath it.
+    auto all = elements(world_);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto* b = dynamic_cast<Button*>(*it);
+        if (!b || !b->isCancel || !b->interactable) continue;
+        std::string error = b->press();
+        if (!error.empty()) world_.log().error(error);
+        return;
+    }
+}
+
 void Canvas::apply(const Key& e) {
-    // Moving between fields and the main button work with or without a focused field.
+    // Moving between controls, pressing and going back work with or without a focused field.
     if (e.key == EditKey::Tab || e.key == EditKey::BackTab) {
         moveFocus(e.key == EditKey::Tab ? 1 : -1);
         return;
     }
     if (e.key == EditKey::Enter) {
+        // On a field, Enter ends the typing and sends the screen's main button.
+        Component* c = selected();
+        if (c && !as<InputField>(c) && pressSelected()) return;
         setFocus(nullptr);
         pressDefault();
         return;
     }
     InputField* f = focus_.get();
+    if (e.key == EditKey::Escape && !(f && f->isLive())) {
+        goBack();
+        return;
+    }
     if (!f || !f->isLive()) return;
     switch (e.key) {
         case EditKey::Backspace:
@@ -246,10 +355,66 @@ void Canvas::apply(const Key& e) {
     }
 }
 
+void Canvas::apply(const Hover& e) { hover_ = e.at; }
+
+void Canvas::apply(const Wheel& e) {
+    // The text under the mouse, else the focused one.
+    auto* view = hover_ ? as<ScrollView>(handlerFor(hitTest(*hover_))) : nullptr;
+    if (!view) view = as<ScrollView>(selected());
+    // A notch away from the player (positive) goes back up the text.
+    if (view) view->scrollBy(-e.notches * view->step);
+}
+
+void Canvas::apply(const Nav& e) {
+    Component* current = selected();
+    auto* list = as<Dropdown>(current);
+    auto* slider = as<Slider>(current);
+    auto* view = as<ScrollView>(current);
+    auto step = [&](glm::vec2 direction, int entry, float amount) {
+        // An open list moves its choice (its entries hang downwards), a slider its
+        // value and a scrolled text its lines.
+        if (list && list->expanded && entry != 0) {
+            list->value = std::clamp(list->value + entry, 0, int(list->options.size()) - 1);
+        } else if (view && entry != 0 &&
+                   view->scroll != view->scrolledBy(float(entry) * view->step)) {
+            // At either end of the text the focus moves on, so it is never stuck there.
+            view->scrollBy(float(entry) * view->step);
+        } else if (slider && amount != 0.0f) {
+            slider->setValue(slider->value + amount);
+        } else {
+            moveFocus(direction);
+        }
+    };
+    switch (e.key) {
+        case NavKey::Up:
+            step({0.0f, 1.0f}, -1, 0.0f);
+            break;
+        case NavKey::Down:
+            step({0.0f, -1.0f}, 1, 0.0f);
+            break;
+        case NavKey::Left:
+            step({-1.0f, 0.0f}, 0, -kSliderStep);
+            break;
+        case NavKey::Right:
+            step({1.0f, 0.0f}, 0, kSliderStep);
+            break;
+        case NavKey::Press:
+            pressSelected();
+            break;
+        case NavKey::Back:
+            goBack();
+            break;
+    }
+}
+
 bool Canvas::pressed(const Component& element) const {
     for (const auto& [pointer, capture] : captures_)
         if (capture.handler.get() == &element) return true;
     return false;
+}
+
+bool Canvas::hovered(const Component& element) const {
+    return hover_ && handlerFor(hitTest(*hover_)) == &element;
 }
 
 }  // namespace engine

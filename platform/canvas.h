@@ -9,6 +9,7 @@
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,13 +19,22 @@
 
 namespace engine {
 
-/// Editing keys a focused input field understands.
+/// Editing keys a focused input field understands. Tab, Shift+Tab, Enter and
+/// Escape also move between a screen's controls, press them and go back.
 enum class EditKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, BackTab };
+
+/// A game controller's way through a screen: the d-pad moves the focus to the
+/// nearest control in its direction (or moves a focused slider or open list),
+/// A presses the focused control, B presses the screen's cancel button.
+enum class NavKey { Up, Down, Left, Right, Press, Back };
 
 /// @brief The UI event router of one world: `World::canvas()`. Another one made
 /// for the same world answers hit tests but is never dispatched.
 class Canvas {
 public:
+    /// How far Left and Right move a focused slider.
+    static constexpr float kSliderStep = 0.1f;
+
     explicit Canvas(World& world) : world_(world) {}
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -33,8 +43,13 @@ public:
     void pointerDown(int pointer, glm::vec2 screen);
     void pointerMove(int pointer, glm::vec2 screen);
     void pointerUp(int pointer, glm::vec2 screen);
+    /// The mouse moved with no button held (for the hover look).
+    void pointerHover(glm::vec2 screen);
     void textInput(std::string typed);
     void editKey(EditKey key);
+    void navigate(NavKey key);
+    /// The mouse wheel turned by `notches` (positive: away from the player).
+    void wheel(float notches);
     /// @brief Frame phase 1: applies the events queued since the last frame, and
     /// when touches press, the frame's touches first.
     void dispatch();
@@ -50,8 +65,12 @@ public:
     /// @brief The top element under a point that takes the pointer, or null.
     UiElement* hitTest(glm::vec2 screen) const;
     InputField* focused() const { return focus_.get(); }
+    /// The control that Tab or the d-pad moved to (or a field a press focused).
+    Component* selected() const;
     /// True while some pointer holds this element down (for the pressed look).
     bool pressed(const Component& element) const;
+    /// True while the mouse rests over this control (for the hover look).
+    bool hovered(const Component& element) const;
     /// True while a field wants typed text (the back end turns on text entry).
     bool wantsText() const { return focus_.get() != nullptr; }
 
@@ -74,7 +93,16 @@ private:
     struct Key {
         EditKey key;
     };
-    using Event = std::variant<Down, Move, Up, Typed, Key>;
+    struct Hover {
+        glm::vec2 at;
+    };
+    struct Nav {
+        NavKey key;
+    };
+    struct Wheel {
+        float notches;
+    };
+    using Event = std::variant<Down, Move, Up, Typed, Key, Hover, Nav, Wheel>;
 
     /// Queues the pointer events that the frame's touches stand for.
     void followTouches(const std::vector<Touch>& touches);
@@ -85,11 +113,25 @@ private:
     void apply(const Up& e);
     void apply(const Typed& e);
     void apply(const Key& e);
+    void apply(const Hover& e);
+    void apply(const Nav& e);
+    void apply(const Wheel& e);
     void setFocus(InputField* field);
-    /// Tab and Shift+Tab: the next or previous live input field, in drawing order.
+    /// Moves the keyboard and controller focus; a field takes typing with it.
+    void select(Component* control);
+    /// The live controls the focus can reach (those the pointer could press), in
+    /// drawing order.
+    std::vector<Component*> selectables() const;
+    /// Tab and Shift+Tab: the next or previous control, in drawing order.
     void moveFocus(int step);
+    /// The d-pad: the nearest control whose centre lies that way.
+    void moveFocus(glm::vec2 direction);
+    /// Enter or A on the focused control: a button presses, a list opens or closes.
+    bool pressSelected();
     /// Enter: the first live default button takes the press.
     void pressDefault();
+    /// Escape or B: an open list closes, else the topmost live cancel button takes the press.
+    void goBack();
     Dropdown* openDropdown() const;
 
     struct Capture {
@@ -100,6 +142,8 @@ private:
     std::vector<Event> queue_;
     std::map<int, Capture> captures_;
     Weak<InputField> focus_;
+    Weak<Component> selected_;
+    std::optional<glm::vec2> hover_;
     std::map<int, glm::vec2> followed_;  ///< touches followTouches has pressed with
     bool touchesPress_ = false;
 };

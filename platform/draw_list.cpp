@@ -84,6 +84,14 @@ const Animator* poseSource(const Renderer& r) {
 }
 
 glm::vec4 darker(glm::vec4 c, float f) { return {c.x * f, c.y * f, c.z * f, c.w}; }
+/// Towards white by `f` (0 to 1).
+glm::vec4 lighter(glm::vec4 c, float f) {
+    return {c.x + (1 - c.x) * f, c.y + (1 - c.y) * f, c.z + (1 - c.z) * f, c.w};
+}
+
+/// The ring around the control that Tab or the d-pad moved to.
+constexpr glm::vec4 kFocusRing{1.0f, 0.78f, 0.2f, 1.0f};
+constexpr float kFocusRingWidth = 3.0f;
 
 class Builder {
 public:
@@ -372,11 +380,19 @@ private:
             glm::vec2 c = uiCentre(*e);
             const TypeInfo& t = e->type();
             bool pressed = canvas_ && canvas_->pressed(*e);
+            bool hovered = canvas_ && canvas_->hovered(*e);
+            bool selected = canvas_ && canvas_->selected() == e;
             if (t.isA(Text::staticType())) {
                 auto& label = static_cast<const Text&>(*e);
-                if (!label.text.empty())
-                    ui.push_back(DrawText{label.text, std::clamp(label.fontSize, 4, 200), c,
-                                          e->size, label.align, e->color, -1});
+                if (!label.text.empty()) {
+                    DrawText text{label.text,  std::clamp(label.fontSize, 4, 200),
+                                  c,           e->size,
+                                  label.align, e->color,
+                                  -1};
+                    if (auto* view = e->getComponent<ScrollView>(); view && view->isLive())
+                        text.scroll = std::clamp(view->scroll, 0.0f, view->maxScroll());
+                    ui.push_back(std::move(text));
+                }
             } else if (t.isA(Image::staticType())) {
                 ui.push_back(DrawQuad{c, e->size, 0, false, static_cast<const Image&>(*e).sprite,
                                       e->color, Blend::Alpha});
@@ -386,8 +402,10 @@ private:
                                       Blend::Alpha});
             } else if (t.isA(Button::staticType())) {
                 auto& b = static_cast<const Button&>(*e);
-                glm::vec4 color = b.interactable ? (pressed ? darker(e->color, 0.75f) : e->color)
-                                                 : glm::vec4(0.6f, 0.6f, 0.6f, e->color.w * 0.6f);
+                glm::vec4 color = !b.interactable ? glm::vec4(0.6f, 0.6f, 0.6f, e->color.w * 0.6f)
+                                  : pressed       ? darker(e->color, 0.75f)
+                                  : hovered       ? lighter(e->color, 0.3f)
+                                                  : e->color;
                 ui.push_back(DrawQuad{c, e->size, 0, false, {}, color, Blend::Alpha});
                 frame(c, e->size, darker(color, 0.6f));
                 if (!b.label.empty())
@@ -470,6 +488,9 @@ private:
                                               : glm::vec4(0.95f, 0.95f, 1.0f, 1.0f),
                                       Blend::Alpha});
             }
+            if (selected)
+                frame(c, e->size + glm::vec2(2.0f * kFocusRingWidth + 4.0f), kFocusRing,
+                      kFocusRingWidth);
         }
         // An opened list lies over everything else.
         if (open) {

@@ -46,6 +46,9 @@ struct DrawText {
     glm::vec4 color{1.0f};
     int caret = -1;           ///< draws a caret before this character, -1 none
     bool singleLine = false;  ///< no wrapping; cut at the box's edge (fields, lists)
+    /// 0 or more: the text starts at the box's top, moved up by this many pixels,
+    /// and is cut at the box's edges (a scrolled text).
+    float scroll = -1.0f;
 };
 
 using DrawCommand = std::variant<DrawQuad, DrawText>;

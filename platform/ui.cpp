@@ -22,11 +22,18 @@ bool UiElement::contains(glm::vec2 point) const {
 
 std::string Button::press() {
     if (!interactable) return "the button \"" + gameObject().name() + "\" does not take input";
-    Component* behaviour = target.get();
+    if (std::string error = call({target, method}); !error.empty()) return error;
+    for (const Call& c : then)
+        if (std::string error = call(c); !error.empty()) return error;
+    return {};
+}
+
+std::string Button::call(const Call& c) {
+    Component* behaviour = c.target.get();
     if (!behaviour) return "the button \"" + gameObject().name() + "\" is bound to nothing";
-    const MethodInfo* m = behaviour->type().method(method);
-    if (!m) return "the button \"" + gameObject().name() + "\" names no method " + method;
-    world().guarded(*behaviour, method.c_str(), [&] { m->call(*behaviour); });
+    const MethodInfo* m = behaviour->type().method(c.method);
+    if (!m) return "the button \"" + gameObject().name() + "\" names no method " + c.method;
+    world().guarded(*behaviour, c.method.c_str(), [&] { m->call(*behaviour); });
     return {};
 }
 
@@ -133,6 +140,40 @@ int Dropdown::optionAt(glm::vec2 p) const {
     if (below < 0.0f) return -1;
     int i = int(below / size.y);
     return i < int(options.size()) ? i : -1;
+}
+
+namespace {
+TextMeasure textMeasure = nullptr;
+}  // namespace
+
+void setTextMeasure(TextMeasure measure) { textMeasure = measure; }
+
+int measureTextHeight(const std::string& text, int pixelSize, int wrapWidth) {
+    if (textMeasure) return textMeasure(text, pixelSize, wrapWidth);
+    // About half an em a character, and a line of 1.2 em, for DejaVu Sans.
+    double perLine = wrapWidth > 0 ? std::max(1.0, wrapWidth / (0.55 * pixelSize)) : 1e9;
+    int lines = 0;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find('\n', start);
+        std::size_t length = characters(std::string_view(text).substr(
+            start, end == std::string::npos ? std::string::npos : end - start));
+        lines += std::max(1, int(std::ceil(double(length) / perLine)));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return int(std::ceil(lines * pixelSize * 1.2));
+}
+
+float ScrollView::maxScroll() const {
+    const Text* label = getComponent<Text>();
+    if (!label || label->text.empty()) return 0.0f;
+    int height = measureTextHeight(label->text, label->fontSize, int(label->size.x));
+    return std::max(0.0f, float(height) - size.y);
+}
+
+float ScrollView::scrolledBy(float pixels) const {
+    return std::clamp(scroll + pixels, 0.0f, maxScroll());
 }
 
 void Slider::setValue(float v) { value = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }

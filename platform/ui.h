@@ -28,6 +28,8 @@ class UiElement : public Component {
     bool contains(glm::vec2 screenPoint) const;
     /// Takes mouse and touch: an element under the pointer hides what lies below it.
     bool raycastTarget = true;
+    /// A control that Tab and the controller's d-pad move the focus to.
+    bool navigable = true;
     /// Drawn (and hit) above every element that is not, whatever the age of its
     /// object: for notices on the persistent object that must show over any scene.
     bool overlay = false;
@@ -42,6 +44,31 @@ class Text : public UiElement {
     static void describe(Describer<Text>& d) {
         d.field("text", &Text::text).field("fontSize", &Text::fontSize);
     }
+};
+
+/// @brief How tall `text` stands in pixels when wrapped at `wrapWidth`, as the
+/// front end draws it. A front end installs its own measure; without one the
+/// height is estimated from the font size.
+using TextMeasure = int (*)(const std::string& text, int pixelSize, int wrapWidth);
+void setTextMeasure(TextMeasure measure);
+int measureTextHeight(const std::string& text, int pixelSize, int wrapWidth);
+
+/// Lets the text of the label on its object scroll within the label's box: the
+/// pointer drags it, the mouse wheel turns it, and Up and Down move it while it
+/// has the focus. Give it the label's size.
+class ScrollView : public UiElement {
+    VARNHOLT_COMPONENT(ScrollView, UiElement)
+    float scroll = 0.0f;  ///< pixels of the text above the box's top edge
+    float step = 40.0f;   ///< one press of Up or Down, one notch of the wheel
+    static void describe(Describer<ScrollView>& d) {
+        d.field("scroll", &ScrollView::scroll).property("maxScroll", &ScrollView::maxScroll);
+    }
+    /// How far the text can move: its height less the box's, at least 0.
+    float maxScroll() const;
+    /// Moves the text up by `pixels` (down when negative), within its bounds.
+    void scrollBy(float pixels) { scroll = scrolledBy(pixels); }
+    /// Where `scrollBy(pixels)` would leave `scroll`.
+    float scrolledBy(float pixels) const;
 };
 
 /// A coloured image (or one with a texture).
@@ -65,18 +92,34 @@ class Button : public UiElement {
     bool interactable = true;
     /// The screen's main button: Enter presses it.
     bool isDefault = false;
+    /// The screen's way back (Back, Close, Cancel): Escape and the controller's
+    /// B press it.
+    bool isCancel = false;
     std::string label;
     static void describe(Describer<Button>& d) {
         d.field("method", &Button::method)
             .field("interactable", &Button::interactable)
             .field("label", &Button::label);
     }
-    /// Runs the bound method. Returns an error text, empty on success.
+    /// Runs the bound method, then the further ones. Returns an error text,
+    /// empty on success.
     std::string press();
     void bind(Component& behaviour, std::string methodName) {
         target = &behaviour;
         method = std::move(methodName);
     }
+    /// Another method the press runs after the bound one, in the order added.
+    void bindThen(Component& behaviour, std::string methodName) {
+        then.push_back({&behaviour, std::move(methodName)});
+    }
+
+private:
+    struct Call {
+        Weak<Component> target;
+        std::string method;
+    };
+    std::string call(const Call& c);
+    std::vector<Call> then;
 };
 
 /// A text input field.

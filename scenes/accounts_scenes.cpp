@@ -2,7 +2,6 @@
 #include "accounts/account_verify.h"
 #include "accounts/forgot_pass.h"
 #include "accounts/notifications.h"
-#include "accounts/scene_link.h"
 #include "accounts/sign_in.h"
 #include "accounts/sign_up.h"
 #include "platform/render.h"
@@ -85,12 +84,6 @@ engine::GameObject& panel(engine::World& world, const std::string& name, bool sh
     return p;
 }
 
-SceneLink& link(engine::World& world, const std::string& name, const std::string& scene) {
-    auto& l = world.createObject(name).addComponent<SceneLink>();
-    l.scene = scene;
-    return l;
-}
-
 void buildCreateSaveData(engine::World& world) {
     camera(world);
     // The scene's own short-lived record: it saves the account and then removes
@@ -110,12 +103,13 @@ void buildCreateSaveData(engine::World& world) {
         .isDefault = true;
     signIn.error = &errorLine(world, {400.0f, 155.0f});
 
+    auto& controller = world.createObject("SceneRemover").addComponent<SceneRemover>();
     text(world, {"NewHere", "New here?", {250, 75}, {200, 30}, 18});
-    button(world, {"SignUpButton", "Create an account", {250, 40}, kWideButtonSize},
-           &link(world, "ToSignUp", "Sign Up"), "Open");
+    button(world, {"SignUpButton", "Create an account", {250, 40}, kWideButtonSize}, &controller,
+           "JoinUs");
     text(world, {"Forgot", "Forgot your password?", {550, 75}, {240, 30}, 18});
-    button(world, {"ForgotPassButton", "Reset password", {550, 40}, kWideButtonSize},
-           &link(world, "ToForgotPass", "ForgotPass"), "Open");
+    button(world, {"ForgotPassButton", "Reset password", {550, 40}, kWideButtonSize}, &controller,
+           "ForgotPass");
 }
 
 void buildSignUp(engine::World& world) {
@@ -142,10 +136,7 @@ void buildSignUp(engine::World& world) {
     signUp.ageInt =
         &dropdown(world, "Age", "Age", {kAgeBands[0], kAgeBands[1], kAgeBands[2], kAgeBands[3]},
                   {685.0f, 320.0f});
-    signUp.musicType =
-        &dropdown(world, "MusicType", "Music",
-                  {"All tracks", "Tracks 1-5", "Tracks 6-10", "Tracks 11-15", "Tracks 16-20"},
-                  {685.0f, 245.0f});
+    signUp.musicType = &dropdown(world, "MusicType", "Music", menuMusicGroups(), {685.0f, 245.0f});
 
     button(world, {"RegisterButton", "Register", {400, 130}, kButtonSize}, &signUp, "Next")
         .isDefault = true;
@@ -240,18 +231,6 @@ void registerAccountScenes(engine::World& world) {
     world.registerScene("CreateSaveData", buildCreateSaveData);
     world.registerScene("Sign Up", buildSignUp);
     world.registerScene("ForgotPass", buildForgotPass);
-    // Until the main menu is built, its scene carries only the account check; the
-    // menu's own scene calls addAccountChecks.
-    if (!world.hasScene("Menu"))
-        world.registerScene("Menu", [](engine::World& w) {
-            camera(w);
-            text(w, {"MenuTitle", "VARNHOLT", {400, 360}, {700, 70}, 48});
-            auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
-            controller.LevelNum = int(Route::Menu);
-            button(w, {"PlayButton", "Play", {400, 240}, kButtonSize}, &controller, "Retry");
-            button(w, {"QuitButton", "Quit", {400, 170}, kButtonSize}, &controller, "Quit");
-            addAccountChecks(w);
-        });
 }
 
 }  // namespace game

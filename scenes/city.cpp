@@ -1,5 +1,7 @@
 // "City": the level. The floor and the backdrop, the players with their guns,
 // the reticles with their timers, the bullet template and the heads-up display.
+#include <fmt/format.h>
+
 #include <array>
 #include <string>
 
@@ -82,7 +84,7 @@ struct HudLayout {
     //                         name                text          at          size       font
     LabelLayout health        {"HP",               "Health: 3",  {90, 455},  {200, 32}, 20};
     LabelLayout score         {"Score",            "Score: 0",   {400, 455}, {200, 32}, 22};
-    LabelLayout character     {"Character Name",   "Varn",       {90, 395},  {200, 32}, 16};
+    LabelLayout character     {"Character Name",   "",           {90, 395},  {200, 32}, 16};  // one a character
     LabelLayout pauseTitle    {"Pause Title",      "Paused",     {400, 300}, {200, 32}, 40};
     LabelLayout pauseScore    {"Pause Score",      "0",          {400, 250}, {200, 32}, 26};
     LabelLayout gameOverTitle {"Game Over Title",  "Game Over",  {400, 320}, {200, 32}, 44};
@@ -313,7 +315,6 @@ void buildCity(engine::World& w) {
     hud.score = &label(w, kHud.score);
     for (const Readout& readout : kHud.readouts)
         label(w, readout.label).gameObject().addComponent<GUIText>().dataType = readout.dataType;
-    auto& character = label(w, kHud.character);
 
     engine::Image& pad = image(w, kHud.pad);
     hud.thumb = &image(w, kHud.thumb);
@@ -342,8 +343,15 @@ void buildCity(engine::World& w) {
     hud.gameOver->setActive(false);
 
     auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
-    controller.currentName = &character;
     controller.LevelNum = int(Route::City);
+    // The characters come from the record; the label of player one's names them
+    // on the HUD and, at game over, on the leaderboard.
+    for (int k = 1; k <= 9; ++k) {
+        const std::string name = std::string(kHud.character.name) + fmt::format(" {}", k);
+        controller.nameLabel(k) = &label(w, {name.c_str(), characterName(k), kHud.character.at,
+                                             kHud.character.size, kHud.character.fontSize});
+    }
+    controller.currentName = controller.nameLabel(1);
     again.bind(controller, "Retry");
     toMenu.bind(controller, "MainMenu");
 
@@ -361,16 +369,20 @@ void buildCity(engine::World& w) {
     auto hurt = engine::AudioClip::tone("Hurt", 0.15, 300.0);
     auto death = engine::AudioClip::tone("Death", 0.6, 110.0);
     const float standY = kFloorTop + kPlayerHeight * 0.5f;
-    buildPlayer<PlayerMovement, Guns>(w,
-                                      {"Player",
-                                       "Player",
-                                       "Spine",
-                                       "Gun",
-                                       "Chamber",
-                                       "Fire",
-                                       {-3.0f, standY, 0.0f},
-                                       {0.35f, 0.6f, 0.9f, 1.0f}},
-                                      bullet, reticle1, *torso1, camera, hud, shot, hurt, death);
+    auto& one = buildPlayer<PlayerMovement, Guns>(w,
+                                                  {"Player",
+                                                   "Player",
+                                                   "Spine",
+                                                   "Gun",
+                                                   "Chamber",
+                                                   "Fire",
+                                                   {-3.0f, standY, 0.0f},
+                                                   {0.35f, 0.6f, 0.9f, 1.0f}},
+                                                  bullet, reticle1, *torso1, camera, hud, shot,
+                                                  hurt, death);
+    // Where each character's figure goes on player one; the one chosen is shown.
+    for (int k = 1; k <= 9; ++k)
+        controller.model(k) = &w.createObject(fmt::format("Character {}", k), &one.gameObject());
     auto& second = buildPlayer<Player2Movement, Guns2>(w,
                                                        {"Player 2",
                                                         "Player2",

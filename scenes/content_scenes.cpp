@@ -7,6 +7,7 @@
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "state/start_up.h"
+#include "ui/scene_remover.h"
 
 namespace game {
 
@@ -37,8 +38,9 @@ void buildNoConnection(engine::World& world) {
     engine::GameObject* persistent = world.find(kPersistentObjectName);
     engine::Component* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr;
     button(world, kRetry, record, "RetryConnecton");
-    auto& offline = world.createObject("Offline").addComponent<OfflinePlay>();
-    button(world, kPlayOffline, &offline, "PlayOffline");
+    // Offline for the rest of the run, then on to the menu.
+    auto& controller = world.createObject("SceneRemover").addComponent<SceneRemover>();
+    button(world, kPlayOffline, &controller, "OfflineStatus").bindThen(controller, "MainMenu");
 }
 
 }  // namespace

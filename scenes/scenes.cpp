@@ -6,6 +6,10 @@ void registerScenes(engine::World& world) {
     registerStartScenes(world);
     registerContentScenes(world);
     registerCityScene(world);
+    registerMenuScene(world);
+    registerCharacterSelection(world);
+    registerHowToPlay(world);
+    registerInformation(world);
     registerAccountScenes(world);
     // Every scene of the scene map exists, so routing to it works; those whose
     // content comes later start empty.

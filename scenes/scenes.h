@@ -1,6 +1,9 @@
 #pragma once
 /// Every scene of the game, registered by name with the world.
 
+#include <string>
+#include <vector>
+
 #include "platform/settings.h"
 #include "platform/world.h"
 
@@ -24,6 +27,23 @@ void registerStartScenes(
 void registerCityScene(engine::World& world);  // "City"
 void registerContentScenes(engine::World& world);  // "NoConnection"; also starts the HTTP client
 void registerAccountScenes(engine::World& world);  // "CreateSaveData", "Sign Up", "ForgotPass"
+void registerMenuScene(engine::World& world);      // "Menu"
+void registerCharacterSelection(engine::World& world);  // "Character Selection"
+void registerHowToPlay(engine::World& world);           // "HowToPlay"
+void registerInformation(engine::World& world);         // "Information"
+
+/// The names of the music preferences, by preference number (the menu's list
+/// and the registration's).
+const std::vector<std::string>& menuMusicGroups();
+
+/// Character `number`'s (1 to 9) built-in name, and the colour of its coat.
+const char* characterName(int number);
+glm::vec4 characterColour(int number);
+
+/// A plain figure of character `number` (1 to 9), hidden, at `at` in the world:
+/// what the character choice shows for each character.
+engine::GameObject& makeCharacterModel(engine::World& world, int number, const std::string& name,
+                                       glm::vec3 at, float scale);
 
 /// Adds the download progress bar and its caption to the scene being built
 /// ("LoadingAssets"); the progress text itself is the loading screen's label.

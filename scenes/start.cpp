@@ -10,6 +10,8 @@
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "state/start_up.h"
+#include "ui/music_handler.h"
+#include "ui/special_soundtrack.h"
 
 namespace game {
 
@@ -51,6 +53,13 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     noticeText.raycastTarget = false;
     noticeText.gameObject().setActive(false);
     record.saveNotice = noticeText;
+    auto& music = persistent.addComponent<MusicHandler>();
+    const auto& special = specialSoundtrack();
+    music.sm1 = special[0];
+    music.sm2 = special[1];
+    music.sm3 = special[2];
+    music.sm4 = special[3];
+    music.sm5 = special[4];
     return persistent;
 }
 

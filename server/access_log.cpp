@@ -1,7 +1,12 @@
 #include "server/access_log.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 
@@ -12,20 +17,11 @@ namespace server {
 AccessLog::AccessLog(const std::filesystem::path& file) {
     // Client addresses are personal data: the log is the owner's alone, whatever the umask.
     makePrivateFile(file);
-    file_ = std::fopen(file.c_str(), "a");
-    if (!file_) throw std::runtime_error("cannot open the access log " + file.string());
-    writer_ = std::thread([this] { run(); });
+    fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) throw std::runtime_error("cannot open the access log " + file.string());
 }
 
-AccessLog::~AccessLog() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_one();
-    writer_.join();
-    std::fclose(file_);
-}
+AccessLog::~AccessLog() { ::close(fd_); }
 
 void AccessLog::record(std::string_view client, std::string_view method, std::string_view path,
                        unsigned status, std::size_t bytes, std::chrono::microseconds elapsed) {
@@ -38,44 +34,30 @@ void AccessLog::record(std::string_view client, std::string_view method, std::st
         std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
         cachedSecond = now;
     }
+    fmt::memory_buffer line;
+    fmt::format_to(std::back_inserter(line), "{} {} {} \"", stamp, client, method);
     // Paths are printed escaped so that a crafted request cannot forge a log line.
-    std::string safePath;
     for (char c : path) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F || c == '"' || c == '\\') {
-            safePath += fmt::format("\\x{:02x}", u);
+            fmt::format_to(std::back_inserter(line), "\\x{:02x}", u);
         } else {
-            safePath.push_back(c);
+            line.push_back(c);
         }
     }
-    auto line = fmt::format("{} {} {} \"{}\" {} {} {:.3f}ms\n", stamp, client, method, safePath,
-                            status, bytes, elapsed.count() / 1000.0);
-    std::lock_guard lock(mutex_);
-    pending_ += line;
-}
-
-void AccessLog::flush() {
-    std::string chunk;
-    {
-        std::lock_guard lock(mutex_);
-        chunk.swap(pending_);
+    fmt::format_to(std::back_inserter(line), "\" {} {} {:.3f}ms\n", status, bytes,
+                   static_cast<double>(elapsed.count()) / 1000.0);
+    // The page cache keeps what write(2) took through a crash of the process. A line is far
+    // below a page, so a short write only comes from a full disk: said once, and the answer
+    // goes out all the same.
+    ssize_t written;
+    do {
+        written = ::write(fd_, line.data(), line.size());
+    } while (written < 0 && errno == EINTR);
+    if (written != static_cast<ssize_t>(line.size()) && !warned_.exchange(true)) {
+        std::fprintf(stderr, "varnholt-server: cannot write to the access log: %s\n",
+                     written < 0 ? std::strerror(errno) : "short write");
     }
-    if (!chunk.empty()) {
-        std::fwrite(chunk.data(), 1, chunk.size(), file_);
-        std::fflush(file_);
-    }
-}
-
-void AccessLog::run() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        wake_.wait_for(lock, std::chrono::milliseconds(200));
-        lock.unlock();
-        flush();
-        lock.lock();
-    }
-    lock.unlock();
-    flush();
 }
 
 }  // namespace server

@@ -1,18 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <filesystem>
-#include <mutex>
-#include <string>
 #include <string_view>
-#include <thread>
 
 namespace server {
 
-/// One line per request, appended to a file. Lines are gathered in memory and written by a
-/// background thread a few times a second, so request threads never wait on the disk.
+/// One line per request, appended to a file. Each line goes to the file in one write(2) before
+/// its answer is sent, so every answer a client has received is in the file even when the
+/// process is killed at once; lines of concurrent requests never interleave.
 class AccessLog {
 public:
     explicit AccessLog(const std::filesystem::path& file);
@@ -20,20 +17,14 @@ public:
     AccessLog(const AccessLog&) = delete;
     AccessLog& operator=(const AccessLog&) = delete;
 
-    /// `path` must already be cut at the query: queries carry passwords and codes.
+    /// `path` must already be cut at the query: queries carry passwords and codes. `elapsed`
+    /// is the time from the request's first byte until its answer was ready to send.
     void record(std::string_view client, std::string_view method, std::string_view path,
                 unsigned status, std::size_t bytes, std::chrono::microseconds elapsed);
-    void flush();
 
 private:
-    void run();
-
-    std::FILE* file_ = nullptr;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::string pending_;
-    bool stopping_ = false;
-    std::thread writer_;
+    int fd_ = -1;
+    std::atomic<bool> warned_{false};
 };
 
 }  // namespace server

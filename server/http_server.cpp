@@ -3,18 +3,19 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 namespace server {
@@ -24,6 +25,40 @@ namespace http = beast::http;
 namespace net = boost::asio;
 namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
+// Streams bound to their thread's own event loop: no type-erased executor on every step.
+using Executor = net::io_context::executor_type;
+using Socket = net::basic_stream_socket<tcp, Executor>;
+
+bool validHostField(std::string_view value) {
+    // uri-host [ ":" port ], where the host is an IP literal in brackets or a reg-name.
+    std::string_view host = value, port;
+    if (value.starts_with('[')) {
+        const auto close = value.find(']');
+        if (close == std::string_view::npos) return false;
+        const auto inside = value.substr(1, close - 1);
+        if (inside.empty() ||
+            inside.find_first_not_of("0123456789abcdefABCDEF:.") != std::string_view::npos) {
+            return false;
+        }
+        const auto rest = value.substr(close + 1);
+        if (!rest.empty() && !rest.starts_with(':')) return false;
+        host = {};
+        port = rest.empty() ? rest : rest.substr(1);
+    } else if (const auto colon = value.find(':'); colon != std::string_view::npos) {
+        host = value.substr(0, colon);
+        port = value.substr(colon + 1);
+    }
+    static constexpr std::string_view nameChars =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~!$&'()*+,;=%";
+    if (host.find_first_not_of(nameChars) != std::string_view::npos) return false;
+    for (auto at = host.find('%'); at != std::string_view::npos; at = host.find('%', at + 1)) {
+        if (at + 2 >= host.size() || !std::isxdigit(static_cast<unsigned char>(host[at + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(host[at + 2]))) {
+            return false;
+        }
+    }
+    return port.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 class SessionBase {
 public:
@@ -32,20 +67,65 @@ public:
     virtual void closeWhenIdle() = 0;
 };
 
+namespace {
+
+/// Open connections, counted in all and per client address. Taken on the accepting thread and
+/// given back by whichever thread ends the connection.
+class ConnectionShares {
+public:
+    bool admit(const std::string& client, const ServerLimits& limits) {
+        std::lock_guard lock(mutex_);
+        if (total_ >= limits.maxConnections) return false;
+        auto& mine = perClient_[client];
+        if (mine >= limits.maxClientConnections) return false;
+        ++mine;
+        ++total_;
+        return true;
+    }
+    void release(const std::string& client) {
+        std::lock_guard lock(mutex_);
+        --total_;
+        if (const auto it = perClient_.find(client); it != perClient_.end() && --it->second == 0) {
+            perClient_.erase(it);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::size_t total_ = 0;
+    std::unordered_map<std::string, std::size_t> perClient_;
+};
+
+struct Worker {
+    net::io_context io{1};
+    net::executor_work_guard<net::io_context::executor_type> busy = net::make_work_guard(io);
+    std::thread thread;
+};
+
+}  // namespace
+
 struct HttpServer::Impl {
-    net::io_context& io;
     ssl::context& tls;
     Routes& routes;
     AccessLog& log;
     ServerLimits limits;
-    net::thread_pool& slowPool;
+    SlowLane& slowLane;
 
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::atomic<std::size_t> nextWorker{0};
     std::atomic<bool> stopping{false};
-    std::atomic<std::size_t> connections{0};
+    ConnectionShares shares;
     std::mutex sessionsMutex;
     std::uint64_t nextSession = 0;
     std::unordered_map<std::uint64_t, std::weak_ptr<SessionBase>> sessions;
     std::vector<std::shared_ptr<tcp::acceptor>> acceptors;
+
+    Impl(ssl::context& t, Routes& r, AccessLog& l, ServerLimits lim, SlowLane& lane)
+        : tls(t), routes(r), log(l), limits(lim), slowLane(lane) {
+        for (unsigned i = 0; i < std::max(1u, limits.threads); ++i) {
+            workers.push_back(std::make_unique<Worker>());
+        }
+    }
 
     std::uint64_t enrol(std::weak_ptr<SessionBase> session) {
         std::lock_guard lock(sessionsMutex);
@@ -60,89 +140,194 @@ struct HttpServer::Impl {
 
 namespace {
 
+// What a client that speaks plain HTTP to the TLS port gets, unencrypted, so that it can be read.
+constexpr std::string_view plainTextRefusal =
+    "HTTP/1.1 400 Bad Request\r\nServer: varnholt-server\r\n"
+    "Content-Type: text/plain; charset=utf-8\r\nContent-Length: 60\r\nConnection: close\r\n\r\n"
+    "error: this port speaks HTTPS; send the request through TLS\n";
+static_assert(plainTextRefusal.size() - plainTextRefusal.find("\r\n\r\n") - 4 == 60);
+
+/// Why a request cannot be taken as it stands, or "".
+std::string_view framingProblem(const http::request_parser<http::empty_body>& parser) {
+    const auto& req = parser.get();
+    // None of our routes takes a body. Taking one that is framed in a way another server on the
+    // path might read differently is how a second request is smuggled in, so both are refused
+    // and the connection closed before anything after the header is read.
+    if (req.count(http::field::transfer_encoding) > 0) return "Transfer-Encoding is not accepted";
+    if (!parser.is_done()) return "requests carry no body here";
+    const auto hosts = req.count(http::field::host);
+    if (hosts == 0 && req.version() >= 11) return "an HTTP/1.1 request needs a Host field";
+    if (hosts > 1) return "more than one Host field";
+    if (hosts == 1 && !validHostField(req[http::field::host])) return "malformed Host field";
+    return {};
+}
+
 template <bool Tls>
 class Session : public SessionBase, public std::enable_shared_from_this<Session<Tls>> {
-    using Stream = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+    using Stream = std::conditional_t<Tls, ssl::stream<Socket>, Socket>;
+    using Clock = std::chrono::steady_clock;
 
 public:
-    Session(std::shared_ptr<HttpServer::Impl> impl, tcp::socket&& socket) requires(Tls)
-        : impl_(std::move(impl)), stream_(std::move(socket), impl_->tls) {}
-    Session(std::shared_ptr<HttpServer::Impl> impl, tcp::socket&& socket) requires(!Tls)
-        : impl_(std::move(impl)), stream_(std::move(socket)) {}
+    Session(std::shared_ptr<HttpServer::Impl> impl, net::io_context& io, Socket&& socket,
+            std::string client) requires(Tls)
+        : impl_(std::move(impl)),
+          io_(io),
+          stream_(std::move(socket), impl_->tls),
+          timer_(io),
+          client_(std::move(client)) {}
+    Session(std::shared_ptr<HttpServer::Impl> impl, net::io_context& io, Socket&& socket,
+            std::string client) requires(!Tls)
+        : impl_(std::move(impl)),
+          io_(io),
+          stream_(std::move(socket)),
+          timer_(io),
+          client_(std::move(client)) {}
 
     ~Session() override {
         impl_->withdraw(id_);
-        --impl_->connections;
+        impl_->shares.release(client_);
     }
 
+    /// Runs on the connection's own thread, like every later step.
     void start() {
-        ++impl_->connections;
         id_ = impl_->enrol(this->weak_from_this());
-        beast::error_code ec;
-        const auto remote = lowest().socket().remote_endpoint(ec);
-        client_ = ec ? "-" : remote.address().to_string();
-        net::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
-            if constexpr (Tls) {
-                self->lowest().expires_after(self->impl_->limits.readTimeout);
-                self->stream_.async_handshake(ssl::stream_base::server,
-                                              [self](beast::error_code e) {
-                                                  if (e) return self->close(false);
-                                                  self->waitForRequest();
-                                              });
-            } else {
-                self->waitForRequest();
-            }
-        });
+        // Enrolled before the look, so that shutdown() either finds it or it sees the stop.
+        if (impl_->stopping) return close(false);
+        expireAfter(impl_->limits.firstByteTimeout);
+        if constexpr (Tls) {
+            lookAtFirstBytes();
+        } else {
+            waitForRequest();
+        }
     }
 
     void closeWhenIdle() override {
-        net::post(stream_.get_executor(), [self = this->shared_from_this()] {
-            if (!self->busy_) self->lowest().cancel();
+        net::post(io_, [self = this->shared_from_this()] {
+            beast::error_code closedAlready;
+            if (!self->busy_) self->socket().cancel(closedAlready);
         });
     }
 
 private:
-    beast::tcp_stream& lowest() { return beast::get_lowest_layer(stream_); }
+    Socket& socket() {
+        if constexpr (Tls) {
+            return stream_.next_layer();
+        } else {
+            return stream_;
+        }
+    }
 
-    // A kept-alive connection may idle for the idle timeout; once a request has begun it
-    // must arrive whole within the read timeout, so a slow sender cannot hold the connection.
+    // One timer per connection, armed for the deadline and moved only when the deadline comes
+    // earlier: the steps of an answer push the deadline later many times a second, and a timer
+    // reset on each of them would cost more than the step. When it fires past the deadline the
+    // socket closes, and whatever waits on it ends with an error that `timedOut_` explains.
+    void expireAfter(Clock::duration timeout) {
+        deadline_ = Clock::now() + timeout;
+        if (!timerArmed_ || deadline_ < armedFor_) armTimer();
+    }
+
+    void armTimer() {
+        timerArmed_ = true;
+        armedFor_ = deadline_;
+        timer_.expires_at(deadline_);
+        timer_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+            if (ec == net::error::operation_aborted) return;  // moved, or the connection ended
+            self->timerArmed_ = false;
+            if (Clock::now() < self->deadline_) return self->armTimer();
+            self->timedOut_ = true;
+            beast::error_code ignored;
+            self->socket().close(ignored);
+        });
+    }
+
+    // A TLS connection starts with a handshake record; anything else is most likely plain HTTP
+    // sent to the wrong port, and gets an answer it can read instead of a TLS alert.
+    void lookAtFirstBytes() requires(Tls) {
+        socket().async_read_some(buffer_.prepare(2048), [self = this->shared_from_this()](
+                                                            beast::error_code ec, std::size_t n) {
+            self->buffer_.commit(n);
+            if (ec) return self->close(false);
+            const auto* bytes = static_cast<const unsigned char*>(self->buffer_.data().data());
+            if (bytes[0] != 0x16) return self->refusePlainText();
+            self->stream_.async_handshake(ssl::stream_base::server, self->buffer_.data(),
+                                          [self](beast::error_code e, std::size_t used) {
+                                              self->buffer_.consume(used);
+                                              if (e) return self->close(false);
+                                              self->waitForRequest();
+                                          });
+        });
+    }
+
+    void refusePlainText() requires(Tls) {
+        started_ = Clock::now();
+        recordAnswer(400, plainTextRefusal.size() - plainTextRefusal.find("\r\n\r\n") - 4);
+        net::async_write(socket(), net::buffer(plainTextRefusal),
+                         [self = this->shared_from_this()](beast::error_code, std::size_t) {
+                             self->close(false);
+                         });
+    }
+
+    // Until the first request begins, the short first-byte deadline set at the start holds;
+    // after that a kept-alive connection may idle for the idle timeout. Once a request has
+    // begun it must arrive whole within the read timeout, so a slow sender cannot hold it.
     void waitForRequest() {
         busy_ = false;
         if (impl_->stopping) return close(true);
-        if (buffer_.size() > 0) return readRequest();
-        lowest().expires_after(impl_->limits.idleTimeout);
-        stream_.async_read_some(buffer_.prepare(2048), [self = this->shared_from_this()](
+        if (answered_ > 0) expireAfter(impl_->limits.idleTimeout);
+        awaitRequestBytes();
+    }
+
+    void awaitRequestBytes() {
+        if (skipBlankLines()) return readRequest();
+        stream_.async_read_some(buffer_.prepare(4096), [self = this->shared_from_this()](
                                                            beast::error_code ec, std::size_t n) {
             self->buffer_.commit(n);
-            if (ec) return self->close(ec != beast::error::timeout);
-            self->readRequest();
+            if (ec) return self->close(!self->timedOut_);
+            self->awaitRequestBytes();
         });
+    }
+
+    /// Empty lines before a request line are ignored, as a robust server does. True when
+    /// something else follows; a lone CR may still become an empty line and waits for more.
+    bool skipBlankLines() {
+        const auto data = buffer_.data();
+        const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
+        std::size_t skip = 0;
+        while (skip < bytes.size()) {
+            if (bytes[skip] == '\n') {
+                ++skip;
+            } else if (bytes.substr(skip, 2) == "\r\n") {
+                skip += 2;
+            } else {
+                break;
+            }
+        }
+        buffer_.consume(skip);
+        return buffer_.size() > 0 && bytes.substr(skip) != "\r";
     }
 
     void readRequest() {
         busy_ = true;
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(impl_->limits.maxHeaderBytes));
-        parser_->body_limit(1024);
-        lowest().expires_after(impl_->limits.readTimeout);
-        started_ = std::chrono::steady_clock::now();
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                             self->onRead(ec);
-                         });
+        expireAfter(impl_->limits.readTimeout);
+        started_ = Clock::now();
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = this->shared_from_this()](
+                                    beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
-    void onRead(beast::error_code ec) {
-        method_ = "-";
-        path_ = "-";
+    void onHeader(beast::error_code ec) {
+        // What the log shows for a request that cannot be read.
+        method_.assign(1, '-');
+        path_.assign(1, '-');
+        if (timedOut_) return close(false);
         if (ec == http::error::end_of_stream || ec == net::error::eof ||
             ec == net::error::operation_aborted) {
             return close(true);
         }
-        if (ec == beast::error::timeout) return close(false);
         keepAlive_ = false;
         if (ec == http::error::header_limit) return respond(simple(431, "header too large"));
-        if (ec == http::error::body_limit) return respond(simple(413, "body too large"));
         if (ec) return respond(simple(400, "malformed request"));
 
         const auto& req = parser_->get();
@@ -150,11 +335,13 @@ private:
         const std::string_view target = req.target();
         const auto question = target.find('?');
         path_ = std::string(target.substr(0, question));
+        if (const auto problem = framingProblem(*parser_); !problem.empty()) {
+            return respond(simple(400, problem));
+        }
         keepAlive_ = req.keep_alive();
         head_ = req.method() == http::verb::head;
         if (req.method() != http::verb::get && !head_) {
-            auto r = simple(405, "only GET and HEAD");
-            return respond(std::move(r), "GET, HEAD");
+            return respond(simple(405, "only GET and HEAD"), "GET, HEAD");
         }
         if (target.size() > impl_->limits.maxTargetLength) {
             keepAlive_ = false;
@@ -172,19 +359,31 @@ private:
             question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
         request.client = client_;
         request.listener = Tls ? Listener::https : Listener::http;
-        if (impl_->routes.isSlow(request)) {
-            // The guard keeps io_context::run from returning while the answer is computed.
-            net::post(impl_->slowPool, [self = this->shared_from_this(), request,
-                                        guard = net::make_work_guard(impl_->io)]() mutable {
-                auto response = self->answer(request);
-                net::post(self->stream_.get_executor(),
-                          [self, response = std::move(response)]() mutable {
-                              self->respond(std::move(response));
-                          });
-            });
-            return;
-        }
+        if (impl_->routes.isSlow(request)) return answerOnSlowLane(request);
         respond(answer(request));
+    }
+
+    void answerOnSlowLane(const Request& request) {
+        // The guards keep this connection's event loop running until the answer is back.
+        const bool queued = impl_->slowLane.submit(
+            client_,
+            [self = this->shared_from_this(), request,
+             guard = net::make_work_guard(io_)]() mutable {
+                auto response = self->answer(request);
+                net::post(self->io_, [self, response = std::move(response)]() mutable {
+                    self->respond(std::move(response));
+                });
+            },
+            [self = this->shared_from_this(), guard = net::make_work_guard(io_)] {
+                net::post(self->io_, [self] { self->respond(busy()); });
+            });
+        if (!queued) respond(busy());
+    }
+
+    static Response busy() {
+        auto r = simple(503, "too many requests of this kind at once; try again shortly");
+        r.retryAfter = std::chrono::seconds(1);
+        return r;
     }
 
     Response answer(const Request& request) {
@@ -204,123 +403,174 @@ private:
         return r;
     }
 
+    void recordAnswer(unsigned status, std::size_t bytes) {
+        impl_->log.record(
+            client_, method_, path_, status, bytes,
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_));
+    }
+
     void respond(Response r, std::string_view allow = {}) {
-        response_ = {};
-        response_.result(r.status);
-        response_.version(11);
-        response_.set(http::field::server, "varnholt-server");
-        response_.set(http::field::content_type, r.contentType);
-        if (!allow.empty()) response_.set(http::field::allow, allow);
-        if (r.status == 429) response_.set(http::field::retry_after, "60");
-        response_.keep_alive(keepAlive_ && !impl_->stopping);
+        keepAlive_ = keepAlive_ && !impl_->stopping;
         // Files of the pack are sent from where they lie in memory, without a copy.
         body_ = r.file ? std::string() : std::move(r.body);
-        const std::string& source = r.file ? r.file->body : body_;
-        response_.body() = {source.data(), source.size()};
-        response_.prepare_payload();
-        bytes_ = source.size();
-        if (head_) response_.body() = {};  // the length stays that of the GET answer
-        status_ = r.status;
+        const std::string_view body = r.file ? std::string_view(r.file->body) : body_;
+        out_.clear();
+        auto to = std::back_inserter(out_);
+        fmt::format_to(to, "HTTP/1.1 {} {}\r\nServer: varnholt-server\r\nContent-Type: {}\r\n",
+                       r.status, http::obsolete_reason(static_cast<http::status>(r.status)),
+                       r.contentType);
+        if (!allow.empty()) fmt::format_to(to, "Allow: {}\r\n", allow);
+        if (r.retryAfter.count() > 0)
+            fmt::format_to(to, "Retry-After: {}\r\n", r.retryAfter.count());
+        if (!keepAlive_) out_ += "Connection: close\r\n";
+        // The length stays that of the GET answer for HEAD, which gets no body.
+        fmt::format_to(to, "Content-Length: {}\r\n\r\n", body.size());
+        const std::string_view sent = head_ ? std::string_view() : body;
+        // A TLS record per write: a small answer goes out whole in one.
+        const bool inOne = Tls && sent.size() <= 16 * 1024;
+        if (inOne) out_ += sent;
+        // In the file before the answer leaves: an answer the client has is never missing
+        // from the log, whatever happens to the process afterwards.
+        recordAnswer(r.status, sent.size());
         // A music track is a megabyte; a phone on a poor network needs longer than a request.
-        lowest().expires_after(std::max(impl_->limits.readTimeout, std::chrono::seconds(60)));
-        http::async_write(stream_, response_,
-                          [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                              self->onWritten(ec);
-                          });
+        expireAfter(std::max(impl_->limits.readTimeout, std::chrono::seconds(60)));
+        const std::array<net::const_buffer, 2> buffers{
+            net::buffer(out_), inOne ? net::const_buffer() : net::buffer(sent)};
+        net::async_write(stream_, buffers,
+                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                             self->onWritten(ec);
+                         });
     }
 
     void onWritten(beast::error_code ec) {
-        impl_->log.record(client_, method_, path_, status_, head_ ? 0 : bytes_,
-                          std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::steady_clock::now() - started_));
         head_ = false;
-        if (ec || !response_.keep_alive()) return close(!ec);
+        ++answered_;
+        if (ec || !keepAlive_) return close(!ec);
         waitForRequest();
     }
 
     void close(bool graceful) {
         if constexpr (Tls) {
-            if (graceful) {
-                lowest().expires_after(std::chrono::seconds(2));
-                stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {
-                    self->lowest().close();
-                });
+            if (graceful && !timedOut_) {
+                expireAfter(std::chrono::seconds(2));
+                stream_.async_shutdown(
+                    [self = this->shared_from_this()](beast::error_code) { self->closeSocket(); });
                 return;
             }
         } else {
-            beast::error_code ec;
-            lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
+            beast::error_code ignored;
+            socket().shutdown(tcp::socket::shutdown_send, ignored);
         }
-        (void)graceful;
-        lowest().close();
+        closeSocket();
+    }
+
+    void closeSocket() {
+        beast::error_code ignored;
+        socket().close(ignored);
+        timer_.cancel();
     }
 
     std::shared_ptr<HttpServer::Impl> impl_;
+    net::io_context& io_;
     Stream stream_;
+    net::steady_timer timer_;
+    Clock::time_point deadline_{}, armedFor_{};
+    bool timerArmed_ = false, timedOut_ = false;
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::string_body>> parser_;
-    http::response<http::span_body<const char>> response_;
-    std::string body_;
+    std::optional<http::request_parser<http::empty_body>> parser_;
+    std::string out_, body_;
     std::uint64_t id_ = 0;
     std::string client_, method_ = "-", path_ = "-";
     bool busy_ = false, keepAlive_ = false, head_ = false;
-    unsigned status_ = 0;
-    std::size_t bytes_ = 0;
-    std::chrono::steady_clock::time_point started_{};
+    std::uint64_t answered_ = 0;
+    Clock::time_point started_{};
 };
 
 void acceptLoop(std::shared_ptr<HttpServer::Impl> impl, std::shared_ptr<tcp::acceptor> acceptor,
                 Listener listener) {
-    acceptor->async_accept(
-        net::make_strand(impl->io),
-        [impl, acceptor, listener](beast::error_code ec, tcp::socket socket) {
-            if (ec == net::error::operation_aborted || impl->stopping) return;
-            if (ec) {
-                // Out of descriptors or similar: pause briefly instead of spinning.
-                auto timer = std::make_shared<net::steady_timer>(acceptor->get_executor(),
-                                                                 std::chrono::milliseconds(50));
-                timer->async_wait([impl, acceptor, listener, timer](beast::error_code) {
-                    acceptLoop(impl, acceptor, listener);
-                });
-                return;
-            }
-            if (impl->connections >= impl->limits.maxConnections) {
-                beast::error_code ignored;
-                socket.close(ignored);
+    // The connection is made on the event loop of the thread whose turn it is.
+    auto& worker = *impl->workers[impl->nextWorker++ % impl->workers.size()];
+    acceptor->async_accept(worker.io.get_executor(), [impl, acceptor, listener, &worker](
+                                                         beast::error_code ec, Socket socket) {
+        if (ec == net::error::operation_aborted || impl->stopping) return;
+        if (ec) {
+            // Out of descriptors or similar: pause briefly instead of spinning.
+            auto timer = std::make_shared<net::steady_timer>(acceptor->get_executor(),
+                                                             std::chrono::milliseconds(50));
+            timer->async_wait([impl, acceptor, listener, timer](beast::error_code) {
                 acceptLoop(impl, acceptor, listener);
-                return;
-            }
-            // Answers go out as soon as they are written: without this, Nagle's
-            // algorithm and the client's delayed acknowledgements hold the tail of
-            // a larger response for tens of milliseconds.
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            if (listener == Listener::https) {
-                std::make_shared<Session<true>>(impl, std::move(socket))->start();
-            } else {
-                std::make_shared<Session<false>>(impl, std::move(socket))->start();
-            }
+            });
+            return;
+        }
+        beast::error_code failed;
+        const auto remote = socket.remote_endpoint(failed);
+        std::string client = failed ? "-" : remote.address().to_string();
+        // Over its share, a client's new connection is closed at once, and every other
+        // client is still served.
+        if (failed || !impl->shares.admit(client, impl->limits)) {
+            socket.close(failed);
             acceptLoop(impl, acceptor, listener);
+            return;
+        }
+        // Answers go out as soon as they are written: without this, Nagle's
+        // algorithm and the client's delayed acknowledgements hold the tail of
+        // a larger response for tens of milliseconds.
+        socket.set_option(tcp::no_delay(true), failed);
+        net::post(worker.io, [impl, &worker, listener, socket = std::move(socket),
+                              client = std::move(client)]() mutable {
+            if (listener == Listener::https) {
+                std::make_shared<Session<true>>(impl, worker.io, std::move(socket),
+                                                std::move(client))
+                    ->start();
+            } else {
+                std::make_shared<Session<false>>(impl, worker.io, std::move(socket),
+                                                 std::move(client))
+                    ->start();
+            }
         });
+        acceptLoop(impl, acceptor, listener);
+    });
 }
 
 }  // namespace
 
-HttpServer::HttpServer(net::io_context& io, ssl::context& tls, Routes& routes, AccessLog& log,
-                       ServerLimits limits, net::thread_pool& slowPool)
-    : impl_(std::make_shared<Impl>(io, tls, routes, log, limits, slowPool)) {}
+HttpServer::HttpServer(ssl::context& tls, Routes& routes, AccessLog& log, ServerLimits limits,
+                       SlowLane& slowLane)
+    : impl_(std::make_shared<Impl>(tls, routes, log, limits, slowLane)) {}
 
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer() {
+    // Handlers still queued hold their sessions, and the sessions hold the shared state: drop
+    // the loops, and with them those handlers, while this object still holds it too.
+    for (auto& w : impl_->workers) w->io.stop();
+    impl_->acceptors.clear();
+    impl_->workers.clear();
+}
 
 tcp::endpoint HttpServer::listen(Listener listener, const tcp::endpoint& at) {
-    auto acceptor = std::make_shared<tcp::acceptor>(net::make_strand(impl_->io));
-    acceptor->open(at.protocol());
-    acceptor->set_option(net::socket_base::reuse_address(true));
-    acceptor->bind(at);
-    acceptor->listen(net::socket_base::max_listen_connections);
+    auto acceptor = std::make_shared<tcp::acceptor>(impl_->workers.front()->io);
+    try {
+        acceptor->open(at.protocol());
+        acceptor->set_option(net::socket_base::reuse_address(true));
+        acceptor->bind(at);
+        acceptor->listen(net::socket_base::max_listen_connections);
+    } catch (const boost::system::system_error& e) {
+        const auto address = at.address().to_string();
+        throw std::runtime_error(fmt::format("bind {}{}{}:{}: {}", at.address().is_v6() ? "[" : "",
+                                             address, at.address().is_v6() ? "]" : "", at.port(),
+                                             e.code().message()));
+    }
     impl_->acceptors.push_back(acceptor);
     acceptLoop(impl_, acceptor, listener);
     return acceptor->local_endpoint();
+}
+
+void HttpServer::run() {
+    auto& workers = impl_->workers;
+    for (std::size_t i = 1; i < workers.size(); ++i) {
+        workers[i]->thread = std::thread([w = workers[i].get()] { w->io.run(); });
+    }
+    workers.front()->io.run();
+    for (std::size_t i = 1; i < workers.size(); ++i) workers[i]->thread.join();
 }
 
 void HttpServer::shutdown() {
@@ -339,6 +589,14 @@ void HttpServer::shutdown() {
         }
     }
     for (auto& s : open) s->closeWhenIdle();
+    // Each loop ends once its connections have.
+    for (auto& w : impl_->workers) w->busy.reset();
 }
+
+void HttpServer::stop() {
+    for (auto& w : impl_->workers) w->io.stop();
+}
+
+net::io_context& HttpServer::context() { return impl_->workers.front()->io; }
 
 }  // namespace server

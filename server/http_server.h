@@ -3,43 +3,63 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <memory>
+#include <string_view>
 
 #include "server/access_log.h"
 #include "server/routes.h"
+#include "server/slow_lane.h"
 
 namespace server {
 
 struct ServerLimits {
+    /// Threads that serve connections, each with its own share of them.
+    unsigned threads = 1;
     std::size_t maxConnections = 1024;
+    /// Open connections of one client address at most, so that no one client can take them all.
+    std::size_t maxClientConnections = 64;
+    /// From the connection's start until its first request begins (the TLS handshake included).
+    std::chrono::seconds firstByteTimeout{5};
     std::chrono::seconds idleTimeout{30};
     std::chrono::seconds readTimeout{10};
     std::size_t maxTargetLength = 2048;
     std::size_t maxHeaderBytes = 8192;
 };
 
-/// The two listeners and their connections. Each connection runs on its own strand of the
-/// shared io_context; requests whose route is slow (password hashing) run on `slowPool`, so
-/// they never hold up the threads that serve content and scores.
+/// The two listeners and their connections. Every connection lives on one thread: each serving
+/// thread runs an event loop of its own and takes every n-th accepted connection, so the steps
+/// of one answer never wait for another thread to wake. Requests whose route is slow
+/// (password hashing) run on `slowLane`, so they never hold up the threads that serve content
+/// and scores.
 class HttpServer {
 public:
-    HttpServer(boost::asio::io_context& io, boost::asio::ssl::context& tls, Routes& routes,
-               AccessLog& log, ServerLimits limits, boost::asio::thread_pool& slowPool);
+    HttpServer(boost::asio::ssl::context& tls, Routes& routes, AccessLog& log, ServerLimits limits,
+               SlowLane& slowLane);
     ~HttpServer();
 
     /// Binds and starts accepting; returns the bound endpoint (its port when 0 was asked).
+    /// Throws with the address and port in the message when the bind fails.
     boost::asio::ip::tcp::endpoint listen(Listener listener,
                                           const boost::asio::ip::tcp::endpoint& at);
+    /// Serves on the configured threads, the calling one among them, until shutdown() has let
+    /// every connection finish or stop() was called.
+    void run();
     /// Stops accepting and closes idle connections; requests in flight are answered, then
     /// their connections close. Safe from any thread.
     void shutdown();
+    /// Ends run() at once, whatever is in flight. Safe from any thread.
+    void stop();
+    /// The event loop of the calling thread of run(), for the caller's own timers and signals.
+    boost::asio::io_context& context();
 
     struct Impl;
 
 private:
     std::shared_ptr<Impl> impl_;
 };
+
+/// Whether a Host field value is a host with an optional port (an empty one included).
+bool validHostField(std::string_view value);
 
 }  // namespace server

@@ -64,33 +64,26 @@ int serve(const Settings& s) {
                     std::filesystem::absolute(certFile).c_str());
     }
     net::ssl::context tls(net::ssl::context::tls_server);
-    tls.set_options(net::ssl::context::default_workarounds | net::ssl::context::no_sslv2 |
-                    net::ssl::context::no_sslv3 | net::ssl::context::no_tlsv1 |
-                    net::ssl::context::no_tlsv1_1);
-    try {
-        tls.use_certificate_chain_file(certFile.string());
-        tls.use_private_key_file(keyFile.string(), net::ssl::context::pem);
-    } catch (const std::exception& e) {
-        throw std::runtime_error("cannot use the certificate " + certFile.string() +
-                                 " with the key " + keyFile.string() + ": " + e.what());
-    }
+    configureServerTls(tls, certFile, keyFile);
 
     const PasswordHasher hasher(s.argonOps, s.argonMemory);
-    RateLimiter limiter(s.authRatePerMinute);
+    MemoryRateLimiter limiter(rateRules(s));
     Routes routes(s, *storage, content, hasher, limiter);
     AccessLog log(s.dataDir / "access.log");
 
     const unsigned threads =
         s.threads ? s.threads : std::max(1u, std::thread::hardware_concurrency());
-    net::io_context io(static_cast<int>(threads));
-    net::thread_pool slowPool(std::max(2u, threads / 2));
+    SlowLane slowLane({s.hashThreads, s.hashQueue});
     ServerLimits limits;
+    limits.threads = threads;
     limits.maxConnections = s.maxConnections;
+    limits.maxClientConnections = s.maxClientConnections;
+    limits.firstByteTimeout = std::chrono::seconds(s.firstByteTimeoutSeconds);
     limits.idleTimeout = std::chrono::seconds(s.idleTimeoutSeconds);
     limits.readTimeout = std::chrono::seconds(s.readTimeoutSeconds);
     limits.maxTargetLength = s.maxTargetLength;
     limits.maxHeaderBytes = s.maxHeaderBytes;
-    HttpServer httpServer(io, tls, routes, log, limits, slowPool);
+    HttpServer httpServer(tls, routes, log, limits, slowLane);
 
     const auto address = net::ip::make_address(s.bindAddress);
     const auto https = httpServer.listen(Listener::https, {address, s.httpsPort});
@@ -103,7 +96,7 @@ int serve(const Settings& s) {
     std::condition_variable doneSignal;
     bool done = false;
     std::thread watchdog;
-    net::signal_set signals(io, SIGINT, SIGTERM);
+    net::signal_set signals(httpServer.context(), SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code& ec, int) {
         if (ec) return;
         std::fprintf(stderr, "varnholt-server: stopping\n");
@@ -111,7 +104,7 @@ int serve(const Settings& s) {
         watchdog = std::thread([&] {
             std::unique_lock lock(doneMutex);
             if (!doneSignal.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
-                io.stop();
+                httpServer.stop();
             }
         });
     });
@@ -121,18 +114,14 @@ int serve(const Settings& s) {
                 baseUrl("http", s.bindAddress, http.port()).c_str());
     std::fflush(stdout);
 
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; ++i) pool.emplace_back([&] { io.run(); });
-    io.run();
-    for (auto& t : pool) t.join();
-    slowPool.join();
+    httpServer.run();
+    slowLane.join();
     {
         std::lock_guard lock(doneMutex);
         done = true;
     }
     doneSignal.notify_all();
     if (watchdog.joinable()) watchdog.join();
-    log.flush();
     std::fprintf(stderr, "varnholt-server: stopped\n");
     return 0;
 }

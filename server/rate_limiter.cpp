@@ -1,33 +1,64 @@
 #include "server/rate_limiter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace server {
 
-bool RateLimiter::allow(const std::string& action, const std::string& client,
-                        Clock::time_point now) {
-    std::lock_guard lock(mutex_);
-    prune(now);
-    const std::string key = action + '\n' + client;
-    auto [it, fresh] = buckets_.try_emplace(key, Bucket{capacity_, now});
-    Bucket& b = it->second;
-    if (!fresh) {
-        const double minutes = std::chrono::duration<double>(now - b.last).count() / 60.0;
-        b.tokens = std::min(capacity_, b.tokens + minutes * capacity_);
-        b.last = now;
+MemoryRateLimiter::MemoryRateLimiter(std::map<std::string, Rule, std::less<>> rules)
+    : rules_(std::move(rules)) {
+    for (const auto& [action, rule] : rules_) {
+        longestPeriod_ = std::max<Clock::duration>(longestPeriod_, rule.period);
     }
-    if (b.tokens < 1.0) return false;
-    b.tokens -= 1.0;
-    return true;
 }
 
-void RateLimiter::prune(Clock::time_point now) {
-    // A bucket untouched for a minute is full again and can be forgotten; this keeps a flood
-    // of distinct clients from growing the table without end.
-    if (now - lastPrune_ < std::chrono::minutes(1)) return;
+RateLimiter::Verdict MemoryRateLimiter::take(std::string_view action, std::string_view key,
+                                             Clock::time_point now) {
+    return use(action, key, now, 1.0);
+}
+
+RateLimiter::Verdict MemoryRateLimiter::check(std::string_view action, std::string_view key,
+                                              Clock::time_point now) {
+    return use(action, key, now, 0.0);
+}
+
+RateLimiter::Verdict MemoryRateLimiter::use(std::string_view action, std::string_view key,
+                                            Clock::time_point now, double cost) {
+    const auto rule = rules_.find(action);
+    if (rule == rules_.end()) return {};
+    const double capacity = rule->second.capacity;
+    const auto period = std::chrono::duration_cast<Clock::duration>(rule->second.period);
+    std::lock_guard lock(mutex_);
+    prune(now);
+    std::string id(action);
+    id += '\n';
+    id += key;
+    auto [it, fresh] = buckets_.try_emplace(std::move(id), Bucket{capacity, now, period});
+    Bucket& b = it->second;
+    if (!fresh) {
+        const double periods =
+            std::chrono::duration<double>(now - b.last) / std::chrono::duration<double>(period);
+        b.tokens = std::min(capacity, b.tokens + periods * capacity);
+        b.last = now;
+    }
+    if (b.tokens < 1.0) {
+        const double wait =
+            (1.0 - b.tokens) / capacity * std::chrono::duration<double>(period).count();
+        return {false, std::chrono::seconds(static_cast<long>(std::ceil(wait)))};
+    }
+    b.tokens -= cost;
+    return {};
+}
+
+void MemoryRateLimiter::prune(Clock::time_point now) {
+    // A bucket untouched for its period is full again and can be forgotten; this keeps a
+    // flood of distinct keys from growing the table without end.
+    if (now - lastPrune_ < std::min<Clock::duration>(longestPeriod_, std::chrono::minutes(1))) {
+        return;
+    }
     lastPrune_ = now;
     std::erase_if(buckets_, [&](const auto& entry) {
-        return now - entry.second.last >= std::chrono::minutes(1);
+        return now - entry.second.last >= entry.second.period;
     });
 }
 

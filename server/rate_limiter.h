@@ -1,32 +1,69 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace server {
 
-/// Token buckets per client and action: each holds up to `perMinute` requests and refills
-/// evenly over a minute, so a burst is allowed once and then the steady rate.
+/// Attempts per key (a client address, an account) and action, as token buckets: each holds
+/// up to `capacity` attempts and refills evenly over `period`, so a burst is allowed once and
+/// then the steady rate. The routes see only this interface, so that servers sharing one
+/// database could later keep the counts there instead of in each process.
 class RateLimiter {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit RateLimiter(unsigned perMinute) : capacity_(perMinute) {}
+    struct Verdict {
+        bool allowed = true;
+        /// When refused: how long until the next attempt is free, rounded up.
+        std::chrono::seconds retryAfter{0};
+    };
 
-    /// Takes one token; false when the bucket is empty.
-    bool allow(const std::string& action, const std::string& client,
-               Clock::time_point now = Clock::now());
+    virtual ~RateLimiter() = default;
+
+    /// Spends one attempt; refused when none is left.
+    virtual Verdict take(std::string_view action, std::string_view key, Clock::time_point now) = 0;
+    /// Whether an attempt is left, spending nothing.
+    virtual Verdict check(std::string_view action, std::string_view key, Clock::time_point now) = 0;
+
+    Verdict take(std::string_view action, std::string_view key) {
+        return take(action, key, Clock::now());
+    }
+    Verdict check(std::string_view action, std::string_view key) {
+        return check(action, key, Clock::now());
+    }
+};
+
+/// The buckets in this process's memory: each server process counts on its own.
+class MemoryRateLimiter final : public RateLimiter {
+public:
+    struct Rule {
+        double capacity = 10;
+        std::chrono::seconds period{60};
+    };
+    /// Actions without a rule are never limited.
+    explicit MemoryRateLimiter(std::map<std::string, Rule, std::less<>> rules);
+
+    using RateLimiter::check;
+    using RateLimiter::take;
+    Verdict take(std::string_view action, std::string_view key, Clock::time_point now) override;
+    Verdict check(std::string_view action, std::string_view key, Clock::time_point now) override;
 
 private:
     struct Bucket {
         double tokens;
         Clock::time_point last;
+        Clock::duration period;
     };
+    Verdict use(std::string_view action, std::string_view key, Clock::time_point now, double cost);
     void prune(Clock::time_point now);
 
-    double capacity_;
+    std::map<std::string, Rule, std::less<>> rules_;
+    Clock::duration longestPeriod_{};
     std::mutex mutex_;
     std::unordered_map<std::string, Bucket> buckets_;
     Clock::time_point lastPrune_{};

@@ -20,7 +20,17 @@ namespace {
 constexpr std::size_t maxNameUnits = 40;  // leaderboard player and character names
 constexpr std::size_t maxEmailBytes = 254;
 constexpr std::size_t maxIdBytes = 64;
+constexpr std::size_t maxCodeBytes = 64;
 constexpr std::int64_t resetCodeSeconds = 30 * 60;
+
+// The actions that the rate limiter counts: each account-server request per client address,
+// and failed sign-ins per account.
+constexpr std::string_view signInAction = "sign-in";
+constexpr std::string_view registerAction = "register";
+constexpr std::string_view resetRequestAction = "reset-request";
+constexpr std::string_view newPasswordAction = "new-password";
+constexpr std::string_view failedSignInAction = "failed-sign-in";
+constexpr std::chrono::minutes failedSignInPeriod{15};
 
 std::int64_t now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -63,6 +73,12 @@ std::variant<std::vector<std::string>, Response> nameFields(const Request& req, 
 
 bool tooLong(const std::string& text, std::size_t units) { return utf16Length(text) > units; }
 
+Response tooMany(const RateLimiter::Verdict& verdict, std::string_view why) {
+    auto r = refuse(429, why);
+    r.retryAfter = std::max(verdict.retryAfter, std::chrono::seconds(1));
+    return r;
+}
+
 bool containsDigit(const std::string& s) {
     return s.find_first_of("0123456789") != std::string::npos;
 }
@@ -101,6 +117,20 @@ std::string registrationProblem(const std::string& email, const std::string& nam
     if (email.size() > maxEmailBytes) return "Email is too long";
     if (!containsDigit(password)) return "Password must contain at least 1 number";
     return "";
+}
+
+RateRules rateRules(const Settings& s) {
+    const MemoryRateLimiter::Rule perClient{static_cast<double>(s.authRatePerMinute),
+                                            std::chrono::minutes(1)};
+    RateRules rules;
+    for (const auto action :
+         {signInAction, registerAction, resetRequestAction, newPasswordAction}) {
+        rules.emplace(action, perClient);
+    }
+    rules.emplace(failedSignInAction,
+                  MemoryRateLimiter::Rule{static_cast<double>(s.failedSignInsPerAccount),
+                                          failedSignInPeriod});
+    return rules;
 }
 
 Routes::Routes(const Settings& settings, Storage& storage, const ContentFiles& content,
@@ -225,28 +255,41 @@ Response Routes::masterList() const {
 Response Routes::newbox() { return text(storage_.setting("newbox").value_or(settings_.newbox)); }
 
 Response Routes::login(const Request& r) {
-    if (!limiter_.allow("sign-in", r.client)) return refuse(429, "too many sign-in attempts");
+    if (auto v = limiter_.take(signInAction, r.client); !v.allowed) {
+        return tooMany(v, "too many sign-in attempts");
+    }
     auto parsed = nameFields(r, 3);
     if (auto* error = std::get_if<Response>(&parsed)) return std::move(*error);
     const auto& f = std::get<std::vector<std::string>>(parsed);
     const std::string& login = f[0];
     const std::string& password = f[1];
     if (f[2] != "Varnholt") return refuse(400, "unknown game");
-    if (login.size() > maxEmailBytes || tooLong(password, 16)) return refuse(400, "field too long");
+    // Longer than any login or password an account can have: it matches none.
+    if (login.size() > maxEmailBytes || tooLong(password, 16)) return text("no");
     if (login.empty() || password.empty()) return text("no");
     // User names cannot hold "@" and addresses must, so the text says which one it is.
     const auto account = login.find('@') != std::string::npos ? storage_.accountByEmail(login)
                                                               : storage_.accountByName(login);
-    if (!account) {
-        hasher_.verifyNothing(password);
+    // Failures count against the account too, so guesses spread over many addresses are held
+    // back as well. A name without an account counts by its text, so that the limit does not
+    // tell which names exist.
+    const std::string guessed = account ? "account " + account->id : "login " + login;
+    if (auto v = limiter_.check(failedSignInAction, guessed); !v.allowed) {
+        return tooMany(v, "too many failed sign-ins for this account");
+    }
+    const bool matches = account ? hasher_.verify(account->passwordHash, password)
+                                 : (hasher_.verifyNothing(password), false);
+    if (!matches) {
+        limiter_.take(failedSignInAction, guessed);
         return text("no");
     }
-    if (!hasher_.verify(account->passwordHash, password)) return text("no");
     return text(fmt::format("{}*{}*{}", account->id, account->name, account->music));
 }
 
 Response Routes::registration(const Request& r) {
-    if (!limiter_.allow("register", r.client)) return refuse(429, "too many registrations");
+    if (auto v = limiter_.take(registerAction, r.client); !v.allowed) {
+        return tooMany(v, "too many registrations");
+    }
     auto parsed = nameFields(r, 7);
     if (auto* error = std::get_if<Response>(&parsed)) return std::move(*error);
     const auto& f = std::get<std::vector<std::string>>(parsed);
@@ -289,12 +332,16 @@ Response Routes::registration(const Request& r) {
 }
 
 Response Routes::forgotPassword(const Request& r) {
-    if (!limiter_.allow("reset-request", r.client)) return refuse(429, "too many reset requests");
+    if (auto v = limiter_.take(resetRequestAction, r.client); !v.allowed) {
+        return tooMany(v, "too many reset requests");
+    }
     auto parsed = nameFields(r, 1);
     if (auto* error = std::get_if<Response>(&parsed)) return std::move(*error);
     const auto& email = std::get<std::vector<std::string>>(parsed)[0];
-    if (email.size() > maxEmailBytes) return refuse(400, "field too long");
-    const auto account = email.empty() ? std::nullopt : storage_.accountByEmail(email);
+    // Longer than any address an account can have: it matches none.
+    const auto account = email.empty() || email.size() > maxEmailBytes
+                             ? std::nullopt
+                             : storage_.accountByEmail(email);
     if (!account) return text("no");
     const auto code = newResetCode();
     storage_.addResetCode(account->id, hashResetCode(code), now() + resetCodeSeconds);
@@ -304,13 +351,15 @@ Response Routes::forgotPassword(const Request& r) {
 }
 
 Response Routes::newPassword(const Request& r) {
-    if (!limiter_.allow("new-password", r.client)) return refuse(429, "too many attempts");
+    if (auto v = limiter_.take(newPasswordAction, r.client); !v.allowed) {
+        return tooMany(v, "too many attempts");
+    }
     auto parsed = nameFields(r, 2);
     if (auto* error = std::get_if<Response>(&parsed)) return std::move(*error);
     const auto& f = std::get<std::vector<std::string>>(parsed);
     if (auto problem = passwordProblem(f[0]); !problem.empty()) return refuse(400, problem);
-    if (f[1].size() > 64) return refuse(400, "field too long");
-    const auto code = normaliseResetCode(f[1]);
+    // Far longer than any code, however it is typed: it matches none.
+    const auto code = f[1].size() > maxCodeBytes ? std::nullopt : normaliseResetCode(f[1]);
     if (!code) return text("no");
     if (!storage_.redeemResetCode(hashResetCode(*code), now(), hasher_.hash(f[0]))) {
         return text("no");

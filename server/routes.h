@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +31,8 @@ struct Response {
     std::string body;
     /// Set instead of `body` for files of the content pack, which outlive every response.
     const ContentFile* file = nullptr;
+    /// When above zero, the client is told to wait this long before it asks again.
+    std::chrono::seconds retryAfter{0};
 };
 
 /// Every path the game asks for, answered as the game expects. Handlers run on the server's
@@ -83,6 +87,10 @@ private:
     std::string httpsBase_, httpBase_;
     std::unordered_map<std::string, Route> routes_;
 };
+
+using RateRules = std::map<std::string, MemoryRateLimiter::Rule, std::less<>>;
+/// The limits of the actions that the routes count, from the settings.
+RateRules rateRules(const Settings& settings);
 
 /// "https://host:port", with brackets around an IPv6 host.
 std::string baseUrl(std::string_view scheme, std::string_view host, unsigned port);

@@ -1,6 +1,7 @@
 #include "server/settings.h"
 
 #include <CLI/CLI.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <cstdlib>
 
 #include "server/query.h"
@@ -67,6 +68,18 @@ void addServeOptions(CLI::App& app, Settings& s) {
                    "Sign-in, registration and reset requests per client and minute, each")
         ->envname("VARNHOLT_SERVER_AUTH_RATE")
         ->capture_default_str();
+    app.add_option("--account-failures", s.failedSignInsPerAccount,
+                   "Failed sign-ins per account and quarter hour, from all clients together")
+        ->envname("VARNHOLT_SERVER_ACCOUNT_FAILURES")
+        ->capture_default_str();
+    app.add_option("--hash-threads", s.hashThreads, "Password hashing threads")
+        ->envname("VARNHOLT_SERVER_HASH_THREADS")
+        ->capture_default_str();
+    app.add_option("--hash-queue", s.hashQueue,
+                   "Requests that may wait for or run password hashing at once; more are "
+                   "refused with 503")
+        ->envname("VARNHOLT_SERVER_HASH_QUEUE")
+        ->capture_default_str();
     app.add_option("--newbox", s.newbox, "Eighth slot offered until an admin sets it (yes|no)")
         ->envname("VARNHOLT_SERVER_NEWBOX")
         ->check(CLI::IsMember({"yes", "no"}))
@@ -90,6 +103,14 @@ void addServeOptions(CLI::App& app, Settings& s) {
     app.add_option("--max-connections", s.maxConnections, "Open connections at most")
         ->envname("VARNHOLT_SERVER_MAX_CONNECTIONS")
         ->capture_default_str();
+    app.add_option("--max-client-connections", s.maxClientConnections,
+                   "Open connections of one client address at most")
+        ->envname("VARNHOLT_SERVER_MAX_CLIENT_CONNECTIONS")
+        ->capture_default_str();
+    app.add_option("--first-byte-timeout", s.firstByteTimeoutSeconds,
+                   "Seconds a new connection has for its TLS handshake and first request byte")
+        ->envname("VARNHOLT_SERVER_FIRST_BYTE_TIMEOUT")
+        ->capture_default_str();
     app.add_option("--idle-timeout", s.idleTimeoutSeconds,
                    "Seconds a kept-alive connection may idle")
         ->envname("VARNHOLT_SERVER_IDLE_TIMEOUT");
@@ -111,8 +132,16 @@ std::string validateSettings(const Settings& s) {
     if (s.argonOps < 1) return "--argon-ops must be at least 1";
     if (s.argonMemory < 8192) return "--argon-memory must be at least 8192";
     if (s.authRatePerMinute < 1) return "--auth-rate must be at least 1";
-    if (s.idleTimeoutSeconds < 1 || s.readTimeoutSeconds < 1)
+    if (s.idleTimeoutSeconds < 1 || s.readTimeoutSeconds < 1 || s.firstByteTimeoutSeconds < 1)
         return "timeouts must be at least 1 s";
+    if (s.failedSignInsPerAccount < 1) return "--account-failures must be at least 1";
+    if (s.hashThreads < 1 || s.hashQueue < 1)
+        return "--hash-threads and --hash-queue must be at least 1";
+    if (s.maxConnections < 1 || s.maxClientConnections < 1)
+        return "connection limits must be at least 1";
+    boost::system::error_code notAnAddress;
+    boost::asio::ip::make_address(s.bindAddress, notAnAddress);
+    if (notAnAddress) return "--bind " + s.bindAddress + " is not an IPv4 or IPv6 address";
     return "";
 }
 

@@ -34,6 +34,13 @@ struct Settings {
     unsigned long long argonOps = 2;
     std::size_t argonMemory = 19u * 1024u * 1024u;
     unsigned authRatePerMinute = 10;
+    /// Failed sign-ins per account in a quarter of an hour, from all clients together.
+    unsigned failedSignInsPerAccount = 10;
+    /// Threads that hash passwords, and how many hashing requests may wait or run at once.
+    /// Each hash fills 19 MiB, and beyond two at a time on one machine they mostly slow each
+    /// other down on the memory bus; two keep a sign-in within tens of milliseconds under load.
+    unsigned hashThreads = 2;
+    std::size_t hashQueue = 8;
 
     // Character data and pages.
     std::string newbox = "yes";
@@ -52,6 +59,8 @@ struct Settings {
 
     // Limits.
     std::size_t maxConnections = 1024;
+    std::size_t maxClientConnections = 64;
+    unsigned firstByteTimeoutSeconds = 5;
     unsigned idleTimeoutSeconds = 30;
     unsigned readTimeoutSeconds = 10;
     std::size_t maxTargetLength = 2048;

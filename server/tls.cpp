@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <unistd.h>
@@ -50,11 +51,28 @@ std::FILE* createFile(const std::filesystem::path& file, mode_t mode) {
     return f;
 }
 
+/// The certificates that earlier versions generated were their own CA, so that whoever trusted
+/// one trusted everything its key signed; those are made again.
+bool madeAsAuthority(const std::filesystem::path& certFile) {
+    std::FILE* f = std::fopen(certFile.c_str(), "r");
+    if (!f) return false;
+    Cert cert(PEM_read_X509(f, nullptr, nullptr, nullptr));
+    std::fclose(f);
+    if (!cert) return false;
+    char organisation[64] = {};
+    X509_NAME_get_text_by_NID(X509_get_subject_name(cert.get()), NID_organizationName, organisation,
+                              sizeof organisation);
+    return X509_check_ca(cert.get()) != 0 && std::string(organisation) == "varnholt-server";
+}
+
 }  // namespace
 
 bool ensureSelfSignedCertificate(const std::filesystem::path& certFile,
                                  const std::filesystem::path& keyFile) {
-    if (std::filesystem::exists(certFile) && std::filesystem::exists(keyFile)) return false;
+    if (std::filesystem::exists(certFile) && std::filesystem::exists(keyFile) &&
+        !madeAsAuthority(certFile)) {
+        return false;
+    }
     std::filesystem::create_directories(certFile.parent_path());
     std::filesystem::create_directories(keyFile.parent_path());
 
@@ -79,9 +97,10 @@ bool ensureSelfSignedCertificate(const std::filesystem::path& certFile,
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
-    // CA:TRUE lets clients take this very certificate as their trust anchor (curl --cacert).
-    addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
-    addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
+    // A leaf that signs nothing else: a client that trusts this file (curl --cacert, the
+    // game's --ca-file) trusts this one server and nothing more.
+    addExtension(cert.get(), NID_basic_constraints, "critical,CA:FALSE");
+    addExtension(cert.get(), NID_key_usage, "critical,digitalSignature");
     addExtension(cert.get(), NID_ext_key_usage, "serverAuth");
     addExtension(cert.get(), NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
     addExtension(cert.get(), NID_subject_key_identifier, "hash");
@@ -96,6 +115,36 @@ bool ensureSelfSignedCertificate(const std::filesystem::path& certFile,
     std::fclose(c);
     check(certOk, "writing the certificate");
     return true;
+}
+
+void configureServerTls(boost::asio::ssl::context& context, const std::filesystem::path& certFile,
+                        const std::filesystem::path& keyFile) {
+    namespace ssl = boost::asio::ssl;
+    context.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                        ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
+                        ssl::context::no_compression);
+    SSL_CTX* ctx = context.native_handle();
+    // The widely used "intermediate" profile: forward secrecy and authenticated encryption
+    // only, which every client of the last decade speaks.
+    constexpr const char* tls12Ciphers =
+        "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+        "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+        "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+    constexpr const char* tls13Suites =
+        "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
+    if (SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_set_cipher_list(ctx, tls12Ciphers) != 1 ||
+        SSL_CTX_set_ciphersuites(ctx, tls13Suites) != 1 ||
+        SSL_CTX_set1_groups_list(ctx, "X25519:prime256v1:secp384r1") != 1) {
+        throw std::runtime_error("the TLS library refuses the cipher settings");
+    }
+    try {
+        context.use_certificate_chain_file(certFile.string());
+        context.use_private_key_file(keyFile.string(), ssl::context::pem);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot use the certificate " + certFile.string() +
+                                 " with the key " + keyFile.string() + ": " + e.what());
+    }
 }
 
 }  // namespace server

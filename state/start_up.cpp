@@ -42,15 +42,4 @@ void LoadingProgressBar::update() {
     }
 }
 
-void OfflinePlay::PlayOffline() {
-    if (ServerCommand* store = contentStore(world())) store->offlineMode = true;
-    engine::GameObject* persistent = world().find(kPersistentObjectName);
-    if (auto* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr) {
-        record->LevelNum = int(Route::Menu);
-        record->Save();
-    }
-    world().setTimeScale(1.0f);
-    world().loadScene("Loading");
-}
-
 }  // namespace game

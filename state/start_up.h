@@ -1,7 +1,6 @@
 #pragma once
-/// The start-up road, the routing scene's loader, and the screens of the content
-/// boot: the progress shown while the download pass runs, and the way on from
-/// "NoConnection" without the servers.
+/// The start-up road, the routing scene's loader, and the progress shown while
+/// the download pass runs.
 
 #include <glm/vec2.hpp>
 
@@ -63,16 +62,6 @@ class LoadingProgressBar : public engine::Behaviour {
             .field("progress", &LoadingProgressBar::progress);
     }
     void update() override;
-};
-
-/// The "NoConnection" screen's way on without the servers: offline mode for the
-/// rest of the run, then the menu.
-class OfflinePlay : public engine::Behaviour {
-    VARNHOLT_COMPONENT(OfflinePlay, engine::Behaviour)
-    static void describe(engine::Describer<OfflinePlay>& d) {
-        d.method("PlayOffline", &OfflinePlay::PlayOffline);
-    }
-    void PlayOffline();
 };
 
 }  // namespace game

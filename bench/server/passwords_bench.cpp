@@ -21,6 +21,14 @@ BENCHMARK(verifyPassword)
     ->Args({1, 46})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// The same verification on several threads at once: each hash fills 19 MiB, so beyond a few
+// at a time they share the memory bus and every one of them takes longer.
+BENCHMARK(verifyPassword)
+    ->Args({static_cast<long>(server::Settings{}.argonOps),
+            static_cast<long>(server::Settings{}.argonMemory / (1024 * 1024))})
+    ->ThreadRange(2, 16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void decodeSignInQuery(benchmark::State& state) {
     for (auto _ : state) {

@@ -6,10 +6,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 namespace engine::sdl {
+
+namespace {
+/// The height of wrapped text as the frames draw it, for scrolled texts.
+int wrappedTextHeight(const std::string& text, int pixelSize, int wrapWidth) {
+    struct Fonts {
+        std::map<int, TTF_Font*> bySize;
+        ~Fonts() {
+            for (auto& [size, f] : bySize)
+                if (f) TTF_CloseFont(f);
+        }
+    };
+    static std::mutex mutex;
+    static Fonts fonts;
+    static std::map<std::tuple<int, int, std::string>, int> heights;
+    std::lock_guard lock(mutex);
+    pixelSize = std::clamp(pixelSize, 4, 200);
+    auto key = std::make_tuple(pixelSize, wrapWidth, text);
+    if (auto it = heights.find(key); it != heights.end()) return it->second;
+    TTF_Font*& font = fonts.bySize[pixelSize];
+    if (!font) font = TTF_OpenFont(VARNHOLT_FONT, pixelSize);
+    if (!font) return 0;
+    SDL_Surface* s = wrapWidth > 0
+                         ? TTF_RenderUTF8_Solid_Wrapped(font, text.c_str(), {255, 255, 255, 255},
+                                                        Uint32(wrapWidth))
+                         : TTF_RenderUTF8_Solid(font, text.c_str(), {255, 255, 255, 255});
+    int height = s ? s->h : 0;
+    SDL_FreeSurface(s);
+    if (heights.size() > 256) heights.clear();  // texts change seldom; keep it small all the same
+    heights.emplace(std::move(key), height);
+    return height;
+}
+}  // namespace
 
 std::string startSdl(std::uint32_t flags) {
     static std::mutex mutex;
@@ -21,6 +55,7 @@ std::string startSdl(std::uint32_t flags) {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         if (SDL_Init(0) != 0) return std::string("SDL did not start: ") + SDL_GetError();
         if (TTF_Init() != 0) return std::string("SDL_ttf did not start: ") + TTF_GetError();
+        setTextMeasure(&wrappedTextHeight);
         base = true;
     }
     if (flags && SDL_WasInit(flags) != flags && SDL_InitSubSystem(flags) != 0)
@@ -311,8 +346,10 @@ void FrameRenderer::drawText(const DrawText& text) {
             left = text.centre.x - float(w) * 0.5f;
             break;
     }
-    float top = text.centre.y - float(h) * 0.5f;
-    bool clip = text.singleLine && text.box.x > 0.0f;
+    bool scrolled = text.scroll >= 0.0f;
+    float top = scrolled ? text.centre.y - text.box.y * 0.5f - text.scroll
+                         : text.centre.y - float(h) * 0.5f;
+    bool clip = (text.singleLine || scrolled) && text.box.x > 0.0f;
     float caretX = 0.0f;
     if (text.caret >= 0) {
         std::string before;

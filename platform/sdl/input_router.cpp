@@ -185,6 +185,11 @@ void InputRouter::key(const SDL_KeyboardEvent& e) {
         canvas_->editKey(EditKey::Enter);
         return;
     }
+    // Escape leaves a field while typing, and otherwise goes back.
+    if (canvas_ && down && !typing && code == SDL_SCANCODE_ESCAPE) {
+        canvas_->editKey(EditKey::Escape);
+        return;
+    }
     if (canvas_ && down && typing) {
         switch (code) {
             case SDL_SCANCODE_BACKSPACE:
@@ -284,6 +289,7 @@ void InputRouter::controllerButton(const SDL_ControllerButtonEvent& e) {
     const ControllerNames& n = controllerNames(slot);
     bool down = e.state == SDL_PRESSED;
     Input& in = world_.input();
+    if (canvas_ && down) navigate(e.button);
     switch (e.button) {
         case SDL_CONTROLLER_BUTTON_A:
             in.setButton(n.jump, down, padSource(slot));
@@ -312,6 +318,33 @@ void InputRouter::controllerButton(const SDL_ControllerButtonEvent& e) {
     }
 }
 
+void InputRouter::navigate(std::uint8_t button) {
+    // Either controller finds its way through the screens; in play the d-pad and
+    // A go on running and jumping as well.
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            canvas_->navigate(NavKey::Up);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            canvas_->navigate(NavKey::Down);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            canvas_->navigate(NavKey::Left);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            canvas_->navigate(NavKey::Right);
+            break;
+        case SDL_CONTROLLER_BUTTON_A:
+            canvas_->navigate(NavKey::Press);
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            canvas_->navigate(NavKey::Back);
+            break;
+        default:
+            break;
+    }
+}
+
 bool InputRouter::handle(const SDL_Event& e) {
     Input& in = world_.input();
     switch (e.type) {
@@ -334,12 +367,21 @@ bool InputRouter::handle(const SDL_Event& e) {
             return true;
         }
         case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return false;
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
             glm::vec2 p = toScreen(float(e.motion.x), float(e.motion.y));
+            if (!mouseDown_) {
+                if (canvas_) canvas_->pointerHover(p);
+                return true;
+            }
             in.touch(0, p, TouchPhase::Moved);
             if (canvas_) canvas_->pointerMove(0, p);
             return true;
         }
+        case SDL_MOUSEWHEEL:
+            if (!canvas_ || e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+            canvas_->wheel(e.wheel.preciseY *
+                           (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f));
+            return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -68,6 +68,8 @@ private:
     void key(const SDL_KeyboardEvent& e);
     void controllerAxis(const SDL_ControllerAxisEvent& e);
     void controllerButton(const SDL_ControllerButtonEvent& e);
+    /// A controller button's part in moving through a screen's controls.
+    void navigate(std::uint8_t button);
     void releaseController(SDL_JoystickID id);
     glm::vec2 toScreen(float windowX, float windowY) const;
     int fingerIndex(SDL_FingerID finger, bool create);

@@ -26,12 +26,9 @@ struct Accounts : ::testing::Test {
     testsupport::LiveServer server;
     TempDir dir;
 
-    std::vector<std::string> env() const {
-        return {"VARNHOLT_HTTPS_BASE=" + server.httpsUrl(),
-                "VARNHOLT_HTTP_BASE=" + server.httpUrl(),
-                "VARNHOLT_CA_FILE=" + shellQuote(server.certificate().string())};
+    RunResult play(const std::string& script) {
+        return runScript(dir, script, {}, server.gameEnvironment());
     }
-    RunResult play(const std::string& script) { return runScript(dir, script, {}, env()); }
     std::string save() {
         return runProgram(VARNHOLT_BIN,
                           {"save", "show", (dir.path() / "data" / "Varnholt.data").string()})
@@ -145,7 +142,7 @@ TEST_F(Accounts, ANewPlayerRegistersSignsInAndReachesTheMenu) {
     )" + kAwaitServer + R"(
         expect Error.Text.text "This email is already in use."
     )",
-                           {}, env());
+                           {}, server.gameEnvironment());
     EXPECT_EQ(again.status, 0) << again.err;
 }
 

@@ -101,6 +101,31 @@ TEST_F(SoundTest, OneShotsOverlapAndStopEndsThemAll) {
     EXPECT_EQ(rms(mixed(mixer, 512)), 0.0);
 }
 
+TEST_F(SoundTest, ARenderedClipIsMadeOnlyWhenItFirstPlays) {
+    int renders = 0;
+    auto piece = AudioClip::rendered("piece", 8000, 1, 0.5, [&] {
+        ++renders;
+        return std::vector<std::int16_t>(4000, 1000);
+    });
+    EXPECT_DOUBLE_EQ(piece->length(), 0.5) << "known before its samples";
+    EXPECT_FALSE(piece->ready());
+    EXPECT_TRUE(piece->samples().empty());
+    run(1.0);
+    EXPECT_EQ(renders, 0);
+
+    auto& s = source("Music");
+    s.playOneShot(piece);
+    EXPECT_EQ(renders, 1);
+    EXPECT_TRUE(piece->ready());
+    Mixer mixer(8000);
+    mixer.update(world);
+    EXPECT_GT(rms(mixed(mixer, 256)), 0.0);
+    s.clip = piece;
+    s.play();
+    piece->prepare();
+    EXPECT_EQ(renders, 1) << "rendered once";
+}
+
 TEST_F(SoundTest, MixerSumsVoicesAndAppliesVolumes) {
     auto tone = AudioClip::tone("a", 1.0, 441, 22050);
     auto& a = source("A");

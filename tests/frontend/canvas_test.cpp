@@ -1,8 +1,10 @@
 // Mouse and touch routing over the canvas, and the editing of input fields.
 #include "platform/canvas.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "platform/draw_list.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -288,7 +290,7 @@ TEST_F(CanvasTest, FollowedTouchesPressLikeFingers) {
     EXPECT_FALSE(canvas.pressed(s));
 }
 
-TEST_F(CanvasTest, TabMovesBetweenFieldsAndEnterPressesTheMainButton) {
+TEST_F(CanvasTest, TabMovesBetweenControlsAndEnterPressesTheMainButton) {
     auto& name = element<InputField>("Name", {400, 300}, {200, 30});
     auto& password = element<InputField>("Password", {400, 250}, {200, 30});
     auto& hidden = element<Image>("Hidden", {400, 40}, {100, 20});
@@ -299,7 +301,6 @@ TEST_F(CanvasTest, TabMovesBetweenFieldsAndEnterPressesTheMainButton) {
     hiddenMain.isDefault = true;
     hiddenMain.bind(probe, "hit");
     hidden.gameObject().setActive(false);
-    (void)other;
 
     auto key = [&](EditKey k) {
         canvas.editKey(k);
@@ -310,7 +311,14 @@ TEST_F(CanvasTest, TabMovesBetweenFieldsAndEnterPressesTheMainButton) {
     key(EditKey::Tab);
     EXPECT_EQ(canvas.focused(), &password);
     key(EditKey::Tab);
-    EXPECT_EQ(canvas.focused(), &name) << "wraps around";
+    EXPECT_EQ(canvas.selected(), &other) << "buttons take the focus too";
+    EXPECT_EQ(canvas.focused(), nullptr) << "and typing goes nowhere";
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.selected(), &main);
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.focused(), &name) << "wraps around, past the hidden button";
+    key(EditKey::BackTab);
+    key(EditKey::BackTab);
     key(EditKey::BackTab);
     EXPECT_EQ(canvas.focused(), &password);
     canvas.textInput("pw");
@@ -318,4 +326,181 @@ TEST_F(CanvasTest, TabMovesBetweenFieldsAndEnterPressesTheMainButton) {
     EXPECT_EQ(password.text, "pw");
     EXPECT_EQ(probe.clicks, 1) << "only the live main button, once";
     EXPECT_EQ(canvas.focused(), nullptr);
+
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.selected(), &other);
+    key(EditKey::Enter);
+    EXPECT_EQ(probe.clicks, 2) << "Enter presses the focused button";
+    click({10, 10});
+    EXPECT_EQ(canvas.selected(), nullptr) << "a press elsewhere takes the focus away";
+}
+
+TEST_F(CanvasTest, TheDPadMovesToTheNearestControlThatWayAndAPressesIt) {
+    // Two columns of buttons and a slider below them.
+    Button& a = button("A", {300, 300});
+    Button& b = button("B", {500, 300});
+    Button& c = button("C", {300, 200});
+    Button& d = button("D", {500, 190});
+    auto& slider = element<Slider>("Volume", {400, 100}, {200, 20});
+    slider.value = 0.5f;
+    auto nav = [&](NavKey k) {
+        canvas.navigate(k);
+        world.runFrame(1.0 / 30);
+    };
+    nav(NavKey::Right);
+    EXPECT_EQ(canvas.selected(), &a) << "the first press only shows the focus";
+    nav(NavKey::Down);
+    EXPECT_EQ(canvas.selected(), &c) << "straight below beats the nearer one to the side";
+    nav(NavKey::Right);
+    EXPECT_EQ(canvas.selected(), &d);
+    nav(NavKey::Right);
+    EXPECT_EQ(canvas.selected(), &d) << "nothing further that way";
+    nav(NavKey::Press);
+    EXPECT_EQ(probe.clicks, 1);
+    nav(NavKey::Down);
+    ASSERT_EQ(canvas.selected(), &slider);
+    nav(NavKey::Right);
+    EXPECT_FLOAT_EQ(slider.value, 0.5f + Canvas::kSliderStep) << "left and right move a slider";
+    nav(NavKey::Up);
+    EXPECT_EQ(canvas.selected(), &d);
+    b.navigable = false;
+    nav(NavKey::Up);
+    EXPECT_EQ(canvas.selected(), &a) << "a control kept out of the way is passed over";
+}
+
+TEST_F(CanvasTest, AFocusedListOpensMovesItsChoiceAndClosesAndBackPressesTheCancelButton) {
+    auto& list = element<Dropdown>("Music", {400, 300}, {200, 30});
+    list.options = {"All", "1-5", "6-10"};
+    Button& back = button("Back", {100, 40});
+    back.isCancel = true;
+    auto nav = [&](NavKey k) {
+        canvas.navigate(k);
+        world.runFrame(1.0 / 30);
+    };
+    nav(NavKey::Up);
+    ASSERT_EQ(canvas.selected(), &list);
+    nav(NavKey::Press);
+    EXPECT_TRUE(list.expanded);
+    nav(NavKey::Down);
+    nav(NavKey::Down);
+    nav(NavKey::Down);
+    EXPECT_EQ(list.value, 2) << "the choice stays inside the list";
+    nav(NavKey::Back);
+    EXPECT_FALSE(list.expanded) << "back closes the open list first";
+    EXPECT_EQ(probe.clicks, 0);
+    nav(NavKey::Back);
+    EXPECT_EQ(probe.clicks, 1);
+    canvas.editKey(EditKey::Escape);
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(probe.clicks, 2) << "Escape goes back where no field takes it";
+}
+
+TEST_F(CanvasTest, AnOpenPanelKeepsTheFocusAndTheWayBackToItself) {
+    Button& play = button("Play", {400, 300});
+    Button& back = button("Back", {100, 40});
+    back.isCancel = true;
+    auto& panel = element<Image>("Panel", {400, 240}, {800, 480});
+    Button& okButton = element<Button>("Ok", {400, 200}, {160, 40}, &panel.gameObject());
+    okButton.bind(probe, "hit");
+    Probe& closer = world.createObject("Closer").addComponent<Probe>();
+    Button& close = element<Button>("Close", {600, 100}, {120, 40}, &panel.gameObject());
+    close.bind(closer, "hit");
+    close.isCancel = true;
+    auto key = [&](EditKey k) {
+        canvas.editKey(k);
+        world.runFrame(1.0 / 30);
+    };
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.selected(), &okButton) << "the buttons under the panel are out of reach";
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.selected(), &close);
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.selected(), &okButton);
+    key(EditKey::Escape);
+    EXPECT_EQ(closer.clicks, 1) << "the panel's own way back";
+    EXPECT_EQ(probe.clicks, 0);
+    panel.gameObject().setActive(false);
+    key(EditKey::Tab);
+    EXPECT_EQ(canvas.selected(), &play);
+}
+
+TEST_F(CanvasTest, HoverPressAndFocusEachHaveTheirLook) {
+    Button& b = button("Play", {400, 240});
+    b.color = {0.5f, 0.5f, 0.5f, 1.0f};
+    auto fill = [&] {
+        for (const DrawCommand& cmd : buildDrawList(world, &canvas).ui)
+            if (auto* q = std::get_if<DrawQuad>(&cmd); q && q->size == b.size) return q->color.x;
+        return -1.0f;
+    };
+    auto rings = [&] {
+        int n = 0;
+        for (const DrawCommand& cmd : buildDrawList(world, &canvas).ui)
+            if (auto* q = std::get_if<DrawQuad>(&cmd); q && q->color.y > 0.7f && q->color.z < 0.3f)
+                ++n;
+        return n;
+    };
+    world.runFrame(1.0 / 30);
+    float plain = fill();
+    canvas.pointerHover({400, 240});
+    world.runFrame(1.0 / 30);
+    EXPECT_GT(fill(), plain);
+    EXPECT_TRUE(canvas.hovered(b));
+    canvas.pointerDown(0, {400, 240});
+    world.runFrame(1.0 / 30);
+    EXPECT_LT(fill(), plain);
+    canvas.pointerUp(0, {400, 240});
+    canvas.pointerHover({50, 50});
+    world.runFrame(1.0 / 30);
+    EXPECT_FLOAT_EQ(fill(), plain);
+    EXPECT_EQ(rings(), 0);
+    canvas.editKey(EditKey::Tab);
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(rings(), 4) << "the focused button has a ring of four edges";
+}
+
+TEST_F(CanvasTest, AScrolledTextFollowsTheFingerTheWheelAndTheDPadWithinItsBounds) {
+    auto& text = element<Text>("Info", {400, 240}, {300, 100});
+    for (int i = 0; i < 30; ++i) text.text += fmt::format("line {}", i) + "\n";
+    auto& view = text.gameObject().addComponent<ScrollView>();
+    view.size = text.size;
+    const float max = view.maxScroll();
+    ASSERT_GT(max, 300.0f) << "thirty lines stand taller than the box";
+    auto frame = [&] { world.runFrame(1.0 / 30); };
+
+    canvas.pointerDown(0, {400, 240});
+    canvas.pointerMove(0, {400, 290});
+    canvas.pointerUp(0, {400, 290});
+    frame();
+    EXPECT_FLOAT_EQ(view.scroll, 50.0f) << "dragged up by 50 pixels";
+    canvas.pointerHover({400, 240});
+    canvas.wheel(1.0f);
+    frame();
+    EXPECT_FLOAT_EQ(view.scroll, 50.0f - view.step) << "the wheel turned away goes back up";
+    canvas.wheel(-100.0f);
+    frame();
+    EXPECT_FLOAT_EQ(view.scroll, max) << "never past the last line";
+
+    Button& back = button("Back", {400, 100});
+    canvas.navigate(NavKey::Up);  // the first press only shows the focus
+    frame();
+    ASSERT_EQ(canvas.selected(), &view);
+    canvas.navigate(NavKey::Up);
+    frame();
+    EXPECT_FLOAT_EQ(view.scroll, max - view.step);
+    canvas.navigate(NavKey::Down);
+    canvas.navigate(NavKey::Down);
+    frame();
+    EXPECT_EQ(canvas.selected(), &back) << "at the end of the text the focus moves on";
+}
+
+TEST_F(CanvasTest, AButtonRunsItsFurtherMethodsInOrder) {
+    Button& b = button("Play", {400, 240});
+    Probe& second = world.createObject("Second").addComponent<Probe>();
+    b.bindThen(second, "hit");
+    b.bindThen(probe, "hit");
+    ASSERT_EQ(b.press(), "");
+    EXPECT_EQ(probe.clicks, 2);
+    EXPECT_EQ(second.clicks, 1);
+    b.bindThen(probe, "missing");
+    EXPECT_NE(b.press(), "");
 }

@@ -1,4 +1,5 @@
 // Pictures of small scenes drawn offscreen, checked pixel by pixel.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 
@@ -489,6 +490,35 @@ TEST_F(DrawTest, OpenedListLiesOverLaterElementsAndLongEntriesScroll) {
         << "nothing spills out of the field";
 }
 
+TEST_F(DrawTest, AScrolledTextShowsItsLaterLinesAndStaysInItsBox) {
+    GameObject& o = world.createObject("Info");
+    o.transform().localPosition = {400, 240, 0};
+    auto& text = o.addComponent<Text>();
+    text.size = {300, 100};
+    text.fontSize = 20;
+    text.align = Text::Align::Left;
+    for (int i = 0; i < 20; ++i) text.text += fmt::format("Line number {}", i) + "\n";
+    auto& view = o.addComponent<ScrollView>();
+    view.size = text.size;
+    EXPECT_GT(view.maxScroll(), 250.0f) << "measured as drawn: twenty lines of 20 pixels";
+    auto lit = [](Rgb p) { return p.r > 128; };
+    auto inBox = [&] { return countWhere(250, 190, 550, 290, lit); };
+    auto outside = [&] {
+        return countWhere(250, 0, 550, 188, lit) + countWhere(250, 292, 550, 480, lit);
+    };
+    draw();
+    std::shared_ptr<Texture> top = shot;
+    EXPECT_GT(inBox(), 200);
+    EXPECT_EQ(outside(), 0) << "the lines below the box are cut";
+    view.scrollBy(100.0f);
+    draw();
+    int changed = 0;
+    for (int y = 190; y < 290; ++y)
+        for (int x = 250; x < 550; ++x) changed += top->pixel(x, y) != shot->pixel(x, y);
+    EXPECT_GT(changed, 200) << "later lines came into view";
+    EXPECT_EQ(outside(), 0) << "and the first ones are cut above the box";
+}
+
 TEST(Letterbox, FitsTheScreenAndLeavesBars) {
     struct Case {
         int outW, outH;
@@ -540,8 +570,8 @@ TEST(Offscreen, ScreenshotWritesAPngOfTheCurrentFrame) {
     auto& r = o.addComponent<Renderer>();
     r.sharedMaterial = std::make_shared<Material>("m", glm::vec4(0, 1, 0, 1));
     world.runFrame(1.0 / 30);
-    auto path = std::filesystem::temp_directory_path() /
-                ("varnholt-shot-" + std::to_string(::getpid()) + ".png");
+    auto path =
+        std::filesystem::temp_directory_path() / (fmt::format("varnholt-shot-{}.png", ::getpid()));
     EXPECT_EQ(world.screenshot(path.string()), "");
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;

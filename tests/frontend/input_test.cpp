@@ -70,7 +70,8 @@ protected:
     void frame() { world.runFrame(1.0 / 30); }
     void send(const SDL_Event& e) { router.handle(e); }
     World world;
-    InputRouter router{world, &world.canvas()};
+    Canvas& canvas = world.canvas();
+    InputRouter router{world, &canvas};
     Input& in = world.input();
 };
 
@@ -259,6 +260,54 @@ TEST_F(InputTest, MouseIsTouchZeroAndClicksTheCanvasThroughTheLetterbox) {
     send(mouseEvent(SDL_MOUSEMOTION, 10, 10));  // moving with no button held is not a touch
     frame();
     frame();
+    EXPECT_TRUE(in.touches().empty());
+}
+
+TEST_F(InputTest, AControllerAndTheKeyboardFindTheirWayThroughAScreen) {
+    Probe& probe = world.createObject("Controller").addComponent<Probe>();
+    auto button = [&](const char* name, glm::vec2 at) -> Button& {
+        GameObject& o = world.createObject(name);
+        o.transform().localPosition = {at.x, at.y, 0};
+        auto& b = o.addComponent<Button>();
+        b.bind(probe, "hit");
+        return b;
+    };
+    Button& play = button("Play", {400, 300});
+    Button& quit = button("Quit", {400, 200});
+    Button& back = button("Back", {80, 40});
+    back.isCancel = true;
+    router.setOutput(800, 480);
+    ASSERT_EQ(router.assignController(100), 0);
+
+    send(buttonEvent(100, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true));
+    frame();
+    EXPECT_EQ(canvas.selected(), &play);
+    send(buttonEvent(100, SDL_CONTROLLER_BUTTON_DPAD_DOWN, false));
+    send(buttonEvent(100, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true));
+    frame();
+    EXPECT_EQ(canvas.selected(), &quit);
+    send(buttonEvent(100, SDL_CONTROLLER_BUTTON_A, true));
+    send(buttonEvent(100, SDL_CONTROLLER_BUTTON_A, false));
+    frame();
+    EXPECT_EQ(probe.clicks, 1);
+    EXPECT_FALSE(in.button("Jump")) << "A still jumps, and lets go";
+    send(buttonEvent(100, SDL_CONTROLLER_BUTTON_B, true));
+    frame();
+    EXPECT_EQ(probe.clicks, 2) << "B presses the screen's way back";
+
+    send(keyEvent(SDL_SCANCODE_TAB, true));
+    send(keyEvent(SDL_SCANCODE_TAB, false));
+    send(keyEvent(SDL_SCANCODE_ESCAPE, true));
+    frame();
+    EXPECT_EQ(canvas.selected(), &back);
+    EXPECT_EQ(probe.clicks, 3) << "Escape goes back";
+    send(keyEvent(SDL_SCANCODE_RETURN, true));
+    frame();
+    EXPECT_EQ(probe.clicks, 4) << "Enter presses the focused button";
+
+    send(mouseEvent(SDL_MOUSEMOTION, 400, 480 - 300));
+    frame();
+    EXPECT_TRUE(canvas.hovered(play)) << "the mouse without a button held hovers";
     EXPECT_TRUE(in.touches().empty());
 }
 

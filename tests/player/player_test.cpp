@@ -127,7 +127,7 @@ TEST_F(Player, HitsHurtUntilTheLastOneEndsTheGame) {
     // The leaderboard has the final score and names.
     EXPECT_EQ(board.score, 250);
     EXPECT_EQ(board.playerName, "Ann");
-    EXPECT_EQ(board.characterName, "Varn");
+    EXPECT_EQ(board.characterName, "Aldo") << "the first character, as the record has none other";
 
     frames(30);
     EXPECT_EQ(p.scoreInt, 250) << "time is frozen";
@@ -146,7 +146,7 @@ TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
         SCOPED_TRACE(c.query);
         // The death path reads the save back before it reports, so the account is the saved one.
         world.files().writeAtomic(kSaveFileName, writeSaveStream(Data{5000, 2, c.id, "Ann", "0"}));
-        named("Character Name").require<engine::Text>().text = c.character;
+        named("Character Name 1").require<engine::Text>().text = c.character;
         world.setTimeScale(1.0f);
         player().score = 1234.0f;
         frames();

@@ -2,6 +2,8 @@
 // outbox, rate limits, and what must never reach a log.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "client.h"
 
 namespace {
@@ -86,7 +88,7 @@ TEST_P(Accounts, RegisterSignInVerifyResetAndSignInAgain) {
         "no");
 
     // Nothing secret in any log, nor any query string.
-    ASSERT_EQ(server.stop(), 0);
+    ASSERT_EQ(server.stop(), 0) << server.standardError();
     const auto logs = readFile(server.dataDir() / "access.log") + server.standardOutput() +
                       server.standardError();
     EXPECT_NE(logs.find("/games/Varnholt/login.php"), std::string::npos) << "the log is written";
@@ -150,6 +152,67 @@ TEST_P(Accounts, RateLimitEachActionPerClient) {
     EXPECT_EQ(db.query("SELECT count(*) FROM accounts"), "3");
     // The account check is not limited.
     for (int i = 0; i < 5; ++i) EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=x").body, "no");
+}
+
+TEST_P(Accounts, FailedSignInsAreLimitedPerAccountWhateverTheAddress) {
+    LiveServer server(on(testsupport::withArgs({"--account-failures", "3"})));
+    Client c(server);
+    ASSERT_EQ(c.https("/register.php?name=t@e.com*Target*secret1*Male*13-27*1*Varnholt").body,
+              "ok");
+    ASSERT_EQ(c.https("/register.php?name=o@e.com*Other*secret1*Male*13-27*1*Varnholt").body, "ok");
+    auto signIn = [&](const std::string& login, const std::string& password, int client) {
+        return c.https("/games/Varnholt/login.php?name=" + login + "*" + password + "*Varnholt",
+                       servertest::sentFrom("127.0.0." + std::to_string(client)));
+    };
+    // Three guesses from three addresses, by name and by address: the account is held back,
+    // even from the right password, and the answer says for how long.
+    EXPECT_EQ(signIn("Target", "guess11", 2).body, "no");
+    EXPECT_EQ(signIn("t%40e.com", "guess22", 3).body, "no");
+    EXPECT_EQ(signIn("Target", "guess33", 4).body, "no");
+    const auto held = signIn("Target", "secret1", 5);
+    EXPECT_EQ(held.status, 429);
+    EXPECT_NE(held.headers.find("Retry-After: "), std::string::npos) << held.headers;
+    // Other accounts are not affected, nor is the address that guessed.
+    EXPECT_EQ(signIn("Other", "secret1", 2).body.find("*Other*1"), 32u);
+    // A name with no account behaves the same, so the limit does not tell which names exist.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(signIn("Nobody", "guess11", 6 + i).body, "no");
+    EXPECT_EQ(signIn("Nobody", "guess11", 9).status, 429);
+}
+
+TEST_P(Accounts, HashingBeyondItsQueueIsRefusedAtOnceAndGoesToTheLightestClients) {
+    // One hashing thread and two places; each hash takes a second or more.
+    LiveServer server(
+        on(testsupport::withArgs({"--hash-threads", "1", "--hash-queue", "2", "--argon-ops", "10",
+                                  "--argon-memory", "201326592"})));
+    Client c(server);
+    const auto signIn = [&](int client) {
+        return c.https("/games/Varnholt/login.php?name=Nobody*secret1*Varnholt",
+                       servertest::sentFrom("127.0.0." + std::to_string(client)));
+    };
+    const auto expectShed = [](const servertest::Reply& shed) {
+        EXPECT_EQ(shed.status, 503) << shed.body;
+        EXPECT_NE(shed.headers.find("Retry-After: 1\r\n"), std::string::npos) << shed.headers;
+    };
+    std::vector<servertest::Reply> replies(3);
+    std::vector<std::thread> clients;
+    const auto inBackground = [&](int client) {
+        clients.emplace_back([&, client] { replies[client - 2] = signIn(client); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    inBackground(2);  // hashing
+    inBackground(3);  // waiting: the lane is full
+    // The waiting client asks again: no heavier than itself, it gets no second place, at once.
+    const auto start = std::chrono::steady_clock::now();
+    expectShed(signIn(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // A newcomer, lighter, takes that client's place, which is refused in turn.
+    inBackground(4);
+    // Content is served all the while.
+    EXPECT_EQ(c.https("/games/Varnholt/shootout_plexa_newbox.php").body, "yes");
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(replies[0].body, "no");
+    expectShed(replies[1]);
+    EXPECT_EQ(replies[2].body, "no");
 }
 
 }  // namespace

@@ -25,11 +25,29 @@ struct Reply {
     std::string body;
     std::string contentType;
     double contentLength = -1;
+    std::string headers;
     std::string error;  ///< curl's message when the request failed
 };
 
+struct GetOptions {
+    /// Local address to send from: any of 127.0.0.0/8 stands for another client.
+    std::string from;
+    /// OpenSSL names of the TLS 1.2 ciphers to offer, with TLS 1.2 as the only version.
+    std::string tls12Ciphers;
+};
+inline GetOptions sentFrom(std::string address) {
+    GetOptions o;
+    o.from = std::move(address);
+    return o;
+}
+inline GetOptions offering(std::string tls12Ciphers) {
+    GetOptions o;
+    o.tls12Ciphers = std::move(tls12Ciphers);
+    return o;
+}
+
 inline Reply get(const std::string& url, const std::filesystem::path& caFile = {},
-                 bool verify = true) {
+                 bool verify = true, const GetOptions& options = {}) {
     static const bool initialised = [] {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         return true;
@@ -46,6 +64,18 @@ inline Reply get(const std::string& url, const std::filesystem::path& caFile = {
             return size * n;
         });
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(
+        curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
+            static_cast<std::string*>(out)->append(data, size * n);
+            return size * n;
+        });
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply.headers);
+    if (!options.from.empty()) curl_easy_setopt(curl, CURLOPT_INTERFACE, options.from.c_str());
+    if (!options.tls12Ciphers.empty()) {
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION,
+                         static_cast<long>(CURL_SSLVERSION_TLSv1_2) | CURL_SSLVERSION_MAX_TLSv1_2);
+        curl_easy_setopt(curl, CURLOPT_SSL_CIPHER_LIST, options.tls12Ciphers.c_str());
+    }
     if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
     if (!verify) curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
     char error[CURL_ERROR_SIZE] = {};
@@ -84,8 +114,8 @@ inline std::string encode(const std::string& text) {
 class Client {
 public:
     explicit Client(const testsupport::LiveServer& server) : server_(server) {}
-    Reply https(const std::string& pathAndQuery) const {
-        return get(server_.httpsUrl() + pathAndQuery, server_.certificate());
+    Reply https(const std::string& pathAndQuery, const GetOptions& options = {}) const {
+        return get(server_.httpsUrl() + pathAndQuery, server_.certificate(), true, options);
     }
     Reply http(const std::string& pathAndQuery) const {
         return get(server_.httpUrl() + pathAndQuery);
@@ -95,11 +125,19 @@ private:
     const testsupport::LiveServer& server_;
 };
 
-/// A plain TCP connection to 127.0.0.1.
+/// A plain TCP connection to 127.0.0.1, from `from` (another loopback address stands for
+/// another client).
 class RawConnection {
 public:
-    explicit RawConnection(int port) {
+    explicit RawConnection(int port, const char* from = "127.0.0.1") {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd_);
+            throw std::runtime_error(std::string("cannot bind to ") + from);
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -131,6 +169,18 @@ public:
             out.append(buf, static_cast<std::size_t>(n));
         }
         return out;
+    }
+    /// Waits up to `timeoutMs` for data and returns the first that comes ("" on a close).
+    std::string receiveSome(int timeoutMs = 5000) {
+        char buf[4096];
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) return "";
+        const auto n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) {
+            closedByPeer_ = true;
+            return "";
+        }
+        return std::string(buf, static_cast<std::size_t>(n));
     }
     bool closedByPeer() const { return closedByPeer_; }
 

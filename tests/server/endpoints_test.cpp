@@ -59,6 +59,13 @@ TEST_P(Endpoints, AnswerAsTheGameExpects) {
         {true, "/games/Varnholt/forgotpass.php?name=nobody%40example.com", 200, "no"},
         {true, "/newpass.php?name=newpass1*ABCDEFGH1JK00", 200, "no"},
         {true, "/newpass.php?name=newpass1*nonsense", 200, "no"},
+        // Longer than anything an account or a code can be: no match, as the game expects.
+        {true, "/games/Varnholt/login.php?name=Kaiser*secret1secret1s*Varnholt", 200, "no"},
+        {true, "/games/Varnholt/login.php?name=" + std::string(255, 'k') + "*secret1*Varnholt", 200,
+         "no"},
+        {true, "/games/Varnholt/forgotpass.php?name=" + std::string(247, 'k') + "%40e.com", 200,
+         "no"},
+        {true, "/newpass.php?name=newpass1*" + std::string(65, 'A'), 200, "no"},
         // Leaderboard (seeded), upload log and the old test endpoints.
         {false, "/game/leaderboard/scores.php", 200, "1500*3000*4500*6000*7500"},
         {false, "/game/leaderboard/names.php", 200,

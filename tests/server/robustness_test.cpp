@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "client.h"
@@ -17,10 +18,14 @@ class BadInput : public servertest::BackendTest {};
 class Limits : public servertest::BackendTest {};
 class Tls : public servertest::BackendTest {};
 class Shutdown : public servertest::BackendTest {};
+class Framing : public servertest::BackendTest {};
+class AccessLog : public servertest::BackendTest {};
 INSTANTIATE_FOR_EACH_BACKEND(BadInput);
 INSTANTIATE_FOR_EACH_BACKEND(Limits);
 INSTANTIATE_FOR_EACH_BACKEND(Tls);
 INSTANTIATE_FOR_EACH_BACKEND(Shutdown);
+INSTANTIATE_FOR_EACH_BACKEND(Framing);
+INSTANTIATE_FOR_EACH_BACKEND(AccessLog);
 
 /// Everything the server keeps, to show that a refused request changed none of it.
 std::string snapshot(const LiveServer& server) {
@@ -103,6 +108,73 @@ TEST_P(BadInput, IsRefusedWith4xxAndChangesNothing) {
     EXPECT_EQ(c.https("/games/Varnholt/login.php?name=Before*secret1*Varnholt").status, 200);
 }
 
+/// Status codes of the answers in a raw reply, in order.
+std::vector<int> statusesOf(const std::string& reply) {
+    std::vector<int> out;
+    std::size_t at = 0;
+    while (at < reply.size()) {
+        const auto end = reply.find("\r\n\r\n", at);
+        if (end == std::string::npos) break;
+        out.push_back(statusOf(reply.substr(at)));
+        const auto header = reply.substr(at, end - at);
+        const auto length = header.find("Content-Length: ");
+        at = end + 4 + (length == std::string::npos ? 0 : std::stoul(header.substr(length + 16)));
+    }
+    return out;
+}
+TEST_P(Framing, RequestsAreTakenOnlyWhenTheirFramingIsUnambiguous) {
+    LiveServer server(on());
+    const auto before = snapshot(server);
+    // A slot write hidden where a body could be: it must never be carried out.
+    const std::string write =
+        "GET /game/leaderboard/slot1.php?name=Smuggled*Kai*99999 HTTP/1.1\r\nHost: x\r\n"
+        "Connection: close\r\n\r\n";
+    const std::string scores = "GET /game/leaderboard/scores.php HTTP/1.1\r\n";
+    const std::string closing = "Connection: close\r\n\r\n";
+    auto smuggled = [&](const std::string& coding, const std::string& body = "") {
+        return scores + "Host: x\r\nTransfer-Encoding: " + coding + "\r\n\r\n" + body + write;
+    };
+    struct Case {
+        std::string what;
+        std::string bytes;
+        std::vector<int> answers;
+        bool tlsPort = false;
+    };
+    const std::vector<Case> cases{
+        {"a coding other than chunked", smuggled("gzip"), {400}},
+        {"identity", smuggled("identity"), {400}},
+        {"a look-alike of chunked", smuggled("xchunked"), {400}},
+        {"chunked, then another coding", smuggled("chunked, identity"), {400}},
+        {"a chunked body", smuggled("chunked", "0\r\n\r\n"), {400}},
+        {"a body by length", scores + "Host: x\r\nContent-Length: 5\r\n\r\nhello" + write, {400}},
+        {"an empty body by length", scores + "Host: x\r\nContent-Length: 0\r\n" + closing, {200}},
+        {"two Host fields", scores + "Host: a\r\nHost: b\r\n" + closing, {400}},
+        {"no Host in HTTP/1.1", scores + closing, {400}},
+        {"a Host with a space", scores + "Host: a b\r\n" + closing, {400}},
+        {"a Host with a bad port", scores + "Host: a:8x\r\n" + closing, {400}},
+        {"no Host in HTTP/1.0", "GET /game/leaderboard/scores.php HTTP/1.0\r\n\r\n", {200}},
+        {"a name and port", scores + "Host: example.com:8080\r\n" + closing, {200}},
+        {"an IPv6 literal", scores + "Host: [::1]:8080\r\n" + closing, {200}},
+        {"an empty Host", scores + "Host:\r\n" + closing, {200}},
+        {"blank lines before the request", "\r\n\r\n" + scores + "Host: x\r\n" + closing, {200}},
+        {"a bare line feed before it", "\n" + scores + "Host: x\r\n" + closing, {200}},
+        {"two requests in a row",
+         scores + "Host: x\r\n\r\n" + scores + "Host: x\r\n" + closing,
+         {200, 200}},
+        {"plain HTTP on the TLS port", scores + "Host: x\r\n" + closing, {400}, true},
+    };
+    for (const auto& c : cases) {
+        RawConnection conn(c.tlsPort ? server.httpsPort() : server.httpPort());
+        conn.send(c.bytes);
+        const auto reply = conn.receive(3000);
+        EXPECT_EQ(statusesOf(reply), c.answers) << c.what << "\n" << reply;
+        EXPECT_TRUE(conn.closedByPeer()) << c.what;
+        if (c.tlsPort) {
+            EXPECT_NE(reply.find("HTTPS"), std::string::npos) << reply;
+        }
+    }
+    EXPECT_EQ(snapshot(server), before);
+}
 TEST_P(Limits, SlowAndIdleConnectionsAreClosed) {
     LiveServer server(on(testsupport::withArgs(
         {"--read-timeout", "1", "--idle-timeout", "1", "--max-connections", "3"})));
@@ -138,6 +210,80 @@ TEST_P(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
     EXPECT_EQ(statusOf(held[0]->receive(2000)), 200);
 }
 
+TEST_P(Limits, AClientAtItsShareLeavesEveryOtherClientServed) {
+    LiveServer server(
+        testsupport::withArgs({"--max-client-connections", "3", "--first-byte-timeout", "30",
+                               "--idle-timeout", "30", "--read-timeout", "30"}));
+    const std::string request =
+        "GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(
+            std::make_unique<RawConnection>(i == 0 ? server.httpsPort() : server.httpPort()));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Its next connection is closed at once, on either port ...
+    RawConnection surplus(server.httpPort());
+    surplus.send(request);
+    EXPECT_EQ(surplus.receive(2000), "");
+    EXPECT_TRUE(surplus.closedByPeer());
+    EXPECT_FALSE(Client(server).https("/games/Varnholt/shootout_plexa_newbox.php").error.empty());
+    // ... while other addresses are served on both.
+    RawConnection other(server.httpPort(), "127.0.0.2");
+    other.send(request);
+    EXPECT_EQ(statusOf(other.receive(2000)), 200);
+    EXPECT_EQ(
+        Client(server)
+            .https("/games/Varnholt/shootout_plexa_newbox.php", servertest::sentFrom("127.0.0.3"))
+            .body,
+        "yes");
+    // The held connections still work, and each one given back makes room again.
+    held[1]->send(request);
+    EXPECT_EQ(statusOf(held[1]->receive(2000)), 200);
+    held.erase(held.begin() + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RawConnection again(server.httpPort());
+    again.send(request);
+    EXPECT_EQ(statusOf(again.receive(2000)), 200);
+}
+
+TEST_P(Limits, ANewConnectionHasAShortDeadlineForItsFirstByte) {
+    LiveServer server(on(testsupport::withArgs(
+        {"--first-byte-timeout", "1", "--idle-timeout", "30", "--read-timeout", "30"})));
+    RawConnection silentHttp(server.httpPort());
+    RawConnection silentHttps(server.httpsPort());
+    RawConnection stalledHandshake(server.httpsPort());
+    stalledHandshake.send(std::string("\x16\x03\x01\x00\xc8", 5));  // a record that never ends
+    RawConnection served(server.httpPort());
+    served.send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    for (auto* conn : {&silentHttp, &silentHttps, &stalledHandshake}) {
+        EXPECT_EQ(conn->receive(8000), "");
+        EXPECT_TRUE(conn->closedByPeer());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    // Once a request has come, the connection may idle for the idle timeout.
+    EXPECT_EQ(statusOf(served.receive(1500)), 200);
+    EXPECT_FALSE(served.closedByPeer());
+}
+TEST_P(AccessLog, EveryAnswerTheClientHasIsInTheLogAfterAKill) {
+    LiveServer server(on());
+    RawConnection conn(server.httpPort());
+    constexpr int requests = 50;
+    for (int i = 0; i < requests; ++i) {
+        conn.send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n\r\n");
+        std::string reply;
+        while (reply.find("7500") == std::string::npos) {
+            const auto more = conn.receiveSome();
+            ASSERT_FALSE(more.empty()) << "no whole answer";
+            reply += more;
+        }
+    }
+    ASSERT_EQ(server.kill(), 128 + SIGKILL);
+    const auto log = testsupport::readFile(server.dataDir() / "access.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), requests);
+    EXPECT_NE(log.find(" GET \"/game/leaderboard/scores.php\" 200 24 "), std::string::npos) << log;
+}
 TEST_P(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
     LiveServer server(on());
     ASSERT_TRUE(std::filesystem::exists(server.certificate()));
@@ -154,10 +300,69 @@ TEST_P(Tls, TheGeneratedCertificateIsTrustedForLocalhostAndLoopback) {
     // The key is for the server's eyes only.
     const auto perms = std::filesystem::status(server.dataDir() / "tls" / "key.pem").permissions();
     EXPECT_EQ(perms & std::filesystem::perms::others_read, std::filesystem::perms::none);
-    // Plain HTTP on the TLS port gets no answer the game could read as success.
-    RawConnection plain(server.httpsPort());
-    plain.send("GET /games/Varnholt/shootout.php HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_NE(statusOf(plain.receive(3000)), 200);
+}
+
+bool succeeds(const std::string& command) { return servertest::shell(command).first == 0; }
+
+TEST_P(Tls, TheCertificateIsALeafThatVouchesForNothingElse) {
+    LiveServer server(on());
+    const auto cert = server.dataDir() / "tls" / "cert.pem",
+               key = server.dataDir() / "tls" / "key.pem";
+    const auto [status, described] =
+        servertest::shell("openssl x509 -in '" + cert.string() + "' -noout -text");
+    ASSERT_EQ(status, 0) << described;
+    EXPECT_NE(described.find("CA:FALSE"), std::string::npos) << described;
+    EXPECT_NE(described.find("TLS Web Server Authentication"), std::string::npos);
+    EXPECT_EQ(described.find("Certificate Sign"), std::string::npos);
+    EXPECT_NE(described.find("DNS:localhost, IP Address:127.0.0.1, IP Address:0:0:0:0:0:0:0:1"),
+              std::string::npos);
+    // Whoever holds the server's key cannot make a certificate for another host that a client
+    // trusting this file would take.
+    testsupport::TempDir scratch;
+    const auto other = (scratch.path() / "other").string();
+    ASSERT_TRUE(
+        succeeds("openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj "
+                 "/CN=bank.example -keyout '" +
+                 other + ".key' -out '" + other + ".csr'"));
+    ASSERT_TRUE(succeeds("openssl x509 -req -in '" + other + ".csr' -CA '" + cert.string() +
+                         "' -CAkey '" + key.string() + "' -set_serial 7 -days 1 -out '" + other +
+                         ".pem'"));
+    EXPECT_TRUE(succeeds("openssl verify -CAfile '" + cert.string() + "' '" + cert.string() + "'"));
+    EXPECT_FALSE(succeeds("openssl verify -CAfile '" + cert.string() + "' '" + other + ".pem'"));
+}
+
+TEST_P(Tls, ACertificateMadeAsItsOwnAuthorityIsMadeAgain) {
+    testsupport::TempDir dir;
+    const auto tls = dir.path() / "data" / "tls";
+    std::filesystem::create_directories(tls);
+    ASSERT_TRUE(succeeds(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 "
+        "-subj '/O=varnholt-server/CN=localhost' -addext basicConstraints=critical,CA:TRUE "
+        "-keyout '" +
+        (tls / "key.pem").string() + "' -out '" + (tls / "cert.pem").string() + "'"));
+    const auto old = testsupport::readFile(tls / "cert.pem");
+    LiveServer server(on(testsupport::inDataDir(dir.path() / "data")));
+    EXPECT_NE(testsupport::readFile(tls / "cert.pem"), old);
+    EXPECT_FALSE(succeeds("openssl x509 -in '" + (tls / "cert.pem").string() +
+                          "' -noout -text | grep -q CA:TRUE"));
+    EXPECT_EQ(Client(server).https("/games/Varnholt/shootout_plexa_newbox.php").body, "yes");
+}
+
+TEST_P(Tls, OnlyForwardSecretAuthenticatedCiphersAreSpoken) {
+    LiveServer server(on());
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"ECDHE-ECDSA-AES128-GCM-SHA256", true},
+        {"ECDHE-ECDSA-AES256-GCM-SHA384", true},
+        {"ECDHE-ECDSA-CHACHA20-POLY1305", true},
+        {"ECDHE-ECDSA-AES128-SHA", false},  // CBC
+        {"ECDHE-ECDSA-AES256-SHA384", false},
+        {"ECDHE-ECDSA-AES128-CCM", false},  // AEAD, but outside the profile
+    };
+    for (const auto& [cipher, spoken] : cases) {
+        const auto reply = Client(server).https("/games/Varnholt/shootout_plexa_newbox.php",
+                                                servertest::offering(cipher));
+        EXPECT_EQ(reply.body == "yes", spoken) << cipher << ": " << reply.error;
+    }
 }
 
 TEST_P(Shutdown, AnswersTheRequestInFlightThenExits) {

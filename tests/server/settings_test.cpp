@@ -1,7 +1,9 @@
 // Where the server takes its settings from: flags first, then VARNHOLT_SERVER_* variables,
 // then the defaults; and a certificate of the operator's own instead of the generated one.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "client.h"
@@ -53,6 +55,8 @@ TEST_P(Settings, BadValuesStopTheStartWithAMessage) {
         {{"--tls-cert", "/nonexistent.pem"}, "--tls-key"},
         {{"--tls-cert", "/nonexistent.pem", "--tls-key", "/nonexistent-key.pem"},
          "/nonexistent.pem"},
+        {{"--bind", "999.1.1.1"}, "--bind 999.1.1.1 is not an IPv4 or IPv6 address"},
+        {{"--bind", "192.0.2.1"}, "bind 192.0.2.1:0: "},  // not an address of this machine
     };
     for (const auto& [args, message] : cases) {
         try {
@@ -62,6 +66,51 @@ TEST_P(Settings, BadValuesStopTheStartWithAMessage) {
             EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
         }
     }
+}
+
+TEST_P(Settings, APortInUseIsNamedWithItsAddress) {
+    LiveServer first(on());
+    try {
+        LiveServer second(
+            on(testsupport::withArgs({"--https-port", std::to_string(first.httpsPort())})));
+        ADD_FAILURE() << "two servers on one port";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      "varnholt-server: bind 127.0.0.1:" + std::to_string(first.httpsPort()) +
+                      ": Address already in use\n"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(LocalServerScript, SaysAtOnceWhyItsServerStopped) {
+    // Something else holds the port: a listener that never answers.
+    const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(taken, 4), 0);
+    socklen_t size = sizeof addr;
+    ::getsockname(taken, reinterpret_cast<sockaddr*>(&addr), &size);
+    const auto port = std::to_string(ntohs(addr.sin_port));
+    testsupport::TempDir dir;
+    const auto err = dir.path() / "stderr";
+    const auto command =
+        "VARNHOLT_SERVER_DATA_DIR='" + (dir.path() / "data").string() +
+        "' VARNHOLT_SERVER_HTTPS_PORT=" + port + " VARNHOLT_SERVER_HTTP_PORT=0 " +
+        "VARNHOLT_SERVER_CONTENT_DIR='" + LiveServer::sharedContent(VARNHOLT_SERVER_BIN).string() +
+        "' VARNHOLT_SERVER_BIN='" + VARNHOLT_SERVER_BIN + "' timeout 60 '" + VARNHOLT_SOURCE_DIR +
+        "/scripts/local-server' >/dev/null 2>'" + err.string() + "'";
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    ::close(taken);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const auto said = testsupport::readFile(err);
+    EXPECT_NE(said.find("stopped at once"), std::string::npos) << said;
+    EXPECT_NE(said.find("bind 127.0.0.1:" + port + ": Address already in use"), std::string::npos)
+        << said;
 }
 
 TEST_P(Settings, AGivenCertificateIsUsedInsteadOfAGeneratedOne) {

@@ -117,6 +117,15 @@ public:
     int httpPort() const { return httpPort_; }
     /// The certificate the server made (or was given), for the client's trust store.
     const std::filesystem::path& certificate() const { return certificate_; }
+    /// The variables that point a game run by the shell at this server and make
+    /// it trust the server's certificate ("NAME=value", the value quoted for the shell).
+    std::vector<std::string> gameEnvironment() const {
+        std::string ca = "'";
+        for (char c : certificate_.string())
+            ca += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return {"VARNHOLT_HTTPS_BASE=" + httpsUrl_, "VARNHOLT_HTTP_BASE=" + httpUrl_,
+                "VARNHOLT_CA_FILE=" + ca + "'"};
+    }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     /// The --database URL it was started with; empty for the data folder's SQLite file.
     const std::string& database() const { return options_.database; }

@@ -1,0 +1,214 @@
+// The menus in the real game against a live varnholt-server: options that last
+// from one run to the next and the music they choose, the character choice that
+// names the player in the level, the server's information page, the offline
+// menu, and every screen reached and left with the pointer, the keyboard and a
+// controller.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "support/live_server.h"
+#include "support/run_game.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr const char* kInfoText = "Spring tournament*starts Monday.\nGood luck!";
+
+struct Menus : ::testing::Test {
+    testsupport::LiveServer server{testsupport::withArgs({"--info-text", kInfoText})};
+    TempDir dir;
+
+    RunResult play(const std::string& script) {
+        return runScript(dir, script, {}, server.gameEnvironment());
+    }
+    std::filesystem::path saveFile() const { return dir.path() / "data" / "Varnholt.data"; }
+    std::string save() {
+        return runProgram(VARNHOLT_BIN, {"save", "show", saveFile().string()}).out;
+    }
+
+    std::string get(const std::string& pathAndQuery) {
+        return runProgram("curl", {"-s", "--cacert", server.certificate().string(),
+                                   server.httpsUrl() + pathAndQuery})
+            .out;
+    }
+    /// An account on the server, signed in on the device: the game boots to the menu.
+    void signedIn(int quality = 1, const std::string& music = "0") {
+        ASSERT_EQ(get("/register.php?name=ann%40mail.com*annie*secret1*Female*13-27*0*Varnholt"),
+                  "ok");
+        std::string reply = get("/games/Varnholt/login.php?name=annie*secret1*Varnholt");
+        std::string id = reply.substr(0, reply.find('*'));
+        ASSERT_FALSE(id.empty()) << reply;
+        std::filesystem::create_directories(saveFile().parent_path());
+        auto r = runProgram(VARNHOLT_BIN,
+                            {"save", "write", saveFile().string(), "--id", id, "--name", "annie",
+                             "--music", music, "--quality", std::to_string(quality)});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+};
+
+constexpr const char* kToMenu = "until Menu 300\nframes 2\n";
+
+TEST_F(Menus, OptionsLastIntoTheNextRunAndTheChosenGroupPlays) {
+    signedIn();
+    auto first = play(std::string(kToMenu) + R"(
+        expect SceneHandler.SceneHandler.musicType "0"
+        click OptionsButton
+        frames 1
+        slide SoundEffects 0.3
+        slide MusicVolume 0.55
+        select MusicPreference 2
+        click Q4
+        frames 2
+        expect SceneHandler.SceneHandler.soundEffect 0.3
+        expect SceneHandler.SceneHandler.Music 0.55
+        expect SceneHandler.SceneHandler.musicType "2"
+        expect SceneHandler.SceneHandler.qualityLev 3
+        click OptionsClose
+        frames 1
+        expect-hidden Options
+    )");
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::string saved = save();
+    EXPECT_NE(saved.find("quality: 3\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("accountMusic: \"2\"\n"), std::string::npos) << saved;
+
+    auto second = play(std::string(kToMenu) + R"(
+        frames 30
+        expect SceneHandler.SceneHandler.musicType "2"
+        expect SceneHandler.SceneHandler.qualityLev 3
+        print SceneHandler.AudioSource.clips
+        print SceneHandler.MusicHandler
+    )");
+    ASSERT_EQ(second.status, 0) << second.err;
+    // What plays (the first line printed) is one of the five tracks of the chosen
+    // group, slots 6 to 10.
+    std::istringstream printedLines(second.out);
+    std::string playing;
+    std::getline(printedLines, playing);
+    std::set<std::string> group;
+    for (std::string line; std::getline(printedLines, line);)
+        for (int slot = 6; slot <= 10; ++slot)
+            if (line.rfind(fmt::format("mu{}: ", slot), 0) == 0)
+                group.insert(line.substr(line.find(' ') + 1));
+    ASSERT_EQ(group.size(), 5u) << second.out;
+    bool fromGroup = false;
+    for (const std::string& track : group) fromGroup = fromGroup || playing == "[" + track + "]";
+    EXPECT_TRUE(fromGroup) << "playing " << playing << "\n" << second.out;
+}
+
+TEST_F(Menus, TheChosenCharacterNamesThePlayerInTheLevel) {
+    signedIn();
+    auto r = play(std::string(kToMenu) + R"(
+        click CharactersButton
+        until "Character Selection" 10
+        frames 1
+        click Char3Button
+        frames 2
+        expect SceneHandler.SceneHandler.charNum 3
+        expect "Character Name 3".Text.text "Cato"
+        click PlayButton
+        until City 10
+        frames 3
+        expect SceneRemover.SceneRemover.currentName "Character Name 3"
+        expect "Character Name 3".Text.text "Cato"
+    )");
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Menus, TheInformationScreenShowsTheServersPage) {
+    signedIn();
+    auto r = play(std::string(kToMenu) + R"(
+        click InformationButton
+        until Information 10
+        settle
+        expect InfoText.Text.text "Spring tournament*starts Monday.\nGood luck!"
+        click BackButton
+        until Menu 10
+    )");
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+TEST(MenusOffline, WithoutServersTheMenuHidesTheMusicChoice) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "data");
+    ASSERT_EQ(
+        runProgram(VARNHOLT_BIN, {"save", "write", (dir.path() / "data" / "Varnholt.data").string(),
+                                  "--id", "A1", "--name", "annie", "--music", "3"})
+            .status,
+        0);
+    auto r = runScript(
+        dir, R"(
+        until NoConnection 60
+        settle
+        click PlayOffline
+        until Menu 10
+        frames 2
+        click OptionsButton
+        frames 1
+        expect-hidden MusicSelector
+        expect SceneHandler.ServerCommand.offlineMode true
+    )",
+        {}, {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1", "VARNHOLT_HTTP_BASE=http://127.0.0.1:1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Menus, EveryScreenIsReachedAndLeftWithThePointerTheKeyboardAndAController) {
+    signedIn();
+    auto r = play(std::string(kToMenu) + R"(
+        # A controller: the d-pad finds Characters, A opens it, B goes back.
+        pad down
+        pad down
+        pad a
+        until "Character Selection" 10
+        frames 1
+        pad b
+        until Menu 10
+        frames 1
+        # The keyboard: Tab to How to play, Enter, Escape back.
+        press Tab
+        press Tab
+        press Tab
+        press Enter
+        until HowToPlay 10
+        frames 1
+        press Escape
+        until Menu 10
+        frames 1
+        # The pointer: a tap on Information and on its Back button.
+        touch 1 130 34 began
+        touch 1 130 34 ended
+        until Information 10
+        frames 1
+        touch 1 80 36 began
+        touch 1 80 36 ended
+        until Menu 10
+        frames 1
+        # The panels: the options with the keyboard, the credits with a controller.
+        press Tab
+        press Tab
+        press Tab
+        press Tab
+        press Tab
+        press Enter
+        frames 1
+        expect-shown Options
+        press Escape
+        frames 1
+        expect-hidden Options
+        pad right
+        pad right
+        pad a
+        frames 1
+        expect-shown Credits
+        pad b
+        frames 1
+        expect-hidden Credits
+    )");
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+}
+
+}  // namespace
