@@ -79,14 +79,8 @@ glm::vec4 builtinColor(std::string_view name, int member) {
         case 'B':
             return name.starts_with("Ban") ? glm::vec4{0.5f + shade, 0.5f + shade, 0.55f, 1.0f}
                                            : glm::vec4{0.25f, 0.35f, 0.75f + shade / 2, 1.0f};
-        case 'c': {
-            // One shirt colour per character.
-            static constexpr glm::vec4 kShirts[8] = {
-                {0.75f, 0.3f, 0.28f, 1}, {0.3f, 0.5f, 0.75f, 1}, {0.4f, 0.65f, 0.35f, 1},
-                {0.8f, 0.65f, 0.3f, 1},  {0.55f, 0.4f, 0.7f, 1}, {0.3f, 0.65f, 0.65f, 1},
-                {0.7f, 0.45f, 0.6f, 1},  {0.6f, 0.6f, 0.62f, 1}};
-            return kShirts[(name.back() - '1') & 7];
-        }
+        case 'c':
+            return {0.85f, 0.65f - shade / 2, 0.5f, 1.0f};
         case 'H':
             return {0.35f + shade / 2, 0.22f, 0.12f, 1.0f};
         default:
@@ -96,17 +90,6 @@ glm::vec4 builtinColor(std::string_view name, int member) {
 
 SC::MaterialRef builtinMaterial(std::string_view name, glm::vec4 color) {
     auto material = std::make_shared<engine::Material>(std::string(name));
-    if (name.starts_with("chat")) {
-        // Laid out as the downloaded skins are, so the figures wear clothes: a
-        // shirt of the material's colour over a belt over dark trousers.
-        material->mainTexture = std::make_shared<engine::Texture>(4, 16, builtinName(name));
-        const glm::vec4 belt{0.25f, 0.17f, 0.1f, 1.0f};
-        const glm::vec4 trousers{color.x * 0.35f, color.y * 0.35f, color.z * 0.4f, 1.0f};
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 4; ++x)
-                material->mainTexture->setPixel(x, y, y < 7 ? color : y < 9 ? belt : trousers);
-        return material;
-    }
     material->mainTexture = engine::Texture::solid(color, 8, 8, builtinName(name));
     return material;
 }
@@ -482,6 +465,15 @@ ServerCommand::MaterialRef ServerCommand::sharedMaterial(std::string_view name) 
     for (const NamedMaterial& m : kNamedMaterials)
         if (m.name == name) return this->*m.member;
     return nullptr;
+}
+
+bool ServerCommand::setSharedMaterial(std::string_view name, MaterialRef material) {
+    for (const NamedMaterial& m : kNamedMaterials)
+        if (m.name == name) {
+            this->*m.member = std::move(material);
+            return true;
+        }
+    return false;
 }
 
 void ServerCommand::showOnOwnMaterial(engine::Renderer& renderer, std::string_view name) const {

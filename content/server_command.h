@@ -123,6 +123,9 @@ class ServerCommand : public engine::Behaviour {
     /// for scenes that build models which show downloaded images; null for a name
     /// that is none of them.
     MaterialRef sharedMaterial(std::string_view name) const;
+    /// Sets the shared material of that name, as a scene value; false for a
+    /// name that is none of them.
+    bool setSharedMaterial(std::string_view name, MaterialRef material);
     /// Shows the shared material `name` on this renderer only: the renderer's
     /// own material takes the shared one's main texture, so its neighbours keep
     /// theirs. Nothing changes for a name that is none of them.

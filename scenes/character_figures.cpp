@@ -41,33 +41,41 @@ constexpr std::array<const char*, 3> kBeards{"", "B", "F"};
 /// The hair pieces' suffixes, pieces 1 to 3: crop, long hair, crest.
 constexpr std::array<const char*, 3> kHairPieces{"H", "H2", "H3"};
 
-/// A character's look before the server's lists reach it: the value codes of
-/// its build, beard and hair, and the colours that no download changes.
-struct Look {
+/// A character as the game knows it before the server names and dresses it: its
+/// name, the value codes of its build, beard and hair, and its colours. The
+/// coat and trousers make its built-in skin; skin and whiskers no download changes.
+struct Character {
+    const char* name;
     int build, beard, hair;
+    glm::vec4 coat, trousers;
     glm::vec4 skin;      ///< face and hands
-    glm::vec4 whiskers;  ///< beard and brows
+    glm::vec4 whiskers;  ///< beard, brows and the built-in hair
 };
 // clang-format off
-constexpr std::array<Look, 9> kLooks{{
-    //  build beard hair  skin                          whiskers
-    {1, 1, 2, {0.96f, 0.80f, 0.69f, 1.0f}, {0.25f, 0.16f, 0.10f, 1.0f}},
-    {2, 2, 3, {0.85f, 0.64f, 0.48f, 1.0f}, {0.42f, 0.26f, 0.12f, 1.0f}},
-    {3, 3, 4, {0.62f, 0.42f, 0.28f, 1.0f}, {0.66f, 0.50f, 0.28f, 1.0f}},
-    {2, 1, 1, {0.40f, 0.26f, 0.17f, 1.0f}, {0.14f, 0.10f, 0.08f, 1.0f}},
-    {1, 2, 2, {0.96f, 0.80f, 0.69f, 1.0f}, {0.80f, 0.80f, 0.78f, 1.0f}},
-    {3, 3, 3, {0.85f, 0.64f, 0.48f, 1.0f}, {0.18f, 0.18f, 0.20f, 1.0f}},
-    {2, 1, 4, {0.62f, 0.42f, 0.28f, 1.0f}, {0.30f, 0.18f, 0.10f, 1.0f}},
-    {1, 2, 2, {0.40f, 0.26f, 0.17f, 1.0f}, {0.10f, 0.08f, 0.07f, 1.0f}},
-    {2, 3, 3, {0.92f, 0.74f, 0.60f, 1.0f}, {0.85f, 0.70f, 0.25f, 1.0f}},
+constexpr std::array<Character, 9> kCharacters{{
+    //name     build beard hair  coat                     trousers                 skin                          whiskers
+    {"Aldo",   1, 1, 2, {0.35f, 0.6f, 0.9f, 1},  {0.2f, 0.22f, 0.3f, 1},  {0.96f, 0.80f, 0.69f, 1.0f}, {0.25f, 0.16f, 0.10f, 1.0f}},
+    {"Brynn",  2, 2, 3, {0.85f, 0.3f, 0.3f, 1},  {0.25f, 0.2f, 0.2f, 1},  {0.85f, 0.64f, 0.48f, 1.0f}, {0.42f, 0.26f, 0.12f, 1.0f}},
+    {"Cato",   3, 3, 4, {0.3f, 0.7f, 0.45f, 1},  {0.22f, 0.25f, 0.2f, 1}, {0.62f, 0.42f, 0.28f, 1.0f}, {0.66f, 0.50f, 0.28f, 1.0f}},
+    {"Dagny",  2, 1, 1, {0.9f, 0.7f, 0.25f, 1},  {0.3f, 0.25f, 0.18f, 1}, {0.40f, 0.26f, 0.17f, 1.0f}, {0.14f, 0.10f, 0.08f, 1.0f}},
+    {"Eskil",  1, 2, 2, {0.55f, 0.4f, 0.8f, 1},  {0.2f, 0.18f, 0.28f, 1}, {0.96f, 0.80f, 0.69f, 1.0f}, {0.80f, 0.80f, 0.78f, 1.0f}},
+    {"Freya",  3, 3, 3, {0.9f, 0.5f, 0.7f, 1},   {0.28f, 0.2f, 0.26f, 1}, {0.85f, 0.64f, 0.48f, 1.0f}, {0.18f, 0.18f, 0.20f, 1.0f}},
+    {"Gunnar", 2, 1, 4, {0.5f, 0.55f, 0.58f, 1}, {0.18f, 0.2f, 0.22f, 1}, {0.62f, 0.42f, 0.28f, 1.0f}, {0.30f, 0.18f, 0.10f, 1.0f}},
+    {"Hedda",  1, 2, 2, {0.25f, 0.75f, 0.8f, 1}, {0.18f, 0.24f, 0.28f, 1},{0.40f, 0.26f, 0.17f, 1.0f}, {0.10f, 0.08f, 0.07f, 1.0f}},
+    // The ninth, special one wears a skin of its own: no download replaces it.
+    {"Ivar",   2, 3, 3, {0.12f, 0.12f, 0.14f, 1},{0.45f, 0.08f, 0.1f, 1}, {0.92f, 0.74f, 0.60f, 1.0f}, {0.85f, 0.70f, 0.25f, 1.0f}},
 }};
 // clang-format on
+
+const Character& character(int number) {
+    return kCharacters[std::size_t(std::clamp(number, 1, 9) - 1)];
+}
 
 // Regions of a skin image: the shirt above, the belt across the middle, the
 // trousers below (so a skin reads as clothes however it is drawn).
 constexpr glm::vec4 kShirt{0.0f, 0.0f, 1.0f, 0.47f};
 constexpr glm::vec4 kSleeve{0.0f, 0.0f, 0.25f, 0.47f};
-constexpr glm::vec4 kBelt{0.3f, 0.47f, 0.7f, 0.53f};
+constexpr glm::vec4 kBeltRegion{0.3f, 0.47f, 0.7f, 0.53f};
 constexpr glm::vec4 kBackTrouser{0.0f, 0.53f, 0.5f, 1.0f};
 constexpr glm::vec4 kFrontTrouser{0.5f, 0.53f, 1.0f, 1.0f};
 
@@ -83,9 +91,9 @@ constexpr glm::vec4 kShoes{0.16f, 0.12f, 0.10f, 1.0f};
 constexpr glm::vec4 kEyes{0.08f, 0.07f, 0.08f, 1.0f};
 constexpr glm::vec4 kGold{0.95f, 0.78f, 0.25f, 1.0f};
 
-// The ninth character wears a skin of its own: no download replaces it.
-constexpr glm::vec4 kSpecialCoat{0.12f, 0.10f, 0.16f, 1.0f};
-constexpr glm::vec4 kSpecialTrim{0.90f, 0.72f, 0.22f, 1.0f};
+constexpr glm::vec4 kBeltColour{0.25f, 0.17f, 0.1f, 1.0f};
+// The ninth character's own skin has a golden belt and silver hair.
+constexpr glm::vec4 kSpecialBelt{0.90f, 0.72f, 0.22f, 1.0f};
 constexpr glm::vec4 kSpecialHair{0.82f, 0.84f, 0.88f, 1.0f};
 
 // ---- parts ---------------------------------------------------------------------------------
@@ -127,7 +135,7 @@ std::shared_ptr<engine::Mesh> mesh(std::string name, std::vector<Part> parts) {
 }
 
 // An arm (far or near) hanging from the shoulder with its hand.
-void addArm(std::vector<Part>& parts, const Build& b, const Look& look, bool near) {
+void addArm(std::vector<Part>& parts, const Build& b, const Character& look, bool near) {
     const float x = near ? 0.03f : -0.03f;
     const float depth = near ? 8.0f : 0.0f;
     const Limb which = near ? Limb::FrontArm : Limb::BackArm;
@@ -159,7 +167,7 @@ void addLeg(std::vector<Part>& parts, const Build& b, bool near) {
 
 /// The body of one build with one beard style: clothes from the skin, face and
 /// hands in the character's own colours.
-std::shared_ptr<engine::Mesh> bodyMesh(const Build& b, int beard, const Look& look) {
+std::shared_ptr<engine::Mesh> bodyMesh(const Build& b, int beard, const Character& look) {
     const float h = b.head;
     std::vector<Part> parts;
     addArm(parts, b, look, false);
@@ -172,7 +180,8 @@ std::shared_ptr<engine::Mesh> bodyMesh(const Build& b, int beard, const Look& lo
             piece({b.torso * 0.5f - 0.1f, 0.04f}, {0.22f + b.belly, 0.46f}, 3.2f, Shape::Ellipse),
             kShirt));
     // The belt goes round under the belly.
-    parts.push_back(clothed(piece({0.0f, kHip + 0.02f}, {b.torso + 0.01f, 0.07f}, 3.1f), kBelt));
+    parts.push_back(
+        clothed(piece({0.0f, kHip + 0.02f}, {b.torso + 0.01f, 0.07f}, 3.1f), kBeltRegion));
 
     parts.push_back(
         plain(piece({0.02f, kHeadY}, {0.32f * h, 0.36f * h}, 5.0f, Shape::Ellipse), look.skin));
@@ -241,9 +250,9 @@ std::shared_ptr<engine::Mesh> chainMesh(const std::string& name) {
     return mesh(name, std::move(parts));
 }
 
-/// A skin of the model's own, laid out as the downloaded ones are: a top over a
-/// band (the belt) over a bottom.
-std::shared_ptr<engine::Material> ownMaterial(const std::string& name, glm::vec4 top,
+/// A skin laid out as the downloaded ones are: a top over a band (the belt) over
+/// a bottom.
+std::shared_ptr<engine::Material> paintedSkin(const std::string& name, glm::vec4 top,
                                               glm::vec4 band, glm::vec4 bottom) {
     auto m = std::make_shared<engine::Material>(name);
     m->mainTexture = std::make_shared<engine::Texture>(4, 16, "builtin:" + name);
@@ -254,11 +263,11 @@ std::shared_ptr<engine::Material> ownMaterial(const std::string& name, glm::vec4
 }
 
 /// The content store's shared material `name` (so downloads reach the model at
-/// once), or one of the model's own where there is no store.
+/// once), or `own` where there is no store.
 std::shared_ptr<engine::Material> contentOr(engine::World& w, const std::string& name,
-                                            glm::vec4 colour) {
+                                            std::shared_ptr<engine::Material> own) {
     if (auto shared = contentMaterial(w, name)) return shared;
-    return ownMaterial(name, colour, colour, colour);
+    return own;
 }
 
 engine::SkinnedMeshRenderer& skinned(engine::GameObject& o, std::shared_ptr<engine::Mesh> m,
@@ -272,26 +281,63 @@ engine::SkinnedMeshRenderer& skinned(engine::GameObject& o, std::shared_ptr<engi
 
 }  // namespace
 
-engine::GameObject& makeCharacterModel(engine::World& world, int character, const std::string& name,
-                                       engine::GameObject* parent) {
-    const int index = std::clamp(character, 1, 9) - 1;
-    const Look& look = kLooks[std::size_t(index)];
-    const bool special = character == 9;
-    const std::string number = std::to_string(character);
+const char* characterName(int number) { return character(number).name; }
+glm::vec4 characterColour(int number) { return character(number).coat; }
+
+std::shared_ptr<engine::Material> builtInSkin(int number) {
+    const Character& c = character(number);
+    if (number == 9) return paintedSkin("Special Skin", c.coat, kSpecialBelt, c.trousers);
+    return paintedSkin("chat" + std::to_string(number), c.coat, kBeltColour, c.trousers);
+}
+
+std::shared_ptr<engine::Material> builtInHair(int number) {
+    const glm::vec4 hair = number == 9 ? kSpecialHair : character(number).whiskers;
+    return paintedSkin(number == 9 ? "Special Hair" : "Hai" + std::to_string(number), hair, hair,
+                       hair);
+}
+
+std::shared_ptr<engine::Texture> builtInPortrait(int number) {
+    // Head and shoulders on the coat's colour, drawn at 24 x 24.
+    const Character& c = character(number);
+    constexpr int kSize = 24;
+    auto t = std::make_shared<engine::Texture>(kSize, kSize,
+                                               "builtin:portrait" + std::to_string(number));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float fx = float(x) + 0.5f - 12.0f, fy = float(y) + 0.5f;
+            const bool head = fx * fx + (fy - 10.0f) * (fy - 10.0f) < 36.0f;
+            const bool hair = head && fy < 7.0f;
+            const bool shoulders = fx * fx / 100.0f + (fy - 25.0f) * (fy - 25.0f) / 64.0f < 1.0f;
+            t->setPixel(x, y,
+                        hair        ? c.whiskers
+                        : head      ? c.skin
+                        : shoulders ? c.coat
+                                    : shade(c.coat, 0.45f));
+        }
+    return t;
+}
+
+engine::GameObject& makeCharacterModel(engine::World& world, int number, const std::string& name,
+                                       glm::vec3 at, float scale, engine::GameObject* parent) {
+    const Character& look = character(number);
+    const int index = std::clamp(number, 1, 9) - 1;
+    // The ninth's skin and hair are its own; the others' are the downloads.
+    const bool special = index == 8;
+    const std::string n = std::to_string(index + 1);
 
     engine::GameObject& model = world.createObject(name, parent);
+    model.transform().localPosition = at;
+    model.transform().localScale = glm::vec3(scale);
     auto& body = skinned(model, nullptr, nullptr);
     body.sharedMaterial =
-        special ? ownMaterial("Special Skin", kSpecialCoat, kSpecialTrim, shade(kSpecialCoat, 0.6f))
-                : contentOr(world, "chat" + number, {0.6f, 0.6f, 0.65f, 1.0f});
+        special ? builtInSkin(9) : contentOr(world, "chat" + n, builtInSkin(index + 1));
     auto& sizes = model.addComponent<CharacterSizeHandler>();
     sizes.slotNum = index;
     auto& texture = model.addComponent<PlayerTexture>();
-    texture.charNum = character;
+    texture.charNum = index + 1;
     texture.m = body.sharedMaterial;
 
-    auto hair = special ? ownMaterial("Special Hair", kSpecialHair, kSpecialHair, kSpecialHair)
-                        : contentOr(world, "Hai" + number, {0.35f, 0.22f, 0.12f, 1.0f});
+    auto hair = special ? builtInHair(9) : contentOr(world, "Hai" + n, builtInHair(index + 1));
     auto gold = std::make_shared<engine::Material>("Gold");
     for (std::size_t b = 0; b < kBuilds.size(); ++b) {
         const auto& fields = CharacterSizeHandler::kBuilds[b];
@@ -323,6 +369,8 @@ engine::GameObject& makeCharacterModel(engine::World& world, int character, cons
     }
     // The built-in look is the one the server's lists would give with these codes.
     sizes.showCodes(look.build, look.beard, look.hair);
+    // Shown when chosen.
+    model.setActive(false);
     return model;
 }
 

@@ -36,15 +36,6 @@ void registerInformation(engine::World& world);         // "Information"
 /// and the registration's).
 const std::vector<std::string>& menuMusicGroups();
 
-/// Character `number`'s (1 to 9) built-in name, and the colour of its coat.
-const char* characterName(int number);
-glm::vec4 characterColour(int number);
-
-/// A plain figure of character `number` (1 to 9), hidden, at `at` in the world:
-/// what the character choice shows for each character.
-engine::GameObject& makeCharacterModel(engine::World& world, int number, const std::string& name,
-                                       glm::vec3 at, float scale);
-
 /// Adds the download progress bar and its caption to the scene being built
 /// ("LoadingAssets"); the progress text itself is the loading screen's label.
 void addLoadingAssetsVisuals(engine::World& world);

@@ -5,6 +5,7 @@
 
 #include "city_fixture.h"
 #include "content/banners.h"
+#include "content/server_command.h"
 #include "enemies/ai.h"
 #include "enemies/difficulty.h"
 #include "enemies/falling.h"
@@ -18,6 +19,9 @@ namespace {
 struct CityLevel : CityTest {
     void level() {
         sceneHandler();
+        // No servers here: as after the menu's "play offline", the name labels'
+        // connection tests ask nothing, so no failure keeps the downloaded looks off.
+        world.find("SceneHandler")->require<game::ServerCommand>().offlineMode = true;
         game::registerCityScene(world);
         world.switchSceneNow("City");
     }

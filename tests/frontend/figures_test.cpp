@@ -57,13 +57,14 @@ TEST_F(FigureTest, EachCharacterReadsItsOwnSlotAndStartsInItsBuiltInLook) {
         EXPECT_EQ(sizes->slotNum, c - 1);
         EXPECT_EQ(model.getComponent<PlayerTexture>()->charNum, c);
         EXPECT_EQ(meshOf(model), builtIn[c - 1]) << c;
-        model.setActive(false);
+        EXPECT_FALSE(model.activeSelf()) << "shown when chosen";
     }
 }
 
 TEST_F(FigureTest, TheServersListsAndSkinsChangeThePicture) {
     ASSERT_TRUE(frame.ready()) << frame.error();
     GameObject& model = makeCharacterModel(world, 4, "Character 4");
+    model.setActive(true);
     auto builtIn = picture();
 
     // Slot 3: heavy, full beard, the crest.
@@ -79,6 +80,7 @@ TEST_F(FigureTest, TheServersListsAndSkinsChangeThePicture) {
     model.setActive(false);
     store->sharedMaterial("chat4")->mainTexture = Texture::solid({0, 1, 0, 1});
     GameObject& next = makeCharacterModel(world, 4, "Character 4 in the next scene");
+    next.setActive(true);
     auto green = picture();
     int greenPixels = 0;
     for (int y = 0; y < green->height(); ++y)
