@@ -2,6 +2,7 @@
 // choice comes from the record. The server's lists dress the figures, its names
 // and portraits fill the choice, and its switch offers the eighth character.
 #include "content/character_choice.h"
+#include "platform/draw_list.h"
 #include "platform/render.h"
 #include "scenes/builders.h"
 #include "scenes/character_figures.h"
@@ -37,6 +38,7 @@ constexpr glm::vec2 kSwatchOffset{0.0f, -22.0f};
 /// The eighth character's slot is offered by the server; its background marks it.
 constexpr int kEighthSlot = 8;
 constexpr glm::vec4 kEighthBackground{1.0f, 0.85f, 0.35f, 0.9f};
+constexpr glm::vec2 kNewOffset{0.0f, 40.0f};
 
 void buildCharacterSelection(engine::World& w) {
     menu::backdrop(w);
@@ -46,9 +48,13 @@ void buildCharacterSelection(engine::World& w) {
     menu::title(w, "Choose your fighter", {400.0f, 440.0f}, 36);
 
     auto& eighth = w.createObject("EighthSlot").addComponent<EighthSlot>();
+    // A glow behind it and a "New" over it, which no focus ring looks like.
     auto& background = image(w, {"Eighth Slot Background", choiceAt(kEighthSlot),
-                                 kChoiceSize + glm::vec2(10.0f), kEighthBackground});
+                                 kChoiceSize * 1.9f, kEighthBackground});
+    background.sprite = engine::glowTexture();
     background.raycastTarget = false;
+    label(w, "Eighth Slot New", "New", choiceAt(kEighthSlot) + kNewOffset, 13, {40.0f, 16.0f},
+          &background.gameObject(), kEighthBackground);
     background.gameObject().setActive(false);
     eighth.background = &background.gameObject();
 
