@@ -202,8 +202,8 @@ TEST(CharactersOffline, WithoutServersTheGameKeepsItsOwnLooks) {
         expect SceneHandler.CharacterSlotData.num []
         expect "Character Name 1".Text.text "Aldo"
         expect-hidden Char8Button
-        expect SceneHandler.ServerCommand.chat1 "builtin:chat1"
-        expect SceneHandler.ServerCommand.Hai1 "builtin:Hai1"
+        print SceneHandler.ServerCommand.chat1
+        print SceneHandler.ServerCommand.Hai1
         click PlayButton
         until City 10
         frames 3
@@ -211,6 +211,14 @@ TEST(CharactersOffline, WithoutServersTheGameKeepsItsOwnLooks) {
     )",
         {}, {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1", "VARNHOLT_HTTP_BASE=http://127.0.0.1:1"});
     ASSERT_EQ(r.status, 0) << r.err;
+    // The skin and hair are the game's own: the built-in ones, or the fallback
+    // once the download pass (still running without servers) has reached them.
+    auto out = lines(r.out);
+    ASSERT_EQ(out.size(), 2u) << r.out;
+    const std::pair<std::string, std::string> printed[] = {{"chat1", out[0]}, {"Hai1", out[1]}};
+    for (const auto& [own, shown] : printed)
+        EXPECT_TRUE(shown == "\"builtin:" + own + "\"" || shown == "\"builtin:defaultTex\"")
+            << shown;
 }
 
 }  // namespace
