@@ -182,18 +182,7 @@ TEST_F(Characters, TheFiguresChangeWithTheServersLists) {
 
 TEST(CharactersOffline, WithoutServersTheGameKeepsItsOwnLooks) {
     testing_support::TempDir dir;
-    fs::create_directories(dir.path() / "data");
-    auto saved = testing_support::runProgram(
-        VARNHOLT_BIN, {"save", "write", (dir.path() / "data" / "Varnholt.data").string(), "--id",
-                       "A1", "--name", "annie"});
-    ASSERT_EQ(saved.status, 0) << saved.err;
-    auto r = testing_support::runScript(
-        dir, R"(
-        until NoConnection 60
-        settle
-        click PlayOffline
-        until Menu 10
-        frames 2
+    auto r = testing_support::playOffline(dir, R"(
         click CharactersButton
         until "Character Selection" 10
         settle
@@ -208,8 +197,7 @@ TEST(CharactersOffline, WithoutServersTheGameKeepsItsOwnLooks) {
         until City 10
         frames 3
         expect "Banner 1".BannerHandler.slotNumber 0
-    )",
-        {}, {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1", "VARNHOLT_HTTP_BASE=http://127.0.0.1:1"});
+    )");
     ASSERT_EQ(r.status, 0) << r.err;
     // The skin and hair are the game's own: the built-in ones, or the fallback
     // once the download pass (still running without servers) has reached them.

@@ -121,25 +121,13 @@ TEST_F(Menus, TheInformationScreenShowsTheServersPage) {
 
 TEST(MenusOffline, WithoutServersTheMenuHidesTheMusicChoice) {
     TempDir dir;
-    std::filesystem::create_directories(dir.path() / "data");
-    ASSERT_EQ(
-        runProgram(VARNHOLT_BIN, {"save", "write", (dir.path() / "data" / "Varnholt.data").string(),
-                                  "--id", "A1", "--name", "annie", "--music", "3"})
-            .status,
-        0);
-    auto r = runScript(
-        dir, R"(
-        until NoConnection 60
-        settle
-        click PlayOffline
-        until Menu 10
-        frames 2
+    auto r = playOffline(dir, R"(
         click OptionsButton
         frames 1
         expect-hidden MusicSelector
         expect SceneHandler.ServerCommand.offlineMode true
     )",
-        {}, {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1", "VARNHOLT_HTTP_BASE=http://127.0.0.1:1"});
+                         {"--music", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
