@@ -4,7 +4,9 @@
 // (scripts/bench-download starts one and compares the figure with curl).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <iostream>
+#include <memory>
 
 #include "content/server_command.h"
 #include "content/server_index.h"
@@ -71,9 +73,11 @@ void BM_DownloadPass(benchmark::State& state) {
     const std::vector<std::string>* found = serverLists(state);
     if (!found) return;
     const std::vector<std::string>& lists = *found;
-    double frames = 0, connections = 0, hosts = 0, maxPerHost = 0;
+    double frames = 0, connections = 0, hosts = 0, maxPerHost = 0, tracksReady = 0;
     for (auto _ : state) {
-        engine::World world;
+        auto started = std::chrono::steady_clock::now();
+        auto owned = std::make_unique<engine::World>();
+        engine::World& world = *owned;
         engine::Http& http = clientOf(world);
         for (const char* name : {"LoadingAssets", "Menu", "NoConnection"})
             world.registerScene(name, [](engine::World&) {});
@@ -94,12 +98,23 @@ void BM_DownloadPass(benchmark::State& state) {
         hosts += double(http.connectionsByHost().size());
         for (auto& [host, count] : http.connectionsByHost())
             maxPerHost = std::max(maxPerHost, double(count));
+        // Outside the timing: when the last track could play (the pass does not
+        // wait for their decoding), and the world's teardown.
+        state.PauseTiming();
+        while (http.decodings() > 0) world.runFrame(1.0 / 30.0);
+        world.runFrame(1.0 / 30.0);  // the routines hand the last samples over
+        tracksReady +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+        owned.reset();
+        state.ResumeTiming();
     }
     double n = double(state.iterations());
     state.counters["frames"] = frames / n;
     state.counters["connections"] = connections / n;
     state.counters["hosts"] = hosts / n;
     state.counters["max_per_host"] = maxPerHost;
+    state.counters["tracks_ready_ms"] = tracksReady / n;
 }
 BENCHMARK(BM_DownloadPass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -119,11 +119,6 @@ std::string messageAtStart(int step) {
 // server failure.
 bool failureSetsFlag(int step) { return step != 39 && step != 47; }
 
-// Tracks are decoded while they arrive, so the pass does not wait for decoding.
-engine::HttpExpect expected(int step) {
-    return step > kMusicIndexStep ? engine::HttpExpect::audio : engine::HttpExpect::anything;
-}
-
 const std::string& addressOf(const SC& store, int step) {
     if (step <= kLastPortraitStep) return store.*kImageUrls[std::size_t(step - 1)];
     if (step == kMusicIndexStep) return store.GlobalMusic;
@@ -297,20 +292,16 @@ engine::Routine ServerCommand::WWWData() {
         if (fetch->valid()) engine::Component::startRoutine(*fetch);
 
     auto request = engine::httpGet(addressOf(*this, 1));
+    std::deque<PendingImage> images;
     for (int step = 1; step <= kSteps; ++step) {
         co_await request;
-        if (step > kMusicIndexStep && !request->failed()) {
-            // Tracks are streamed: each clip is in its field as soon as its frames
-            // have been looked over, and plays once a thread of its own (which began
-            // decoding as the body arrived) has the samples ready.
-            std::string error;
-            auto clip = engine::AudioClip::streamed(request->text(), &error,
-                                                    engine::withoutQuery(request->url()));
-            applyTrack(step, clip);
-            if (clip) engine::Component::startRoutine(fillTrack(request->decodeAudio(), clip));
-        } else {
-            applyDownload(step, *request);
-        }
+        applyDecodedImages(images);
+        if (step <= kLastPortraitStep)
+            receiveImage(step, *request, images);
+        else if (step == kMusicIndexStep)
+            applyMusicIndex(*request);
+        else
+            applyTrack(step, *request);
         request.reset();
         if (step == kSteps) break;
         if (step <= 3) {
@@ -319,7 +310,12 @@ engine::Routine ServerCommand::WWWData() {
         } else {
             data = step < kLastEnemyStep ? messageAfter(step) : messageAtStart(step + 1);
         }
-        request = engine::httpGet(addressOf(*this, step + 1), expected(step + 1));
+        request = engine::httpGet(addressOf(*this, step + 1));
+    }
+    // The outcome counts every image, so the last decodings are waited for.
+    while (!images.empty()) {
+        co_await images.front().decoding;
+        applyDecodedImages(images);
     }
     if (connectionStatus) {
         offlineMode = true;
@@ -329,65 +325,87 @@ engine::Routine ServerCommand::WWWData() {
     }
 }
 
+void ServerCommand::receiveImage(int step, engine::HttpRequest& request,
+                                 std::deque<PendingImage>& images) {
+    // Images are decoded on the client's workers while the next steps download.
+    // A failed request, or a body whose header already shows that it is no image,
+    // ends its decoding at once and takes its fallback now.
+    auto decoding = request.decodeImage();
+    if (decoding->done())
+        applyImage(step, *decoding);
+    else
+        images.push_back({step, std::move(decoding)});
+}
+
+void ServerCommand::applyDecodedImages(std::deque<PendingImage>& images) {
+    while (!images.empty() && images.front().decoding->done()) {
+        applyImage(images.front().step, *images.front().decoding);
+        images.pop_front();
+    }
+}
+
+void ServerCommand::applyImage(int step, engine::ImageDecoding& decoding) {
+    // A body that is not an image is a failed download like any other.
+    std::string error;
+    std::shared_ptr<engine::Texture> texture = decoding.take(&error);
+    if (step <= kLastSkinStep) {
+        const MaterialRef& target = this->*kSkins[std::size_t(step - 1)];
+        const MaterialRef& fallback = step <= kLastEnemyStep ? defaultEnemyTex : defaultTex;
+        if (target) {
+            if (texture)
+                target->mainTexture = texture;
+            else if (fallback)
+                target->mainTexture = fallback->mainTexture;
+        }
+    } else {
+        engine::RawImage* target = (this->*kPortraits[std::size_t(step - kLastSkinStep - 1)]).get();
+        engine::RawImage* fallback = defaultIm.get();
+        if (target) {
+            if (texture)
+                target->texture = texture;
+            else if (fallback)
+                target->texture = fallback->texture;
+        }
+    }
+    if (!texture) {
+        if (failureSetsFlag(step)) connectionStatus = true;
+        if (step <= 2) world().log().info("ERROR: " + error);
+    }
+}
+
+void ServerCommand::applyMusicIndex(const engine::HttpRequest& request) {
+    if (request.failed()) {
+        connectionStatus = true;
+        return;
+    }
+    for (auto& entry : splitServerText(request.text()))
+        globalMusicDistrib.push_back(std::move(entry));
+}
+
+void ServerCommand::applyTrack(int step, engine::HttpRequest& request) {
+    // Tracks are streamed: each clip is in its field as soon as its frames have
+    // been looked over, and plays once the client's workers have decoded the body
+    // (which moves there) into its samples. A failed track leaves its field.
+    std::shared_ptr<engine::AudioClip> clip;
+    if (!request.failed())
+        clip = engine::AudioClip::streamed(request.text(), nullptr,
+                                           engine::withoutQuery(request.url()));
+    if (!clip) {
+        connectionStatus = true;
+        return;
+    }
+    this->*kClips[std::size_t(step - kMusicIndexStep - 1)] = clip;
+    engine::Component::startRoutine(fillTrack(request.decodeAudio(), clip));
+}
+
 engine::Routine ServerCommand::fillTrack(std::shared_ptr<engine::AudioDecoding> decoding,
                                          std::shared_ptr<engine::AudioClip> clip) {
     co_await decoding;
     std::string error;
-    if (auto decoded = decoding->clip(&error))
-        clip->deliver(decoded);
+    if (auto decoded = decoding->take(&error))
+        clip->deliver(std::move(*decoded));
     else
         world().log().info("A track could not be decoded (" + error + "): " + clip->name());
-}
-
-void ServerCommand::applyTrack(int step, std::shared_ptr<engine::AudioClip> clip) {
-    if (clip)
-        this->*kClips[std::size_t(step - kMusicIndexStep - 1)] = std::move(clip);
-    else
-        connectionStatus = true;
-}
-
-void ServerCommand::applyDownload(int step, const engine::HttpRequest& request) {
-    std::string error = request.error();
-    if (step <= kLastPortraitStep) {
-        // A body that is not an image is a failed download like any other.
-        std::shared_ptr<engine::Texture> texture;
-        if (error.empty()) texture = request.texture(&error);
-        if (step <= kLastSkinStep) {
-            const MaterialRef& target = this->*kSkins[std::size_t(step - 1)];
-            const MaterialRef& fallback = step <= kLastEnemyStep ? defaultEnemyTex : defaultTex;
-            if (target) {
-                if (texture)
-                    target->mainTexture = texture;
-                else if (fallback)
-                    target->mainTexture = fallback->mainTexture;
-            }
-        } else {
-            engine::RawImage* target =
-                (this->*kPortraits[std::size_t(step - kLastSkinStep - 1)]).get();
-            engine::RawImage* fallback = defaultIm.get();
-            if (target) {
-                if (texture)
-                    target->texture = texture;
-                else if (fallback)
-                    target->texture = fallback->texture;
-            }
-        }
-        if (!texture) {
-            if (failureSetsFlag(step)) connectionStatus = true;
-            if (step <= 2) world().log().info("ERROR: " + error);
-        }
-        return;
-    }
-    if (step == kMusicIndexStep) {
-        if (!error.empty()) {
-            connectionStatus = true;
-            return;
-        }
-        for (auto& entry : splitServerText(request.text()))
-            globalMusicDistrib.push_back(std::move(entry));
-        return;
-    }
-    applyTrack(step, error.empty() ? request.audioClip() : nullptr);
 }
 
 // ---- connection tests ------------------------------------------------------------------

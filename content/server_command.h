@@ -6,22 +6,19 @@
 /// turns them into addresses and downloads every skin, banner, portrait and
 /// track, showing its progress in `data`.
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "content/persistent_object_name.h"
 #include "platform/audio.h"
+#include "platform/http.h"
 #include "platform/lookup.h"
 #include "platform/render.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
 #include "platform/world.h"
-
-namespace engine {
-class HttpRequest;
-class AudioDecoding;
-}  // namespace engine
 
 namespace game {
 
@@ -138,11 +135,22 @@ private:
     std::string source() const {
         return sourceOf(this->*Member);
     }
-    void applyDownload(int step, const engine::HttpRequest& request);
+    /// An image of the pass still being decoded while later steps download.
+    struct PendingImage {
+        int step;
+        std::shared_ptr<engine::ImageDecoding> decoding;
+    };
+    /// Puts the image of `step` (or its fallback) in place; the body has gone to
+    /// `images` when it is still being decoded.
+    void receiveImage(int step, engine::HttpRequest& request, std::deque<PendingImage>& images);
+    void applyImage(int step, engine::ImageDecoding& decoding);
+    /// Applies the images whose decoding has ended, in the order of their steps.
+    void applyDecodedImages(std::deque<PendingImage>& images);
+    void applyMusicIndex(const engine::HttpRequest& request);
+    void applyTrack(int step, engine::HttpRequest& request);
     /// Hands a streamed track its samples once their decoding is done.
     engine::Routine fillTrack(std::shared_ptr<engine::AudioDecoding> decoding,
                               std::shared_ptr<engine::AudioClip> clip);
-    void applyTrack(int step, std::shared_ptr<engine::AudioClip> clip);
 };
 
 /// The content store on the persistent object; throws MissingReference (which

@@ -2,6 +2,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -81,6 +82,7 @@ std::optional<Mp3Outline> outlineMp3(std::string_view bytes, std::string* error)
             outline.channels = frame->channels;
         }
         ++outline.frames;
+        outline.samples += std::size_t(frame->samples);
         seconds += double(frame->samples) / double(frame->rate);
         pos += frame->length;
     }
@@ -100,10 +102,11 @@ std::shared_ptr<AudioClip> AudioClip::streamed(const std::string& bytes, std::st
     return clip;
 }
 
-void AudioClip::deliver(const std::shared_ptr<AudioClip>& decoded) {
-    if (ready() || !decoded || decoded.get() == this) return;
-    if (decoded->sampleRate_ != sampleRate_ || decoded->channels_ != channels_) return;
-    samples_ = decoded->samples_;
+void AudioClip::deliver(AudioClip&& decoded) {
+    if (ready() || &decoded == this) return;
+    if (decoded.sampleRate_ != sampleRate_ || decoded.channels_ != channels_) return;
+    samples_ = std::move(decoded.samples_);
+    decoded.samples_.clear();
     // The audio thread may look at any moment: the samples are in place before
     // the flag says so.
     ready_.store(true, std::memory_order_release);
@@ -138,7 +141,7 @@ void AudioClip::prepare() {
 }
 
 std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::string* error,
-                                                std::string name) {
+                                                std::string name, const std::atomic<bool>* stop) {
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
     auto fail = [&](std::string why) -> std::shared_ptr<AudioClip> {
@@ -162,7 +165,11 @@ std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::s
     for (long rate : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
         mpg123_format(mh, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
     if (mpg123_open_feed(mh) != MPG123_OK) return fail("cannot open the MP3 decoder");
+    constexpr std::size_t kMaxSamples = std::size_t(1) << 28;
     std::vector<std::int16_t> samples;
+    // The frame headers tell the decoded size, so the samples never move.
+    if (auto outline = outlineMp3(bytes))
+        samples.reserve(std::min(outline->samples * std::size_t(outline->channels), kMaxSamples));
     long rate = 0;
     int channels = 0, encoding = 0;
     std::vector<unsigned char> out(1 << 16);
@@ -185,7 +192,8 @@ std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::s
         if (result == MPG123_NEED_MORE || result == MPG123_DONE) break;
         if (result != MPG123_OK)
             return fail(std::string("damaged MP3 data: ") + mpg123_strerror(mh));
-        if (samples.size() > (std::size_t(1) << 28)) return fail("MP3 too long");
+        if (samples.size() > kMaxSamples) return fail("MP3 too long");
+        if (stop && stop->load(std::memory_order_relaxed)) return fail("decoding stopped");
     }
     if (!sawFrames || rate <= 0 || channels <= 0)
         return fail("not MPEG audio: no frames could be decoded");

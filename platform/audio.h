@@ -19,11 +19,12 @@ namespace engine {
 class AudioClip {
 public:
     AudioClip(std::string name, int sampleRate, int channels, std::vector<std::int16_t> samples);
-    /// Decodes MP3 with libmpg123. Returns null and sets `error` for bytes that
-    /// are not MPEG audio.
+    /// Decodes MP3 with libmpg123, into a buffer sized from the frame headers.
+    /// Returns null and sets `error` for bytes that are not MPEG audio. A `stop`
+    /// flag set from another thread ends the decoding early, as a failure.
     static std::shared_ptr<AudioClip> decodeMp3(const std::string& bytes,
-                                                std::string* error = nullptr,
-                                                std::string name = {});
+                                                std::string* error = nullptr, std::string name = {},
+                                                const std::atomic<bool>* stop = nullptr);
     /// A clip made in code: `seconds` of a tone (for built-in sounds and tests).
     static std::shared_ptr<AudioClip> tone(std::string name, double seconds,
                                            double frequency = 440.0, int sampleRate = 22050);
@@ -42,9 +43,10 @@ public:
     /// `error` set, for bytes that are not MPEG audio.
     static std::shared_ptr<AudioClip> streamed(const std::string& bytes,
                                                std::string* error = nullptr, std::string name = {});
-    /// The decoded samples of a streamed clip (on the main thread). A clip of
-    /// another format is refused and the stream stays silent.
-    void deliver(const std::shared_ptr<AudioClip>& decoded);
+    /// Moves the samples of `decoded` into a streamed clip (on the main thread);
+    /// `decoded` is left without samples. A clip of another format is refused and
+    /// the stream stays silent.
+    void deliver(AudioClip&& decoded);
     bool ready() const { return ready_.load(std::memory_order_acquire); }
 
     const std::string& name() const { return name_; }
@@ -71,6 +73,7 @@ struct Mp3Outline {
     int sampleRate = 0;
     int channels = 0;
     std::size_t frames = 0;
+    std::size_t samples = 0;  ///< per channel: what decoding will yield
     double seconds = 0.0;
 };
 /// Reads the MPEG layer III frame headers (after an ID3v2 tag, if any) without

@@ -2,14 +2,10 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
-#include <mpg123.h>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <thread>
 
 #include "platform/audio.h"
 #include "platform/render.h"
@@ -26,11 +22,16 @@ constexpr long kMaxRedirects = 5;
 CURLM* multiOf(void* p) { return static_cast<CURLM*>(p); }
 CURL* easyOf(void* p) { return static_cast<CURL*>(p); }
 
+// A body is reserved whole from its Content-Length, up to this much; a bigger
+// one (or a length that lies) grows as it arrives.
+constexpr curl_off_t kMaxBodyReserve = curl_off_t(64) << 20;
+
 struct Transfer {
     HttpRequest* request;
+    CURL* easy;
     std::string* body;
     std::string* statusLine;
-    AudioStreamDecoder* decoder;
+    bool reserved;
     char errorBuffer[CURL_ERROR_SIZE];
 };
 
@@ -51,151 +52,47 @@ void initCurlOnce() {
 
 }  // namespace
 
-// ---- decoding audio while it arrives ---------------------------------------------
+// ---- decoding on the workers -------------------------------------------------------
 
-/// Decodes MP3 on a thread of its own from chunks the main thread hands over as
-/// they arrive. The thread touches nothing but its chunks and its own results;
-/// the main thread reads those once `finished()` is true.
-class AudioStreamDecoder {
-public:
-    AudioStreamDecoder() : worker_([this] { run(); }) {}
-    ~AudioStreamDecoder() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        worker_.join();
-    }
-    AudioStreamDecoder(const AudioStreamDecoder&) = delete;
-    AudioStreamDecoder& operator=(const AudioStreamDecoder&) = delete;
+/// One body being decoded. The worker reads `bytes` and writes the results; the
+/// main thread reads them once `done` says so.
+struct DecodeJob {
+    std::string bytes;
+    std::string name;
+    std::shared_ptr<void> (*decode)(DecodeJob& job, std::string* error) = nullptr;
+    std::atomic<bool> abandoned{false};  ///< nobody waits for it any more
+    std::atomic<bool> done{false};
+    std::shared_ptr<void> result;
+    std::string error;
 
-    void feed(const char* data, std::size_t size) {
-        {
-            std::lock_guard lock(mutex_);
-            chunks_.emplace_back(data, size);
-        }
-        wake_.notify_one();
-    }
-    /// No more data comes; the decoder finishes what it holds.
-    void end() {
-        {
-            std::lock_guard lock(mutex_);
-            ended_ = true;
-        }
-        wake_.notify_one();
-    }
-    bool finished() const { return finished_.load(std::memory_order_acquire); }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return finished(); });
-    }
-
-    /// The clip, or null with `error` set. Only once finished.
-    std::shared_ptr<AudioClip> take(std::string name, std::string* error) {
-        if (!error_.empty() || !sawFrames_ || rate_ <= 0 || channels_ <= 0) {
-            *error = error_.empty() ? "not MPEG audio: no frames could be decoded" : error_;
-            return nullptr;
-        }
-        return std::make_shared<AudioClip>(std::move(name), int(rate_), channels_,
-                                           std::move(samples_));
-    }
-
-private:
-    // Same formats and limits as AudioClip::decodeMp3, fed piece by piece.
     void run() {
-        static std::once_flag once;
-        std::call_once(once, [] { mpg123_init(); });
-        int err = MPG123_OK;
-        mpg123_handle* mh = mpg123_new(nullptr, &err);
-        if (!mh) {
-            error_ = std::string("cannot start the MP3 decoder: ") + mpg123_plain_strerror(err);
-        } else {
-            mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-            mpg123_format_none(mh);
-            for (long rate :
-                 {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
-                mpg123_format(mh, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-            if (mpg123_open_feed(mh) != MPG123_OK) error_ = "cannot open the MP3 decoder";
-        }
-        std::vector<unsigned char> out(1 << 16);
-        for (;;) {
-            std::string chunk;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || ended_ || !chunks_.empty(); });
-                if (stop_) break;
-                if (chunks_.empty()) {
-                    if (fed_ == 0 && error_.empty()) error_ = "empty audio data";
-                    break;  // ended, and everything decoded
-                }
-                chunk = std::move(chunks_.front());
-                chunks_.pop_front();
-            }
-            if (!error_.empty()) continue;  // a damaged stream: drain what still comes
-            fed_ += chunk.size();
-            if (mpg123_feed(mh, reinterpret_cast<const unsigned char*>(chunk.data()),
-                            chunk.size()) != MPG123_OK) {
-                error_ = "the MP3 decoder refused the data";
-                continue;
-            }
-            for (;;) {
-                std::size_t done = 0;
-                int result = mpg123_read(mh, out.data(), out.size(), &done);
-                if (result == MPG123_NEW_FORMAT) {
-                    int encoding = 0;
-                    mpg123_getformat(mh, &rate_, &channels_, &encoding);
-                    continue;
-                }
-                if (done > 0) {
-                    sawFrames_ = true;
-                    auto* s = reinterpret_cast<const std::int16_t*>(out.data());
-                    samples_.insert(samples_.end(), s, s + done / 2);
-                }
-                if (result == MPG123_NEED_MORE || result == MPG123_DONE) break;
-                if (result != MPG123_OK) {
-                    error_ = std::string("damaged MP3 data: ") + mpg123_strerror(mh);
-                    break;
-                }
-                if (samples_.size() > (std::size_t(1) << 28)) {
-                    error_ = "MP3 too long";
-                    break;
-                }
+        if (!abandoned.load(std::memory_order_relaxed)) {
+            try {
+                result = decode(*this, &error);
+            } catch (const std::exception& e) {
+                result.reset();
+                error = std::string("the download could not be decoded: ") + e.what();
             }
         }
-        if (mh) {
-            mpg123_close(mh);
-            mpg123_delete(mh);
-        }
-        {
-            std::lock_guard lock(mutex_);
-            finished_.store(true, std::memory_order_release);
-        }
-        wake_.notify_all();
+        std::string().swap(bytes);  // the compressed bytes go as soon as they are used
+        done.store(true, std::memory_order_release);
     }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::string> chunks_;
-    bool ended_ = false;
-    bool stop_ = false;
-    std::atomic<bool> finished_{false};
-    // The worker's own until finished_.
-    std::size_t fed_ = 0;
-    std::vector<std::int16_t> samples_;
-    long rate_ = 0;
-    int channels_ = 0;
-    bool sawFrames_ = false;
-    std::string error_;
-    std::thread worker_;  // last: starts once everything above exists
 };
 
 // ---- the request ----------------------------------------------------------------
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
+    if (!transfer->reserved) {
+        // The headers are in by the first piece of the body, and with them its length.
+        transfer->reserved = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+                CURLE_OK &&
+            length > 0)
+            transfer->body->reserve(std::size_t(std::min(length, kMaxBodyReserve)));
+    }
     transfer->body->append(data, size * count);
-    if (transfer->decoder) transfer->decoder->feed(data, size * count);
     return size * count;
 }
 
@@ -232,66 +129,89 @@ std::shared_ptr<AudioClip> HttpRequest::audioClip(std::string* error) const {
         if (error) *error = "the request has not finished";
         return nullptr;
     }
-    if (!decoder_ && !clipTaken_) return AudioClip::decodeMp3(body_, error, withoutQuery(url_));
-    // Decoded while it arrived: made into a clip once, on first read.
-    if (!clipTaken_) {
-        clipTaken_ = true;
-        decoder_->wait();
-        clip_ = decoder_->take(withoutQuery(url_), &clipError_);
+    return AudioClip::decodeMp3(body_, error, withoutQuery(url_));
+}
+
+void HttpRequest::startDecoding(Decoding& decoding,
+                                std::shared_ptr<void> (*decode)(DecodeJob& job,
+                                                                std::string* error)) {
+    if (!done()) {
+        decoding.settle(nullptr, "the request has not finished");
+        return;
     }
-    if (!clip_ && error) *error = clipError_;
-    return clip_;
+    if (failed()) {
+        decoding.settle(nullptr, error_);
+        return;
+    }
+    auto job = std::make_shared<DecodeJob>();
+    job->bytes = std::move(body_);
+    body_.clear();
+    job->name = withoutQuery(url_);
+    job->decode = decode;
+    Http* http = Http::instance();
+    if (!http) {
+        job->run();
+        decoding.settle(std::move(job->result), std::move(job->error));
+        return;
+    }
+    decoding.job_ = job;
+    decoding.client_ = http;
+    http->decodings_.push_back(&decoding);
+    http->workers_.submit([job] { job->run(); });
 }
 
 std::shared_ptr<AudioDecoding> HttpRequest::decodeAudio() {
     std::shared_ptr<AudioDecoding> decoding(new AudioDecoding());
-    decoding->name_ = withoutQuery(url_);
-    if (!done()) {
-        decoding->settle(nullptr, "the request has not finished");
-    } else if (failed()) {
-        decoding->settle(nullptr, error_);
-    } else if (clipTaken_) {
-        decoding->settle(clip_, clipError_);
-    } else {
-        if (!decoder_) {
-            decoder_ = std::make_unique<AudioStreamDecoder>();
-            decoder_->feed(body_.data(), body_.size());
-            decoder_->end();
-        }
-        decoding->decoder_ = std::move(decoder_);
-        if (Http* http = Http::instance()) {
-            decoding->client_ = http;
-            http->decodings_.push_back(decoding.get());
-        } else {
-            decoding->decoder_->wait();
-            decoding->settle(decoding->decoder_->take(decoding->name_, &decoding->error_),
-                             decoding->error_);
-        }
-    }
+    startDecoding(*decoding, [](DecodeJob& job, std::string* error) -> std::shared_ptr<void> {
+        return AudioClip::decodeMp3(job.bytes, error, std::move(job.name), &job.abandoned);
+    });
     return decoding;
 }
 
-// ---- audio decoding on its own -----------------------------------------------------
+std::shared_ptr<ImageDecoding> HttpRequest::decodeImage() {
+    std::shared_ptr<ImageDecoding> decoding(new ImageDecoding());
+    std::string error;
+    if (done() && !failed() && !Texture::looksDecodable(body_, &error)) {
+        decoding->settle(nullptr, std::move(error));
+        return decoding;
+    }
+    startDecoding(*decoding, [](DecodeJob& job, std::string* error) -> std::shared_ptr<void> {
+        return Texture::decode(job.bytes, error, std::move(job.name));
+    });
+    return decoding;
+}
 
-AudioDecoding::~AudioDecoding() {
+// ---- decodings ------------------------------------------------------------------------
+
+Decoding::~Decoding() {
+    if (job_) job_->abandoned.store(true, std::memory_order_relaxed);
     if (client_) std::erase(client_->decodings_, this);
 }
 
-void AudioDecoding::settle(std::shared_ptr<AudioClip> clip, std::string error) {
-    clip_ = std::move(clip);
-    error_ = clip_ ? std::string() : std::move(error);
-    decoder_.reset();
+void Decoding::settle(std::shared_ptr<void> result, std::string error) {
+    result_ = std::move(result);
+    error_ = result_ ? std::string() : std::move(error);
+    job_.reset();
     client_ = nullptr;
     finish();
 }
 
-std::shared_ptr<AudioClip> AudioDecoding::clip(std::string* error) const {
+std::shared_ptr<void> Decoding::resultOf(std::string* error) const {
     if (!done()) {
-        if (error) *error = "the audio is still being decoded";
+        if (error) *error = "the download is still being decoded";
         return nullptr;
     }
-    if (!clip_ && error) *error = error_;
-    return clip_;
+    if (!result_ && error) *error = error_;
+    return result_;
+}
+
+std::shared_ptr<void> Decoding::takeResult(std::string* error) {
+    std::shared_ptr<void> result = resultOf(error);
+    if (result) {
+        result_.reset();
+        error_ = "the result was handed over";
+    }
+    return result;
 }
 
 // ---- the client -------------------------------------------------------------------
@@ -322,20 +242,22 @@ Http::~Http() {
         curl_easy_cleanup(easyOf(easy));
         request->easy_ = nullptr;
         request->client_ = nullptr;
-        request->decoder_.reset();
         request->complete(0, "the HTTP client was shut down");
     }
+    // The workers stop with the client: decodings still running end as failures.
     auto decodings = std::move(decodings_);
     decodings_.clear();
-    for (AudioDecoding* decoding : decodings)
+    for (Decoding* decoding : decodings) {
+        decoding->job_->abandoned.store(true, std::memory_order_relaxed);
         decoding->settle(nullptr, "the HTTP client was shut down");
+    }
     curl_multi_cleanup(multiOf(multi_));
     curl_share_cleanup(static_cast<CURLSH*>(share_));
 }
 
 Http* Http::instance() { return World::exists() ? World::current().http() : nullptr; }
 
-std::shared_ptr<HttpRequest> Http::get(const std::string& url, HttpExpect expect) {
+std::shared_ptr<HttpRequest> Http::get(const std::string& url) {
     std::shared_ptr<HttpRequest> request(new HttpRequest(url));
     if (url.empty()) {
         request->complete(0, "empty address: nothing was requested");
@@ -346,9 +268,8 @@ std::shared_ptr<HttpRequest> Http::get(const std::string& url, HttpExpect expect
         request->complete(0, "the HTTP client could not make a request");
         return request;
     }
-    if (expect == HttpExpect::audio) request->decoder_ = std::make_unique<AudioStreamDecoder>();
-    auto* transfer = new Transfer{
-        request.get(), &request->body_, &request->statusLine_, request->decoder_.get(), {}};
+    auto* transfer =
+        new Transfer{request.get(), easy, &request->body_, &request->statusLine_, false, {}};
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
@@ -398,14 +319,13 @@ void Http::poll() {
 void Http::finishDecodings() {
     auto still = std::move(decodings_);
     decodings_.clear();
-    for (AudioDecoding* decoding : still) {
-        if (!decoding->decoder_->finished()) {
+    for (Decoding* decoding : still) {
+        DecodeJob& job = *decoding->job_;
+        if (!job.done.load(std::memory_order_acquire)) {
             decodings_.push_back(decoding);
             continue;
         }
-        std::string error;
-        auto clip = decoding->decoder_->take(decoding->name_, &error);
-        decoding->settle(std::move(clip), std::move(error));
+        decoding->settle(std::move(job.result), std::move(job.error));
     }
 }
 
@@ -451,12 +371,6 @@ void Http::collectFinished() {
         request->client_ = nullptr;
         if (!error.empty())
             world_.log().info("HTTP GET " + withoutQuery(request->url_) + " failed: " + error);
-        if (request->decoder_) {
-            if (error.empty())
-                request->decoder_->end();  // it finishes what it holds, apart from the request
-            else
-                request->decoder_.reset();
-        }
         request->complete(status, std::move(error));
     }
 }
@@ -478,8 +392,8 @@ void Http::release(HttpRequest& request) {
 
 // ---- helpers --------------------------------------------------------------------------
 
-std::shared_ptr<HttpRequest> httpGet(const std::string& url, HttpExpect expect) {
-    if (Http* http = Http::instance()) return http->get(url, expect);
+std::shared_ptr<HttpRequest> httpGet(const std::string& url) {
+    if (Http* http = Http::instance()) return http->get(url);
     std::shared_ptr<HttpRequest> request(new HttpRequest(url));
     request->complete(0, "no HTTP client is running");
     return request;

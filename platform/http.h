@@ -9,6 +9,10 @@
 ///     if (request->failed()) log(request->error());
 ///     else use(request->text());
 ///     request.reset();                   // done with it
+///
+/// Bodies that take long to decode (tracks, images) go to a few worker threads
+/// of the client (`decodeAudio`, `decodeImage`): the request can be released and
+/// the next one started while they decode.
 
 #include <cstdint>
 #include <map>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "platform/routine.h"
+#include "platform/workers.h"
 #include "platform/world.h"
 
 namespace engine {
@@ -26,36 +31,58 @@ namespace engine {
 class Texture;
 class AudioClip;
 class Http;
-class AudioStreamDecoder;
+struct DecodeJob;
 
-/// What the caller will read from a request's body. An audio request decodes
-/// its MP3 on a worker thread while the body arrives.
-enum class HttpExpect { anything, audio };
-
-/// MP3 audio decoding apart from the request it came with, so the request can be
-/// released (and the next one started) while the clip is still being made. It
-/// finishes on the main thread once the clip is ready or has failed.
-class AudioDecoding : public Operation {
+/// @brief The decoding of a downloaded body on the client's workers, apart from
+/// the request it came with, so that the request can be released (and the next
+/// one started) while the result is being made. It finishes on the main thread
+/// once the result is ready or has failed. `AudioDecoding` and `ImageDecoding`
+/// say what it makes.
+class Decoding : public Operation {
 public:
-    ~AudioDecoding() override;
-    AudioDecoding(const AudioDecoding&) = delete;
-    AudioDecoding& operator=(const AudioDecoding&) = delete;
-    /// The clip once finished; null with `error` set when the request failed or
-    /// the body was not MPEG audio.
-    std::shared_ptr<AudioClip> clip(std::string* error = nullptr) const;
+    ~Decoding() override;
+    Decoding(const Decoding&) = delete;
+    Decoding& operator=(const Decoding&) = delete;
+
+protected:
+    Decoding() = default;
+    std::shared_ptr<void> resultOf(std::string* error) const;
+    std::shared_ptr<void> takeResult(std::string* error);
 
 private:
     friend class Http;
     friend class HttpRequest;
-    AudioDecoding() = default;
-    void settle(std::shared_ptr<AudioClip> clip, std::string error);
+    void settle(std::shared_ptr<void> result, std::string error);
 
-    std::unique_ptr<AudioStreamDecoder> decoder_;
-    std::string name_;
-    std::shared_ptr<AudioClip> clip_;
+    std::shared_ptr<DecodeJob> job_;
+    std::shared_ptr<void> result_;
     std::string error_;
     Http* client_ = nullptr;  ///< set while decoding
 };
+
+template <class T>
+class DecodingOf final : public Decoding {
+public:
+    /// The result once finished; null with `error` set when the request failed or
+    /// the body could not be decoded.
+    std::shared_ptr<T> result(std::string* error = nullptr) const {
+        return std::static_pointer_cast<T>(resultOf(error));
+    }
+    /// As `result`, but hands it over: the decoding keeps nothing, so what it made
+    /// can move on (`AudioClip::deliver`) without a copy.
+    std::shared_ptr<T> take(std::string* error = nullptr) {
+        return std::static_pointer_cast<T>(takeResult(error));
+    }
+
+private:
+    friend class HttpRequest;
+    DecodingOf() = default;
+};
+
+/// MP3 audio into a clip.
+using AudioDecoding = DecodingOf<AudioClip>;
+/// An image into a texture.
+using ImageDecoding = DecodingOf<Texture>;
 
 /// @brief How the client reaches servers.
 struct HttpOptions {
@@ -93,18 +120,27 @@ public:
     /// The body decoded as an image; null with `error` set when the request failed
     /// or the body is not a decodable image.
     std::shared_ptr<Texture> texture(std::string* error = nullptr) const;
-    /// The body decoded as MP3 audio; null with `error` set when the request failed
-    /// or the body is not MPEG audio. Waits for the decoding if it still runs.
+    /// The body decoded as MP3 audio, here and now; null with `error` set when the
+    /// request failed or the body is not MPEG audio.
     std::shared_ptr<AudioClip> audioClip(std::string* error = nullptr) const;
-    /// Hands the decoding of the body (already running for an audio request) to
-    /// an operation of its own. Once finished.
+    /// Decodes the body as MP3 audio on the client's workers, in an operation of
+    /// its own. The body moves there: the request is left without one. Once
+    /// finished.
     std::shared_ptr<AudioDecoding> decodeAudio();
+    /// As `decodeAudio`, for an image. A body whose header already shows that it
+    /// is no image (and a failed request) ends the decoding at once, before any
+    /// worker sees it, with the error `texture` would give.
+    std::shared_ptr<ImageDecoding> decodeImage();
 
 private:
     friend class Http;
-    friend std::shared_ptr<HttpRequest> httpGet(const std::string& url, HttpExpect expect);
+    friend std::shared_ptr<HttpRequest> httpGet(const std::string& url);
     explicit HttpRequest(std::string url);
     void complete(long status, std::string error);
+    /// Hands the body to `decoding` and the client's workers, which run `decode`
+    /// on it; settles `decoding` at once when there is nothing to decode.
+    void startDecoding(Decoding& decoding,
+                       std::shared_ptr<void> (*decode)(DecodeJob& job, std::string* error));
 
     std::string url_;
     std::string body_;
@@ -113,10 +149,6 @@ private:
     long status_ = 0;
     Http* client_ = nullptr;  ///< set while in flight
     void* easy_ = nullptr;
-    std::unique_ptr<AudioStreamDecoder> decoder_;
-    mutable std::shared_ptr<AudioClip> clip_;
-    mutable std::string clipError_;
-    mutable bool clipTaken_ = false;
 };
 
 /// @brief The game's HTTP client. The world owns it (`World::installHttp`) and
@@ -132,8 +164,7 @@ public:
 
     /// Starts a GET of `url`. An empty or unusable address fails at once, without
     /// a network call.
-    std::shared_ptr<HttpRequest> get(const std::string& url,
-                                     HttpExpect expect = HttpExpect::anything);
+    std::shared_ptr<HttpRequest> get(const std::string& url);
 
     /// Frame phase 1: moves transfers on and finishes the requests that are complete.
     void poll();
@@ -142,8 +173,8 @@ public:
     /// Options for the requests started from now on.
     void setOptions(HttpOptions options) { options_ = std::move(options); }
     std::size_t inFlight() const { return active_.size(); }
-    /// Audio handed to AudioDecoding operations and still being decoded.
-    std::size_t decodingAudio() const { return decodings_.size(); }
+    /// Bodies handed to decodings and still being decoded.
+    std::size_t decodings() const { return decodings_.size(); }
     /// Requests that went out to the network since the client was made.
     long requestsMade() const { return requestsMade_; }
     /// Connections opened since the client was made, in all and per "ip:port";
@@ -154,7 +185,7 @@ public:
 private:
     friend class World;
     friend class HttpRequest;
-    friend class AudioDecoding;
+    friend class Decoding;
     Http(World& world, HttpOptions options);
     void collectFinished();
     void finishDecodings();
@@ -165,15 +196,15 @@ private:
     void* multi_ = nullptr;
     void* share_ = nullptr;
     std::unordered_map<void*, HttpRequest*> active_;
-    std::vector<AudioDecoding*> decodings_;
+    std::vector<Decoding*> decodings_;
+    Workers workers_;  ///< decode the bodies handed to decodings
     long requestsMade_ = 0;
     long connectionsOpened_ = 0;
     std::map<std::string, long> connectionsByHost_;
 };
 
 /// GET through the game's client; with no client, a request that has failed.
-std::shared_ptr<HttpRequest> httpGet(const std::string& url,
-                                     HttpExpect expect = HttpExpect::anything);
+std::shared_ptr<HttpRequest> httpGet(const std::string& url);
 
 /// Percent-encodes a URL query component: everything but A-Z a-z 0-9 - . _ ~.
 std::string percentEncode(std::string_view text);

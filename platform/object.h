@@ -67,8 +67,12 @@ glm::vec3 eulerFromQuat(glm::quat q);
 /// - start: once, before the first update, while the object is active;
 /// - update, lateUpdate: each frame while active and enabled;
 /// - onTrigger*: contacts of the physics layer;
-/// - onEnable/onDisable: the component joins or leaves the live world (the
-///   engine's systems use these to register renderers, bodies and so on).
+/// - onEnable/onDisable: the component joins or leaves the live world, at once,
+///   inside the call that activated, enabled or added it (the engine's systems
+///   register renderers, bodies and so on here). A behaviour whose timing starts
+///   on activation starts its routine in onEnable: one that goes live during the
+///   per-frame pass gets its first update only in the next frame (the pass runs
+///   over a snapshot), so timing begun there would start a frame late.
 class Component {
 public:
     Component() = default;

@@ -14,22 +14,28 @@ Texture::Texture(int width, int height, std::string name)
       name_(std::move(name)),
       pixels_(std::size_t(width_) * std::size_t(height_) * 4, 255) {}
 
-std::shared_ptr<Texture> Texture::decode(const std::string& bytes, std::string* error,
-                                         std::string name) {
+bool Texture::looksDecodable(const std::string& bytes, std::string* error) {
     if (bytes.empty() || bytes.size() > (std::size_t(1) << 30)) {
         if (error) *error = bytes.empty() ? "empty image data" : "image data too large";
-        return nullptr;
+        return false;
     }
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
                                &w, &h, &channels)) {
         if (error) *error = std::string("not a decodable image: ") + stbi_failure_reason();
-        return nullptr;
+        return false;
     }
     if (w <= 0 || h <= 0 || std::int64_t(w) * h > (std::int64_t(1) << 26)) {
         if (error) *error = "image dimensions out of range";
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::shared_ptr<Texture> Texture::decode(const std::string& bytes, std::string* error,
+                                         std::string name) {
+    if (!looksDecodable(bytes, error)) return nullptr;
+    int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                           int(bytes.size()), &w, &h, &channels, 4);
     if (!data) {

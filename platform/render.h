@@ -23,6 +23,9 @@ public:
     /// sets `error` when the bytes are not an image.
     static std::shared_ptr<Texture> decode(const std::string& bytes, std::string* error = nullptr,
                                            std::string name = {});
+    /// The checks of `decode` that need no decoding: the format and the size in
+    /// the header. False, with `error` set as `decode` would set it, when they fail.
+    static bool looksDecodable(const std::string& bytes, std::string* error = nullptr);
     /// One colour all over.
     static std::shared_ptr<Texture> solid(glm::vec4 color, int width = 4, int height = 4,
                                           std::string name = {});

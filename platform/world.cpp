@@ -10,7 +10,10 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
-constexpr double kTimeEpsilon = 1e-9;  // frame times summed in doubles: 90 x 1/30 is 3 s
+// Frame times are summed in doubles (90 x 1/30 must be 3 s), and wait lengths
+// often come from float fields (0.1f is 0.1000000015 s): a wait ends on the
+// frame that reaches its time to within a microsecond, far below a frame.
+constexpr double kTimeEpsilon = 1e-6;
 constexpr int kMaxFixedStepsPerFrame = 8;
 enum TriggerPhase { kEnter = 0, kStay = 1, kExit = 2 };
 
@@ -693,7 +696,9 @@ void World::runFrame(double unscaledDeltaTime) {
     runFixedSteps();
     // 4. Start callbacks of behaviours not yet started.
     runStarts();
-    // 5. Per-frame callbacks.
+    // 5. Per-frame callbacks, over a snapshot: what goes live during the pass
+    //    (an object activated by an update) gets its first update next frame,
+    //    while its onEnable has run at once, in the frame of the activation.
     updates_.run([this](Component* c) {
         if (!skipCallbacks(*c)) guarded(*c, "update", [&] { c->update(); });
     });

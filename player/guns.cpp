@@ -90,45 +90,48 @@ Guns2::Guns2() : GunsBase(kGunTwo) {}
 
 // ---- timers ---------------------------------------------------------------------------
 
-void FireRateControllerBase::update() {
-    ReticleControllerBase& controller = servedController(gameObject(), names_->controllerType());
-    speed = controller.fireRate;
+ReticleControllerBase& ReticleTimer::served() const {
+    return servedController(gameObject(), names_->controllerType());
+}
+
+void ReticleTimer::onEnable() {
     // One wait per activation: deactivating the object at its end ends the wait
     // and re-arms the timer. (Starting one every frame would come to the same
     // end, but piles up waits for as long as time stands still.)
-    if (waiting_) return;
-    waiting_ = true;
-    startRoutine(coolDown(&controller, speed));
+    ReticleControllerBase& controller = served();
+    speed = duration(controller);
+    startRoutine(wait(&controller, speed));
 }
 
-engine::Routine FireRateControllerBase::coolDown(engine::Weak<ReticleControllerBase> controller,
-                                                 double seconds) {
+void ReticleTimer::update() { speed = duration(served()); }
+
+engine::Routine ReticleTimer::wait(engine::Weak<ReticleControllerBase> controller, double seconds) {
     co_await engine::waitSeconds(seconds);
-    controller->canShoot = true;
+    complete(*controller);
     gameObject().setActive(false);
+}
+
+float FireRateControllerBase::duration(const ReticleControllerBase& controller) const {
+    return controller.fireRate;
+}
+
+void FireRateControllerBase::complete(ReticleControllerBase& controller) {
+    controller.canShoot = true;
 }
 
 FireRateController::FireRateController() : FireRateControllerBase(kTimersOne) {}
 FireRateController1::FireRateController1() : FireRateControllerBase(kTimersTwo) {}
 
-void ReloadingBase::update() {
-    ReticleControllerBase& controller = servedController(gameObject(), names_->controllerType());
-    speed = controller.reloadSpeed;
-    if (waiting_) return;
-    waiting_ = true;
-    startRoutine(refill(&controller, speed));
+float ReloadingBase::duration(const ReticleControllerBase& controller) const {
+    return controller.reloadSpeed;
 }
 
-engine::Routine ReloadingBase::refill(engine::Weak<ReticleControllerBase> controller,
-                                      double seconds) {
-    co_await engine::waitSeconds(seconds);
-    ReticleControllerBase& c = *controller;
+void ReloadingBase::complete(ReticleControllerBase& c) {
     c.reload = false;
     if (c.lowOnAmmu)
         c.ammuReserveSystem();
     else
         c.fullReload();
-    gameObject().setActive(false);
 }
 
 Reloading::Reloading() : ReloadingBase(kTimersOne) {}

@@ -68,24 +68,45 @@ struct TimerNames {
     const engine::TypeInfo& (*controllerType)();
 };
 
-/// The cool-down between shots, on an inactive child of the reticle: each
-/// activation lets the next shot through `speed` seconds after it began.
-class FireRateControllerBase : public engine::Behaviour {
-    VARNHOLT_ABSTRACT_COMPONENT(FireRateControllerBase, engine::Behaviour)
+/// What the cool-down and the reload share: a timer on an inactive child of the
+/// reticle that starts timing when it is activated, waits `speed` seconds of game
+/// time, reports to the reticle controller it serves and deactivates its object.
+/// `speed` follows the controller's value in every frame the timer is active.
+class ReticleTimer : public engine::Behaviour {
+    VARNHOLT_ABSTRACT_COMPONENT(ReticleTimer, engine::Behaviour)
     float speed = 0.0f;
-    static void describe(engine::Describer<FireRateControllerBase>& d) {
-        d.field("speed", &FireRateControllerBase::speed);
+    static void describe(engine::Describer<ReticleTimer>& d) {
+        d.field("speed", &ReticleTimer::speed);
     }
+    /// The wait begins here, in the frame of the activation: the first per-frame
+    /// call of an object activated during the per-frame pass comes a frame later.
+    void onEnable() override;
     void update() override;
-    void onDisable() override { waiting_ = false; }
 
 protected:
-    explicit FireRateControllerBase(const TimerNames& names) : names_(&names) {}
+    explicit ReticleTimer(const TimerNames& names) : names_(&names) {}
+    /// The controller's value that `speed` follows.
+    virtual float duration(const ReticleControllerBase& controller) const = 0;
+    /// What the end of the wait does to the controller.
+    virtual void complete(ReticleControllerBase& controller) = 0;
 
 private:
-    engine::Routine coolDown(engine::Weak<ReticleControllerBase> controller, double seconds);
+    ReticleControllerBase& served() const;
+    engine::Routine wait(engine::Weak<ReticleControllerBase> controller, double seconds);
     const TimerNames* names_;
-    bool waiting_ = false;
+};
+
+/// The cool-down between shots: each activation lets the next shot through
+/// `speed` seconds after it began.
+class FireRateControllerBase : public ReticleTimer {
+    VARNHOLT_ABSTRACT_COMPONENT(FireRateControllerBase, ReticleTimer)
+
+protected:
+    using ReticleTimer::ReticleTimer;
+
+private:
+    float duration(const ReticleControllerBase& controller) const override;
+    void complete(ReticleControllerBase& controller) override;
 };
 
 class FireRateController : public FireRateControllerBase {
@@ -98,25 +119,18 @@ class FireRateController1 : public FireRateControllerBase {
     FireRateController1();
 };
 
-/// The reload, on another inactive child of the reticle: each activation
-/// refills the clip `speed` seconds after it began.
-class ReloadingBase : public engine::Behaviour {
-    VARNHOLT_ABSTRACT_COMPONENT(ReloadingBase, engine::Behaviour)
-    float speed = 0.0f;
+/// The reload: each activation refills the clip `speed` seconds after it began.
+class ReloadingBase : public ReticleTimer {
+    VARNHOLT_ABSTRACT_COMPONENT(ReloadingBase, ReticleTimer)
     bool re = false;
-    static void describe(engine::Describer<ReloadingBase>& d) {
-        d.field("speed", &ReloadingBase::speed).field("re", &ReloadingBase::re);
-    }
-    void update() override;
-    void onDisable() override { waiting_ = false; }
+    static void describe(engine::Describer<ReloadingBase>& d) { d.field("re", &ReloadingBase::re); }
 
 protected:
-    explicit ReloadingBase(const TimerNames& names) : names_(&names) {}
+    using ReticleTimer::ReticleTimer;
 
 private:
-    engine::Routine refill(engine::Weak<ReticleControllerBase> controller, double seconds);
-    const TimerNames* names_;
-    bool waiting_ = false;
+    float duration(const ReticleControllerBase& controller) const override;
+    void complete(ReticleControllerBase& controller) override;
 };
 
 class Reloading : public ReloadingBase {

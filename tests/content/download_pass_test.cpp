@@ -236,6 +236,29 @@ TEST_F(PassTest, FailedDownloadsTakeTheirFallbacksAndOnlyTheRightOnesCount) {
     }
 }
 
+// Images are decoded while later steps download: one whose header reads well but
+// whose data is damaged fails only then, and still takes its fallback (and logs,
+// for the first two) before the pass ends.
+TEST_F(PassTest, AnImageDamagedPastItsHeaderTakesItsFallbackBeforeThePassEnds) {
+    std::string png = pngBytes(4, 2, 7);
+    writeFile(dir.path() / "content/damaged.png", png.substr(0, 40));
+    for (std::size_t position : {std::size_t(0), std::size_t(54)}) {
+        SCOPED_TRACE(position);
+        auto saved = links;
+        links[position] = url("/content/damaged.png");
+        world.switchSceneNow("Elsewhere");
+        if (GameObject* old = world.find("SceneHandler")) world.destroy(*old);
+        world.runFrame(1.0 / 30.0);
+        std::size_t errorsBefore = errorLines();
+        boot("Elsewhere");
+        runBoot();
+        EXPECT_EQ(source(position == 0 ? "T1" : "Por8"),
+                  quote(position == 0 ? "builtin:defaultEnemyTex" : "builtin:defaultIm"));
+        EXPECT_EQ(errorLines() - errorsBefore, position == 0 ? 1u : 0u);
+        links = saved;
+    }
+}
+
 TEST_F(PassTest, TheFirstTwoSkinsLogTheirErrors) {
     links[1] = missing(1);
     boot();

@@ -4,6 +4,7 @@
 Serves the files below --root, and a few paths of its own:
   /status/N      answers with status N and the body "status N"
   /stall         sends the headers and half a body, then goes quiet
+  /claims/N      says its body is N bytes long, sends 5 and closes
   /connections   the number of connections accepted so far (this one included)
 With --cert and --key it speaks TLS. Prints "PORT n" once it listens.
 """
@@ -49,6 +50,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return self.reply(code, "status %d" % code)
         if path == "/connections":
             return self.reply(200, str(self.server.connections))
+        if path.startswith("/claims/"):
+            self.send_response(200)
+            self.send_header("Content-Length", path[len("/claims/"):])
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(b"short")
+            self.wfile.flush()
+            self.close_connection = True
+            return
         if path == "/stall":
             self.send_response(200)
             self.send_header("Content-Length", "100")

@@ -85,49 +85,34 @@ TEST_F(HttpTest, ReadersDecodeImagesAndAudioAndReportBodiesThatAreNeither) {
     EXPECT_EQ(clip->channels(), 2);
     EXPECT_NEAR(clip->length(), 0.5, 0.15);  // the encoder pads a frame or two
 
-    // Decoded while it arrives, the same clip comes out.
-    auto streamed = http->get(server.base() + "/track.mp3", HttpExpect::audio);
-    ASSERT_TRUE(runUntil(world, [&] { return streamed->done(); }));
-    auto streamedClip = streamed->audioClip(&error);
-    ASSERT_TRUE(streamedClip) << error;
-    EXPECT_EQ(streamedClip->samples(), clip->samples());
-    EXPECT_EQ(streamedClip->sampleRate(), clip->sampleRate());
-    EXPECT_EQ(streamed->audioClip(), streamedClip);  // made once
-
-    // Handed to an operation of its own, the decoding outlives its request and
-    // finishes on a later frame.
-    auto handed = http->get(server.base() + "/track.mp3", HttpExpect::audio);
-    ASSERT_TRUE(runUntil(world, [&] { return handed->done(); }));
+    // Handed to the client's workers, the body moves there and the decoding
+    // outlives its request, finishing on a later frame with the same clip.
+    auto handed = fetch(server.base() + "/track.mp3");
     auto decoding = handed->decodeAudio();
+    EXPECT_TRUE(handed->bytes().empty()) << "the body moved to the decoding";
     handed.reset();
+    EXPECT_FALSE(decoding->result(&error));
+    EXPECT_NE(error.find("still being decoded"), std::string::npos) << error;
     ASSERT_TRUE(runUntil(world, [&] { return decoding->done(); }));
-    EXPECT_EQ(http->decodingAudio(), 0u);
-    auto handedClip = decoding->clip(&error);
+    EXPECT_EQ(http->decodings(), 0u);
+    auto handedClip = decoding->take(&error);
     ASSERT_TRUE(handedClip) << error;
     EXPECT_EQ(handedClip->samples(), clip->samples());
-    // Without the hint the body is decoded the same way once handed over.
-    auto plain = fetch(server.base() + "/track.mp3");
-    auto plainDecoding = plain->decodeAudio();
-    ASSERT_TRUE(runUntil(world, [&] { return plainDecoding->done(); }));
-    EXPECT_EQ(plainDecoding->clip()->samples(), clip->samples());
-    auto notAudio = http->get(server.base() + "/skin.png", HttpExpect::audio);
-    ASSERT_TRUE(runUntil(world, [&] { return notAudio->done(); }));
-    EXPECT_FALSE(notAudio->failed());  // the transfer worked; the read fails
-    error.clear();
-    EXPECT_FALSE(notAudio->audioClip(&error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(handedClip->sampleRate(), clip->sampleRate());
+    EXPECT_FALSE(decoding->take()) << "handed over once";
+
+    auto notAudio = fetch(server.base() + "/skin.png");
     auto notAudioDecoding = notAudio->decodeAudio();
     ASSERT_TRUE(runUntil(world, [&] { return notAudioDecoding->done(); }));
-    EXPECT_FALSE(notAudioDecoding->clip(&error));
-    EXPECT_FALSE(error.empty());
-    auto gone = http->get(server.base() + "/missing.mp3", HttpExpect::audio);
-    ASSERT_TRUE(runUntil(world, [&] { return gone->done(); }));
+    EXPECT_FALSE(notAudioDecoding->result(&error));
+    EXPECT_NE(error.find("MPEG"), std::string::npos) << error;
+    auto gone = fetch(server.base() + "/missing.mp3");
     EXPECT_TRUE(gone->failed());
     EXPECT_FALSE(gone->audioClip(&error));
     EXPECT_EQ(error, gone->error());
     auto goneDecoding = gone->decodeAudio();
     EXPECT_TRUE(goneDecoding->done());  // nothing to decode: finished at once
-    EXPECT_FALSE(goneDecoding->clip(&error));
+    EXPECT_FALSE(goneDecoding->result(&error));
     EXPECT_EQ(error, gone->error());
 
     auto text = fetch(server.base() + "/list.txt");
@@ -141,6 +126,25 @@ TEST_F(HttpTest, ReadersDecodeImagesAndAudioAndReportBodiesThatAreNeither) {
     error.clear();
     EXPECT_FALSE(missing->texture(&error));
     EXPECT_EQ(error, missing->error());
+
+    // Images on the workers: what is plainly no image, and what failed, ends at
+    // once with the reader's error; an image comes out as the reader makes it.
+    auto notImage = text->decodeImage();
+    EXPECT_TRUE(notImage->done());
+    EXPECT_FALSE(notImage->result(&error));
+    EXPECT_NE(error.find("image"), std::string::npos) << error;
+    auto missingImage = missing->decodeImage();
+    EXPECT_TRUE(missingImage->done());
+    EXPECT_FALSE(missingImage->result(&error));
+    EXPECT_EQ(error, missing->error());
+    auto imageDecoding = image->decodeImage();
+    EXPECT_TRUE(image->bytes().empty()) << "the body moved to the decoding";
+    image.reset();
+    ASSERT_TRUE(runUntil(world, [&] { return imageDecoding->done(); }));
+    auto decodedTexture = imageDecoding->take(&error);
+    ASSERT_TRUE(decodedTexture) << error;
+    EXPECT_EQ(decodedTexture->pixels(), texture->pixels());
+    EXPECT_EQ(decodedTexture->name(), texture->name());
 }
 
 TEST_F(HttpTest, TransportFailuresNameTheirCause) {
@@ -232,28 +236,44 @@ TEST_F(HttpTest, ReleasingARequestInFlightAbandonsIt) {
     writeFile(dir.path() / "long.mp3", mp3Bytes(20.0));
     FileServer server(dir.path());
     startClient();
-    for (HttpExpect expect : {HttpExpect::anything, HttpExpect::audio}) {
-        auto request = http->get(server.base() + "/stall", expect);
-        runUntil(
-            world, [] { return false; }, 0.2);
-        EXPECT_EQ(http->inFlight(), 1u);
-        request.reset();
-        EXPECT_EQ(http->inFlight(), 0u);
-        world.runFrame(1.0 / 30.0);
-    }
-    // Let go while its audio may still be decoding, as a request and as an
-    // operation of its own.
-    auto track = http->get(server.base() + "/long.mp3", HttpExpect::audio);
-    runUntil(world, [&] { return track->bytes().size() > 100000; });
-    track.reset();
+    auto request = http->get(server.base() + "/stall");
+    runUntil(
+        world, [] { return false; }, 0.2);
+    EXPECT_EQ(http->inFlight(), 1u);
+    request.reset();
     EXPECT_EQ(http->inFlight(), 0u);
-    track = http->get(server.base() + "/long.mp3", HttpExpect::audio);
-    ASSERT_TRUE(runUntil(world, [&] { return track->done(); }));
-    auto decoding = track->decodeAudio();
-    track.reset();
-    decoding.reset();
-    EXPECT_EQ(http->decodingAudio(), 0u);
     world.runFrame(1.0 / 30.0);
+    // Let go while its audio may still be decoding; the client shuts down with
+    // another decoding still queued.
+    std::vector<std::shared_ptr<AudioDecoding>> decodings;
+    for (int i = 0; i < 3; ++i) {
+        auto track = fetch(server.base() + "/long.mp3");
+        decodings.push_back(track->decodeAudio());
+    }
+    decodings.front().reset();
+    EXPECT_EQ(http->decodings(), 2u);
+    world.runFrame(1.0 / 30.0);
+    stopClient();
+    for (std::size_t i = 1; i < decodings.size(); ++i) {
+        std::string error;
+        ASSERT_TRUE(decodings[i]->done());
+        EXPECT_FALSE(decodings[i]->result(&error));
+        EXPECT_NE(error.find("shut down"), std::string::npos) << error;
+    }
+}
+
+TEST_F(HttpTest, ABodyShorterThanItsClaimedLengthFails) {
+    FileServer server(dir.path());
+    startClient();
+    // Lengths up to far beyond any memory: the body is reserved from the claim
+    // only up to a bound.
+    for (const char* claim : {"6", "1000000", "1152921504606846976"}) {
+        SCOPED_TRACE(claim);
+        auto request = fetch(server.base() + "/claims/" + claim);
+        EXPECT_TRUE(request->failed());
+        EXPECT_FALSE(request->error().empty());
+        EXPECT_EQ(request->bytes(), "short");
+    }
 }
 
 TEST_F(HttpTest, LogLinesNeverCarryTheQuery) {
@@ -335,9 +355,13 @@ TEST(StreamedClip, KnowsItsLengthBeforeItsSamplesArrive) {
             EXPECT_EQ(clip->channels(), decoded->channels());
             // The frame count includes the encoder's padding frames.
             EXPECT_NEAR(clip->length(), decoded->length(), 0.08) << seconds;
-            clip->deliver(decoded);
+            clip->deliver(std::move(*engine::AudioClip::tone("mono", 0.1)));
+            EXPECT_FALSE(clip->ready()) << "another format is refused";
+            auto handed = engine::AudioClip::decodeMp3(mp3);
+            clip->deliver(std::move(*handed));
             EXPECT_TRUE(clip->ready());
             EXPECT_EQ(clip->samples(), decoded->samples());
+            EXPECT_TRUE(handed->samples().empty()) << "moved, not copied";
         }
     }
     std::string error;

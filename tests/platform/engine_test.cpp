@@ -201,6 +201,40 @@ TEST_F(EngineTest, WhatIsAddedDuringAPassRunsInTheNextPass) {
     EXPECT_EQ(log, (std::vector<std::string>{"p.create", "n.start", "n.update", "n.late"}));
 }
 
+/// Starts timing when it goes live, as the weapon timers do.
+class Stopwatch : public Behaviour {
+    VARNHOLT_COMPONENT(Stopwatch, Behaviour)
+    double seconds = 0.1;
+    void onEnable() override {
+        trace("enable@" + std::to_string(world().frame()));
+        startRoutine(timing());
+    }
+    void update() override { trace("update@" + std::to_string(world().frame())); }
+    Routine timing() {
+        co_await waitSeconds(seconds);
+        trace("done@" + std::to_string(world().frame()));
+    }
+};
+
+TEST_F(EngineTest, AnObjectActivatedDuringThePassIsEnabledAtOnceAndUpdatedNextFrame) {
+    struct Switcher : Behaviour {
+        VARNHOLT_COMPONENT(Switcher, Behaviour)
+        Weak<GameObject> target;
+        void update() override {
+            if (world().frame() == 2) target->setActive(true);
+        }
+    };
+    auto& timed = world.createObject("Timed");
+    timed.setActive(false);
+    timed.addComponent<Stopwatch>().seconds = 0.1;
+    world.createObject("Switch").addComponent<Switcher>().target = &timed;
+    for (int i = 0; i < 6; ++i) frame();
+    // 0.1 s from the activation in frame 2 is frame 5; the first update waits
+    // for the frame after the one that activated it.
+    EXPECT_EQ(log, (std::vector<std::string>{"enable@2", "update@3", "update@4", "update@5",
+                                             "done@5", "update@6"}));
+}
+
 TEST_F(EngineTest, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
     struct Broken : Behaviour {
         VARNHOLT_COMPONENT(Broken, Behaviour)

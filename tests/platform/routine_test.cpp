@@ -69,6 +69,10 @@ TEST_F(RoutineTest, WaitsOfExactlyNFramesWorthEndOnThatFrame) {
     EXPECT_EQ(waiter->steps.size(), 1u);
     frames(1);
     EXPECT_EQ(waiter->steps.back(), "three:end@90");
+    // A length from a float field is a hair over its decimal value.
+    waiter->startRoutine(waiter->waitFor(double(0.1f), "float"));
+    frames(3);
+    EXPECT_EQ(waiter->steps.back(), "float:end@93");
 }
 
 TEST_F(RoutineTest, WaitsOfZeroOrLessEndOnTheNextFrame) {

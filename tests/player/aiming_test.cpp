@@ -62,11 +62,10 @@ TEST_F(Aiming, ReloadCyclesEndWithTheWorkedCounts) {
         }
         if (c.start == Start::Nothing) frames();
         ASSERT_TRUE(r.reload);
-        // 2 s of game time is 60 frames; activation and the first timer frame add
-        // a frame each.
+        // 2 s of game time is 60 frames, timed from the activation.
         int took = framesUntilRefilled(70);
         EXPECT_GE(took, 60);
-        EXPECT_LE(took, 64);
+        EXPECT_LE(took, 61);
         EXPECT_EQ(r.bulletsToUse, c.clipAfter);
         EXPECT_EQ(r.ammuReserve, c.reserveAfter);
         frames(70);
@@ -104,6 +103,83 @@ TEST_F(Aiming, HeldFireShootsOncePerCoolDown) {
         EXPECT_EQ(gap, shotFrames[1] - shotFrames[0]) << "a steady rate";
     }
     EXPECT_GT(bullets(), 0);
+}
+
+// The cool-down starts timing in the frame after a shot (which activates it) and
+// the shot after it is decided in the frame after it ends: at 30 frames a second
+// the gap is 1 + the wait's frames (a wait of zero lasts one) + 1.
+struct CadenceCase {
+    float fireRate;
+    int framesBetweenShots;
+};
+
+TEST_F(Aiming, HeldFireShootsAtTheCoolDownsCadence) {
+    const CadenceCase cases[] = {
+        {0.0f, 3},    // two shots 0.1 s apart
+        {0.1f, 5},    // 0.1 s is three frames exactly
+        {0.12f, 6},   // five shots a second
+        {0.25f, 10},  // 7.5 frames round up to 8
+        {0.5f, 17},
+    };
+    for (const CadenceCase& c : cases) {
+        SCOPED_TRACE(c.fireRate);
+        ReticleController& r = reticle();
+        r.fireRate = c.fireRate;
+        r.bulletsToUse = r.clipSize = 200;
+        input().setButton("Fire1", true);
+        std::vector<int> shotFrames;
+        int last = r.bulletsToUse;
+        for (int f = 0; f < 4 * c.framesBetweenShots + 1; ++f) {
+            frames();
+            if (r.bulletsToUse != last) shotFrames.push_back(f);
+            last = r.bulletsToUse;
+        }
+        input().setButton("Fire1", false);
+        frames(20);  // the last cool-down runs out before the next case
+        ASSERT_EQ(shotFrames.size(), 5u);
+        for (std::size_t i = 1; i < shotFrames.size(); ++i)
+            EXPECT_EQ(shotFrames[i] - shotFrames[i - 1], c.framesBetweenShots) << "shot " << i;
+    }
+}
+
+TEST_F(Aiming, TwoShotsAPointOneSecondApartEachLaunchTheirBullet) {
+    reticle().fireRate = 0.0f;
+    input().setButton("Fire1", true);
+    frames();  // the first shot
+    input().setButton("Fire1", false);
+    EXPECT_EQ(reticle().bulletsToUse, 29);
+    frames(2);
+    EXPECT_EQ(bullets(), 1) << "0.06 s after its flash";
+    input().setButton("Fire1", true);
+    frames();  // 0.1 s after the first, while its flash routine still runs
+    input().setButton("Fire1", false);
+    EXPECT_EQ(reticle().bulletsToUse, 28);
+    EXPECT_EQ(bullets(), 1);
+    frames(2);
+    EXPECT_EQ(bullets(), 2);
+}
+
+struct ReloadCadenceCase {
+    float reloadSpeed;
+    int framesToRefill;  ///< after the frame that pressed "Reload"
+};
+
+TEST_F(Aiming, AReloadTakesItsTimeFromTheFrameItIsActivated) {
+    // "Reload" sets the request after the activation step, so the timer starts
+    // in the next frame; the wait's frames (one for a wait of zero) follow.
+    const ReloadCadenceCase cases[] = {{0.0f, 2}, {0.1f, 4}, {0.5f, 16}, {2.0f, 61}};
+    for (const ReloadCadenceCase& c : cases) {
+        SCOPED_TRACE(c.reloadSpeed);
+        ReticleController& r = reticle();
+        r.reloadSpeed = c.reloadSpeed;
+        r.bulletsToUse = 10;
+        r.ammuReserve = 90;
+        press("Reload");
+        int took = framesUntilRefilled(80);
+        EXPECT_EQ(took, c.framesToRefill);
+        EXPECT_EQ(r.bulletsToUse, 30);
+        frames(3);
+    }
 }
 
 TEST_F(Aiming, FrozenTimeKeepsTheDecidedBulletAndTheCoolDownButNotTheReticle) {
