@@ -5,6 +5,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -291,17 +292,12 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
 }
 
 void FrameRenderer::drawShape(const DrawQuad& q, SDL_Texture* t) {
-    // Corners (or rim points) in the rectangle's own frame, from -0.5 to 0.5.
+    // A fan around the centre through the corners (or rim points) of the
+    // rectangle's own frame, which runs from -0.5 to 0.5; no allocation a shape.
     constexpr int kRim = 28;
-    std::vector<glm::vec2> outline;
-    if (q.ellipse) {
-        for (int i = 0; i < kRim; ++i) {
-            float a = 6.2831853f * float(i) / float(kRim);
-            outline.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
-        }
-    } else {
-        outline = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    }
+    constexpr std::array<glm::vec2, 4> kCorners{
+        {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
+    const int n = q.ellipse ? kRim : int(kCorners.size());
     const float c = std::cos(glm::radians(q.angle)), s = std::sin(glm::radians(q.angle));
     const SDL_Color colour{channel(q.color.x), channel(q.color.y), channel(q.color.z),
                            channel(q.color.w)};
@@ -315,14 +311,19 @@ void FrameRenderer::drawShape(const DrawQuad& q, SDL_Texture* t) {
                          q.uv.y + (local.y + 0.5f) * (q.uv.w - q.uv.y)};
         return out;
     };
-    std::vector<SDL_Vertex> vertices;
-    vertices.push_back(vertex({0.0f, 0.0f}));
-    for (glm::vec2 point : outline) vertices.push_back(vertex(point));
-    std::vector<int> fan;
-    const int n = int(outline.size());
-    for (int i = 0; i < n; ++i) fan.insert(fan.end(), {0, 1 + i, 1 + (i + 1) % n});
-    SDL_RenderGeometry(renderer_, t, vertices.data(), int(vertices.size()), fan.data(),
-                       int(fan.size()));
+    std::array<SDL_Vertex, kRim + 1> vertices;
+    std::array<int, 3 * kRim> fan;
+    vertices[0] = vertex({0.0f, 0.0f});
+    for (int i = 0; i < n; ++i) {
+        float a = 6.2831853f * float(i) / float(kRim);
+        vertices[std::size_t(i + 1)] =
+            vertex(q.ellipse ? glm::vec2(0.5f * std::cos(a), 0.5f * std::sin(a))
+                             : kCorners[std::size_t(i)]);
+        fan[std::size_t(3 * i)] = 0;
+        fan[std::size_t(3 * i + 1)] = 1 + i;
+        fan[std::size_t(3 * i + 2)] = 1 + (i + 1) % n;
+    }
+    SDL_RenderGeometry(renderer_, t, vertices.data(), n + 1, fan.data(), 3 * n);
 }
 
 void FrameRenderer::drawText(const DrawText& text) {
