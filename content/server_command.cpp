@@ -456,6 +456,18 @@ std::vector<std::string> splitServerText(const std::string& body) {
     }
 }
 
+std::vector<int> serverNumbers(const std::vector<std::string>& pieces) {
+    std::vector<int> numbers;
+    for (const std::string& piece : pieces) {
+        std::int32_t value = 0;
+        const char* end = piece.data() + piece.size();
+        auto [stop, error] = std::from_chars(piece.data(), end, value);
+        if (piece.empty() || error != std::errc() || stop != end) break;
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
 float downloadProgress(const std::string& message) {
     struct Phase {
         std::string_view prefix;

@@ -162,6 +162,9 @@ inline ServerCommand& contentStore() {
 /// The server text response: the body split on "*", empty entries kept,
 /// nothing trimmed.
 std::vector<std::string> splitServerText(const std::string& body);
+/// A list of numbers from the pieces of a server text response: each piece read
+/// as a decimal 32-bit signed integer, up to the first piece that is not one.
+std::vector<int> serverNumbers(const std::vector<std::string>& pieces);
 
 /// The progress text of the download pass as a share of the whole, 0 to 1
 /// (0 for text that is not one of its messages).

@@ -140,15 +140,12 @@ engine::GameObject& textPanel(engine::World& w, const std::string& name, const s
     return p;
 }
 
-/// Where the leaderboard's rows go: the board's rows are made in `rows`.
-void leaderboardRows(engine::World& w, engine::GameObject& rows) {
-    label(w, "LeaderboardEmpty", "The five best scores will stand here.", {400.0f, 250.0f}, 18,
-          {480.0f, 28.0f}, &rows, menu::kMuted);
-}
+/// The centre of the leaderboard's table, between the panel's title and buttons.
+constexpr glm::vec2 kLeaderboardTable{400.0f, 255.0f};
 
 engine::GameObject& leaderboardPanel(engine::World& w, SceneRemover& c) {
     auto& p = menu::panel(w, "Leaderboard", "Leaderboard", {600.0f, 400.0f});
-    leaderboardRows(w, w.createObject("LeaderboardRows", &p));
+    addLeaderboardTable(w, p, kLeaderboardTable);
     button(w, "UploadLeaderboard", "Upload last score", {300.0f, 80.0f}, {200.0f, 40.0f}, c,
            "UploadLeaderboard", &p);
     button(w, "LeaderboardClose", "Close", {510.0f, 80.0f}, kPanelButton, c, "leaderOff", &p,

@@ -169,11 +169,12 @@ TEST_F(PassTest, EverythingArrivesInOrderOnSharedMaterialsAndTheBootEndsInMenu) 
     EXPECT_TRUE(store->globalMusicDistrib.empty());
     // The model shares the material, so it shows the downloaded skin.
     EXPECT_EQ(model.drawnMaterial()->mainTexture->name(), url("/content/image0.png"));
-    // Three lists, the three character lists and 75 downloads (the music index
-    // has no address) to one host: the pass on a single connection, and the
-    // character lists, asked for beside its first request, on at most three more.
-    EXPECT_EQ(http->requestsMade(), 81);
-    EXPECT_LE(http->connectionsOpened(), 4);
+    // Three lists, the leaderboard's name and score lists, the three character
+    // lists and 75 downloads (the music index has no address) to one host. The
+    // pass's downloads follow each other on one connection; the leaderboard's two
+    // and the character lists start beside its first and take a connection each.
+    EXPECT_EQ(http->requestsMade(), 83);
+    EXPECT_LE(http->connectionsOpened(), 6);
 }
 
 // Failures of single downloads while "LoadingAssets" and while another scene is
@@ -301,9 +302,10 @@ TEST_F(PassTest, AnEmptyThirdEntryStartsTwoPasses) {
     boot();
     runBoot();
     // Lists 3; the first pass 73 (its first address, the third and the music
-    // index are empty), the second 74; the character lists 3, once for both.
+    // index are empty), the second 74, each pass the leaderboard's two lists, and
+    // the character lists 3, once for both.
     ASSERT_TRUE(runUntil(world, [&] {
-        return http->requestsMade() == 153 && http->inFlight() == 0;
+        return http->requestsMade() == 157 && http->inFlight() == 0;
     })) << http->requestsMade();
     world.runFrame(1.0 / 30.0);
     EXPECT_TRUE(world.log().contains("Data 1"));

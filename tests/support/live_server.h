@@ -174,6 +174,7 @@ public:
         const int lockFd = ::open((root / "lock").c_str(), O_RDWR | O_CREAT, 0644);
         if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
         if (!std::filesystem::exists(root / "content" / "pack-complete")) {
+            // fmt, not operator+: g++ 12's optimiser takes the literal copies for overlapping.
             const std::string command =
                 fmt::format("'{}' generate-content --data-dir '{}' >/dev/null 2>&1",
                             binary.string(), root.string());
