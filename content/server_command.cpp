@@ -497,4 +497,23 @@ ServerCommand::MaterialRef ServerCommand::sharedMaterial(std::string_view name) 
     return nullptr;
 }
 
+bool ServerCommand::setSharedMaterial(std::string_view name, MaterialRef material) {
+    for (const NamedMaterial& m : kNamedMaterials)
+        if (m.name == name) {
+            this->*m.member = std::move(material);
+            return true;
+        }
+    return false;
+}
+
+void ServerCommand::showOnOwnMaterial(engine::Renderer& renderer, std::string_view name) const {
+    if (MaterialRef material = sharedMaterial(name))
+        renderer.material().mainTexture = material->mainTexture;
+}
+
+engine::RawImage* ServerCommand::portrait(int number) const {
+    if (number < 1 || number > int(kPortraits.size())) return nullptr;
+    return (this->*kPortraits[std::size_t(number - 1)]).get();
+}
+
 }  // namespace game

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "content/persistent_object_name.h"
 #include "platform/audio.h"
 #include "platform/http.h"
+#include "platform/lookup.h"
 #include "platform/render.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
@@ -118,6 +120,15 @@ class ServerCommand : public engine::Behaviour {
     /// for scenes that build models which show downloaded images; null for a name
     /// that is none of them.
     MaterialRef sharedMaterial(std::string_view name) const;
+    /// Sets the shared material of that name, as a scene value; false for a
+    /// name that is none of them.
+    bool setSharedMaterial(std::string_view name, MaterialRef material);
+    /// Shows the shared material `name` on this renderer only: the renderer's
+    /// own material takes the shared one's main texture, so its neighbours keep
+    /// theirs. Nothing changes for a name that is none of them.
+    void showOnOwnMaterial(engine::Renderer& renderer, std::string_view name) const;
+    /// The portrait element `Por1`..`Por8`; null for another number.
+    engine::RawImage* portrait(int number) const;
 
 private:
     template <auto Member>
@@ -141,6 +152,12 @@ private:
     engine::Routine fillTrack(std::shared_ptr<engine::AudioDecoding> decoding,
                               std::shared_ptr<engine::AudioClip> clip);
 };
+
+/// The content store on the persistent object; throws MissingReference (which
+/// the callback guard logs) when there is none.
+inline ServerCommand& contentStore() {
+    return engine::componentOn<ServerCommand>(kPersistentObjectName);
+}
 
 /// The server text response: the body split on "*", empty entries kept,
 /// nothing trimmed.

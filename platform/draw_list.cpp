@@ -201,8 +201,13 @@ private:
         }
         if (r.type().isA(SkinnedMeshRenderer::staticType())) {
             if (const auto& mesh = static_cast<const SkinnedMeshRenderer&>(r).sharedMesh) {
-                size = mesh->size;
                 quad.color *= mesh->tint;
+                if (!mesh->parts.empty()) {
+                    const Animator* a = poseSource(r);
+                    addParts(*mesh, quad, p, ppu, a ? a->pose() : Pose{}, seq);
+                    return;
+                }
+                size = mesh->size;
             }
         }
         quad.size = size * p.scale * ppu;
@@ -214,6 +219,62 @@ private:
             return;
         }
         add(p.z, seq, 1, std::move(quad));
+    }
+
+    /// The pieces of a mesh: placed on the object, mirrored to its facing side,
+    /// swung by their limbs, then leant, turned and bobbed with the body about
+    /// the object's origin.
+    void addParts(const Mesh& mesh, const DrawQuad& look, const Placement& p, float ppu,
+                  const Pose& pose, std::uint64_t seq) {
+        const float side = p.facingRight ? 1.0f : -1.0f;
+        const glm::vec2 scale = p.scale * ppu;
+        const float lift = pose.bob * mesh.size.y * scale.y;
+        auto turn = [](glm::vec2 v, float degrees) {  // clockwise on screen (y down)
+            float c = std::cos(glm::radians(degrees)), s = std::sin(glm::radians(degrees));
+            return glm::vec2(v.x * c - v.y * s, v.x * s + v.y * c);
+        };
+        int sub = 0;
+        for (const MeshPart& part : mesh.parts) {
+            DrawQuad quad = look;
+            if (!part.textured) quad.texture = nullptr;
+            quad.color *= part.tint;
+            quad.uv = part.uv;
+            quad.ellipse = part.shape == MeshPart::Shape::Ellipse;
+            quad.size = part.size * scale;
+            quad.flipX = p.flipX;
+            // Screen offsets from the object's origin, y down.
+            glm::vec2 centre{part.centre.x * side * scale.x, -part.centre.y * scale.y};
+            float angle = -part.angle * side;
+            float swing = 0.0f;
+            switch (part.limb) {
+                case MeshPart::Limb::FrontLeg:
+                    swing = pose.stride * side;
+                    break;
+                case MeshPart::Limb::BackLeg:
+                    swing = -pose.stride * side;
+                    break;
+                case MeshPart::Limb::FrontArm:
+                    swing = -0.6f * pose.stride * side;
+                    // Reloading raises the near arm toward the gun.
+                    if (pose.reloading) swing -= pose.reloadTurn * side;
+                    break;
+                case MeshPart::Limb::BackArm:
+                    swing = 0.6f * pose.stride * side;
+                    break;
+                case MeshPart::Limb::Body:
+                    break;
+            }
+            if (swing != 0.0f) {
+                glm::vec2 pivot{part.joint.x * side * scale.x, -part.joint.y * scale.y};
+                centre = pivot + turn(centre - pivot, swing);
+                angle += swing;
+            }
+            float body = pose.lean * side + p.angle;
+            centre = turn(centre, body);
+            quad.angle = angle + body;
+            quad.centre = p.centre + centre - glm::vec2(0.0f, lift);
+            add(p.z - part.depth * 1e-4f, seq, sub++, std::move(quad));
+        }
     }
 
     void addPose(const Pose& pose, DrawQuad body, const Placement& p, std::uint64_t seq) {

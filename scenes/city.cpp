@@ -1,10 +1,12 @@
-// "City": the level. The floor and the backdrop, the players with their guns,
-// the reticles with their timers, the bullet template and the heads-up display.
+// "City": the level. The floor and the backdrop with its banners, the players
+// as their chosen characters with their guns, the reticles with their timers,
+// the bullet template and the heads-up display.
 #include <fmt/format.h>
 
 #include <array>
 #include <string>
 
+#include "content/character_choice.h"
 #include "leaderboard/score_uploading.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -16,6 +18,7 @@
 #include "player/reticle_controller.h"
 #include "player/thumb_pad.h"
 #include "scenes/builders.h"
+#include "scenes/character_figures.h"
 #include "scenes/city_enemies.h"
 #include "scenes/scenes.h"
 #include "state/persistent_object.h"
@@ -61,6 +64,16 @@ constexpr float kFloorTop = -3.5f;
 constexpr float kBackdropZ = 2.0f;
 constexpr float kPlayerHeight = 1.8f;
 constexpr float kPlayerWidth = 0.8f;
+
+// Four advertisement places along the backdrop, above the players' heads and
+// below the band the drifters keep to.
+constexpr glm::vec2 kBannerSize{3.2f, 0.8f};
+constexpr std::array<glm::vec3, 4> kBannerPlaces{{
+    {-6.0f, -0.6f, kBackdropZ - 0.1f},
+    {-2.0f, -0.6f, kBackdropZ - 0.1f},
+    {2.0f, -0.6f, kBackdropZ - 0.1f},
+    {6.0f, -0.6f, kBackdropZ - 0.1f},
+}};
 
 // ---- the heads-up display, in screen pixels ----------------------------------------------
 /// A label that shows one of the reticle's figures (`GUIText`).
@@ -123,7 +136,6 @@ struct PlayerParts {
     const char* chamber;
     const char* flash;
     glm::vec3 start;
-    glm::vec4 color;
 };
 
 struct Hud {
@@ -147,7 +159,6 @@ Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameOb
                       std::shared_ptr<engine::AudioClip> death) {
     engine::GameObject& p = object(w, parts.object, parts.start);
     p.tag = parts.tag;
-    look(p, {kPlayerWidth, kPlayerHeight}, parts.color);
     box(p, {kPlayerWidth, kPlayerHeight, 0.8f});
     // The feet: a thin trigger that overlaps the floor while standing on it.
     box(p, {kPlayerWidth * 0.75f, 0.2f, 0.6f}, true, {0.0f, -kPlayerHeight * 0.5f, 0.0f});
@@ -265,6 +276,9 @@ void buildCity(engine::World& w) {
     backdrop.layer = kValues.backdropLayer;
     box(backdrop, {40.0f, 20.0f, 0.2f});
     look(backdrop, {40.0f, 20.0f}, {0.16f, 0.18f, 0.26f, 1.0f});
+    for (std::size_t place = 0; place < kBannerPlaces.size(); ++place)
+        banner(w, "Banner " + std::to_string(place + 1), int(place) + 1, kBannerPlaces[place],
+               kBannerSize);
     for (float side : {-1.0f, 1.0f}) {
         engine::GameObject& wall =
             object(w, side < 0 ? "Left Wall" : "Right Wall", {side * 8.6f, 0.0f, 0.0f});
@@ -332,11 +346,13 @@ void buildCity(engine::World& w) {
     auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
     controller.LevelNum = int(Route::City);
     // The characters come from the record; the label of player one's names them
-    // on the HUD and, at game over, on the leaderboard.
+    // (with the server's names) on the HUD and, at game over, on the leaderboard.
     for (int k = 1; k <= 9; ++k) {
         const std::string name = std::string(kHud.character.name) + fmt::format(" {}", k);
-        controller.nameLabel(k) = &label(w, {name.c_str(), characterName(k), kHud.character.at,
-                                             kHud.character.size, kHud.character.fontSize});
+        auto& label = game::label(w, {name.c_str(), characterName(k), kHud.character.at,
+                                      kHud.character.size, kHud.character.fontSize});
+        label.gameObject().addComponent<CharacterName>().slotnum = k - 1;
+        controller.nameLabel(k) = &label;
     }
     controller.currentName = controller.nameLabel(1);
     again.bind(controller, "Retry");
@@ -356,31 +372,20 @@ void buildCity(engine::World& w) {
     auto hurt = engine::AudioClip::tone("Hurt", 0.15, 300.0);
     auto death = engine::AudioClip::tone("Death", 0.6, 110.0);
     const float standY = kFloorTop + kPlayerHeight * 0.5f;
-    auto& one = buildPlayer<PlayerMovement, Guns>(w,
-                                                  {"Player",
-                                                   "Player",
-                                                   "Spine",
-                                                   "Gun",
-                                                   "Chamber",
-                                                   "Fire",
-                                                   {-3.0f, standY, 0.0f},
-                                                   {0.35f, 0.6f, 0.9f, 1.0f}},
-                                                  bullet, reticle1, *torso1, camera, hud, shot,
-                                                  hurt, death);
-    // Where each character's figure goes on player one; the one chosen is shown.
-    for (int k = 1; k <= 9; ++k)
-        controller.model(k) = &w.createObject(fmt::format("Character {}", k), &one.gameObject());
-    auto& second = buildPlayer<Player2Movement, Guns2>(w,
-                                                       {"Player 2",
-                                                        "Player2",
-                                                        "Spine 2",
-                                                        "Gun 2",
-                                                        "Chamber 2",
-                                                        "Fire2",
-                                                        {3.0f, standY, 0.0f},
-                                                        {0.9f, 0.6f, 0.3f, 1.0f}},
-                                                       bullet, reticle2, *torso2, camera, hud, shot,
-                                                       hurt, death);
+    auto& one = buildPlayer<PlayerMovement, Guns>(
+        w, {"Player", "Player", "Spine", "Gun", "Chamber", "Fire", {-3.0f, standY, 0.0f}}, bullet,
+        reticle1, *torso1, camera, hud, shot, hurt, death);
+    auto& second = buildPlayer<Player2Movement, Guns2>(
+        w, {"Player 2", "Player2", "Spine 2", "Gun 2", "Chamber 2", "Fire2", {3.0f, standY, 0.0f}},
+        bullet, reticle2, *torso2, camera, hud, shot, hurt, death);
+
+    // Each player carries all nine figures; the controller shows the chosen one.
+    for (int k = 1; k <= 9; ++k) {
+        controller.model(k) =
+            &makeCharacterModel(w, k, fmt::format("Character {}", k), {}, 1.0f, &one.gameObject());
+        controller.model2(k) = &makeCharacterModel(w, k, fmt::format("Character 2-{}", k), {}, 1.0f,
+                                                   &second.gameObject());
+    }
 
     // Touches on the pad and the pause button steer and pause; they do not aim.
     shieldTouches(w, camera, "Pad Shield", kHud.pad.at, kHud.pad.size);

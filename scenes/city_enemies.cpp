@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "content/server_command.h"
+#include "content/banners.h"
 #include "enemies/ai.h"
 #include "enemies/difficulty.h"
 #include "enemies/pickups.h"
@@ -20,7 +20,6 @@
 #include "platform/ui.h"
 #include "player/player_movement.h"
 #include "scenes/builders.h"
-#include "state/persistent_object.h"
 #include "ui/scene_remover.h"
 
 namespace game {
@@ -126,10 +125,17 @@ constexpr const char* kRightMarkerTag = Ai::kRightMarkerStaying;
 /// image, else a built-in colour.
 std::shared_ptr<engine::Material> skin(engine::World& w, const char* shared, const char* name,
                                        glm::vec4 color) {
-    engine::GameObject* persistent = w.find(kPersistentObjectName);
-    auto* store = persistent ? persistent->getComponent<ServerCommand>() : nullptr;
-    if (auto m = store ? store->sharedMaterial(shared) : nullptr; m && m->mainTexture) return m;
+    if (auto m = contentMaterial(w, shared); m && m->mainTexture) return m;
     return std::make_shared<engine::Material>(name, color);
+}
+
+/// The skin families of `AiLogoHandler`.
+enum SkinFamily { kFamilyT = 1, kFamilyM = 2, kFamilyB = 3 };
+
+/// Gives each copy (or the one enemy) one of its family's five downloaded skins
+/// on its own renderer, so that neighbouring enemies differ.
+void wearsFamilySkin(engine::GameObject& o, SkinFamily family) {
+    o.addComponent<AiLogoHandler>().ident = family;
 }
 
 /// A template that the spawners copy: a trigger ball and a body that physics moves
@@ -182,6 +188,7 @@ engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::G
     skinObject.addComponent<Upright>();
     look(skinObject, {2 * v.drifterRadius, 2 * v.drifterRadius},
          skin(w, "M1", "Drifter", {0.3f, 0.75f, 0.35f, 1.0f}));
+    wearsFamilySkin(skinObject, kFamilyM);
 
     engine::GameObject& label = w.createObject("Drim HP", &e);
     label.transform().localPosition = {0.0f, 0.75f, 0.0f};
@@ -243,6 +250,9 @@ void addCityEnemies(engine::World& w) {
     engine::GameObject& big =
         fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
                         skin(w, "B1", "Big Bubble", {0.55f, 0.1f, 0.15f, 1.0f}));
+    wearsFamilySkin(ordinary, kFamilyT);
+    wearsFamilySkin(tiny, kFamilyT);
+    wearsFamilySkin(big, kFamilyB);
     auto& hazard = big.addComponent<Hp>();
     hazard.hp = v.bigHitPoints;
     hazard.speed = v.bigSpeed;

@@ -3,6 +3,7 @@
 
 #include "content/server_command.h"
 #include "platform/render.h"
+#include "scenes/builders.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"
 #include "ui/hud.h"
@@ -167,8 +168,14 @@ engine::GameObject& signOutPanel(engine::World& w, SceneRemover& c) {
     return p;
 }
 
+// An advertisement on the rooftops to the right of the main column.
+constexpr int kBannerPlace = 1;
+constexpr glm::vec3 kBannerAt{5.65f, -2.1f, 0.5f};
+constexpr glm::vec2 kBannerSize{4.4f, 1.1f};
+
 void buildMenu(engine::World& w) {
     menu::backdrop(w);
+    banner(w, "Banner", kBannerPlace, kBannerAt, kBannerSize);
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
     c.LevelNum = 2;
     mainScreen(w, c);

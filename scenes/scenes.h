@@ -41,15 +41,6 @@ void registerLeaderboardScenes(engine::World& world);
 /// and the registration's).
 const std::vector<std::string>& menuMusicGroups();
 
-/// Character `number`'s (1 to 9) built-in name, and the colour of its coat.
-const char* characterName(int number);
-glm::vec4 characterColour(int number);
-
-/// A plain figure of character `number` (1 to 9), hidden, at `at` in the world:
-/// what the character choice shows for each character.
-engine::GameObject& makeCharacterModel(engine::World& world, int number, const std::string& name,
-                                       glm::vec3 at, float scale);
-
 /// The leaderboard table on `panel` (the menu's leaderboard panel), centred at
 /// `centre`: a header and five rows of rank, player, character and score, the
 /// best place on top, filled by the returned loader while the panel is shown.

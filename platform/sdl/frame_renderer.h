@@ -75,6 +75,8 @@ private:
     LabelEntry* label(const std::string& text, int pixelSize, int wrapWidth, Text::Align align);
     void drawCommand(const DrawCommand& command, bool linear);
     void drawQuad(const DrawQuad& quad, bool linear);
+    /// Quads that show part of their texture, or an ellipse, as triangles.
+    void drawShape(const DrawQuad& quad, SDL_Texture* texture);
     void drawText(const DrawText& text);
     void drawEffects();
     /// Lines in a dark box whose top left (or, `centred`, top centre) is `at`.

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "city_fixture.h"
+#include "content/banners.h"
+#include "content/server_command.h"
 #include "enemies/ai.h"
 #include "enemies/difficulty.h"
 #include "enemies/falling.h"
@@ -17,6 +19,9 @@ namespace {
 struct CityLevel : CityTest {
     void level() {
         sceneHandler();
+        // No servers here: as after the menu's "play offline", the name labels'
+        // connection tests ask nothing, so no failure keeps the downloaded looks off.
+        world.find("SceneHandler")->require<game::ServerCommand>().offlineMode = true;
         game::registerCityScene(world);
         world.switchSceneNow("City");
     }
@@ -43,16 +48,38 @@ TEST_F(CityLevel, UnlockingTheHiddenExtrasSpeedsTheLevelUpOnce) {
     EXPECT_EQ(world.find("Difficulty")->require<game::DifficultyAmp>().level, 0);
 }
 
+TEST_F(CityLevel, TheBackdropShowsOneAdvertisementAtEachOfItsFourPlaces) {
+    level();
+    frames(1);
+    for (int place = 1; place <= 4; ++place) {
+        engine::GameObject* banner = world.find("Banner " + std::to_string(place));
+        ASSERT_NE(banner, nullptr) << place;
+        auto& handler = banner->require<game::BannerHandler>();
+        EXPECT_EQ(handler.banNum, place);
+        const engine::Renderer* r = handler.s1.get();
+        ASSERT_TRUE(r && r->hasPrivateMaterial()) << place;
+        EXPECT_EQ(r->drawnMaterial()->mainTexture->name(),
+                  "builtin:Ban" + std::to_string(place) + std::to_string(handler.slotNumber + 1));
+    }
+}
+
 TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
     level();
     // Nobody loses meanwhile: the spawners' copies would end the game.
     std::map<std::string, int> seen;
     std::set<std::uint64_t> counted;  // handle keys: a removed copy's address is reused
-    for (int i = 0; i < 1200; ++i) {  // 40 s
+    std::map<std::string, std::set<std::string>> skins;  // the skins each kind wore
+    for (int i = 0; i < 1200; ++i) {                     // 40 s
         one().HP = one().maxHP;
         frames(1);
         world.forEachObject([&](engine::GameObject& o) {
-            if (o.isTemplate() || o.pendingDestroy() || counted.count(o.handle().key())) return;
+            if (o.isTemplate() || o.pendingDestroy()) return;
+            if (auto* logo = o.getComponent<game::AiLogoHandler>(); logo && logo->started()) {
+                const engine::Renderer* r = logo->r.get();
+                ASSERT_TRUE(r && r->hasPrivateMaterial()) << o.name();
+                skins[o.name()].insert(r->drawnMaterial()->mainTexture->name());
+            }
+            if (counted.count(o.handle().key())) return;
             const bool falling = o.getComponent<game::FallingEnemy>() || o.getComponent<game::Hp>();
             if (falling) {
                 EXPECT_EQ(o.tag, "Enemy") << o.name() << ": shots stop at enemies";
@@ -78,6 +105,15 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
          {"Bubble", "Tiny Bubble", "Big Bubble", "Fireball", "Coin", "Heart", "Ammo", "Laser"})
         EXPECT_GT(seen[kind], 0) << kind;
     EXPECT_GT(seen["Bubble"], seen["Big Bubble"]);
+    // Each enemy wears one of its family's five skins on its own renderer, so
+    // neighbours differ.
+    const std::pair<const char*, const char*> families[] = {
+        {"Bubble", "T"}, {"Tiny Bubble", "T"}, {"Big Bubble", "B"}, {"Drim Skin", "M"}};
+    for (const auto& [kind, family] : families) {
+        EXPECT_GT(skins[kind].size(), std::string(kind) == "Drim Skin" ? 0u : 1u) << kind;
+        for (const std::string& skin : skins[kind])
+            EXPECT_TRUE(skin.starts_with(std::string("builtin:") + family)) << kind << ": " << skin;
+    }
     EXPECT_GT(world.log().count("Drim: Going left.."), 0u);
     EXPECT_TRUE(faults().empty()) << faults().front();
 }
