@@ -199,7 +199,7 @@ int runGame(engine::Settings settings) {
     if (!world.log().openFile(world.files().pathOf("varnholt.log")))
         std::cerr << "varnholt: cannot write the log file in " << world.files().folder() << "\n";
     const std::optional<std::uint64_t> seed = s.count(app::kSeed);
-    world.random().seed(seed ? *seed : std::random_device{}());
+    world.seedRandom(seed ? *seed : std::random_device{}());
     game::registerScenes(world);
     if (!world.hasScene(scene)) {
         std::cerr << "varnholt: no scene named \"" << scene << "\"; the scenes are:";

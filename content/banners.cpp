@@ -18,7 +18,7 @@ void BannerHandler::describe(engine::Describer<BannerHandler>& d) {
 
 void BannerHandler::start() {
     if (contentStore().connectionStatus) return;
-    slotNumber = world().random().rangeInt(0, 3);
+    slotNumber = world().looksRandom().rangeInt(0, 3);
     if (banNum >= 1 && banNum <= 4) show(banNum, slotNumber + 1);
 }
 
@@ -30,7 +30,7 @@ void BannerHandler::show(int place, int alternative) {
 void AiLogoHandler::start() {
     r = getComponent<engine::Renderer>();
     if (contentStore().connectionStatus) return;
-    randomNum = world().random().rangeInt(0, 4);
+    randomNum = world().looksRandom().rangeInt(0, 4);
     switch (randomNum + 1) {
         case 1:
             return L1();

@@ -399,8 +399,10 @@ std::map<std::string, Input::Raw::Switch, std::less<>> readSwitches(Reader& r) {
 }
 
 void writeStart(Writer& w, const ReplayStart& s) {
-    w.u64(s.random.seed);
-    w.varint(s.random.drawn);
+    for (const Random::State* state : {&s.random, &s.looksRandom}) {
+        w.u64(state->seed);
+        w.varint(state->drawn);
+    }
     const Time& t = s.clock.time;
     w.f64(t.unscaledDeltaTime);
     w.f64(t.deltaTime);
@@ -439,11 +441,13 @@ void writeStart(Writer& w, const ReplayStart& s) {
 
 ReplayStart readStart(Reader& r) {
     ReplayStart s;
-    s.random.seed = r.u64();
-    s.random.drawn = r.varint();
-    // Catching up costs a few nanoseconds a number: a day of play is far below this.
-    if (s.random.drawn > (std::uint64_t(1) << 40))
-        r.fail("it claims more random numbers than a game draws");
+    for (Random::State* state : {&s.random, &s.looksRandom}) {
+        state->seed = r.u64();
+        state->drawn = r.varint();
+        // Catching up costs a few nanoseconds a number: a day of play is far below this.
+        if (state->drawn > (std::uint64_t(1) << 40))
+            r.fail("it claims more random numbers than a game draws");
+    }
     Time& t = s.clock.time;
     t.unscaledDeltaTime = r.f64();
     t.deltaTime = r.f64();
@@ -716,6 +720,7 @@ void applyInputEvent(World& world, const InputEvent& e) {
 ReplayRecorder::ReplayRecorder(World& world, StateHasher hash)
     : world_(world), hash_(std::move(hash)), frames_(std::make_unique<ReplayFrameWriter>()) {
     start_.random = world_.random().state();
+    start_.looksRandom = world_.looksRandom().state();
     start_.clock = world_.clock();
     start_.input = world_.input().raw();
     start_.followedTouches = world_.canvas().followedTouches();
@@ -773,6 +778,7 @@ std::string ReplayRecorder::finish(const std::map<std::string, std::string>& hea
 ReplayPlayer::ReplayPlayer(World& world, const Replay& replay, StateHasher hash)
     : world_(world), replay_(replay), hash_(std::move(hash)) {
     world_.random().restore(replay_.start.random);
+    world_.looksRandom().restore(replay_.start.looksRandom);
     world_.restoreClock(replay_.start.clock);
     world_.input().restoreRaw(replay_.start.input);
     world_.canvas().restoreFollowedTouches(replay_.start.followedTouches);

@@ -61,7 +61,8 @@ using StateHasher = std::function<std::uint64_t(const World&)>;
 
 /// @brief What the engine holds when a recording begins.
 struct ReplayStart {
-    Random::State random;  ///< the seed and the numbers drawn from it before
+    Random::State random;       ///< the seed and the numbers drawn from it before
+    Random::State looksRandom;  ///< likewise for the draws that change only looks
     Clock clock;
     Input::Raw input;
     std::map<int, glm::vec2> followedTouches;

@@ -197,7 +197,17 @@ public:
     const Settings& settings() const { return settings_; }
     Input& input() { return input_; }
     Log& log() { return log_; }
+    /// The game's random numbers: everything that changes play draws from these.
     Random& random() { return random_; }
+    /// Numbers for draws that change only how things look (which banner, which of
+    /// a family's skins): kept apart, so that a game plays the same whatever content
+    /// arrived and however many things were dressed.
+    Random& looksRandom() { return looksRandom_; }
+    /// Seeds both streams from one number, each differently.
+    void seedRandom(std::uint64_t seed) {
+        random_.seed(seed);
+        looksRandom_.seed(seed ^ 0x9e3779b97f4a7c15ull);
+    }
     Files& files() { return files_; }
     GraphicsSettings& graphics() { return graphics_; }
     /// Writes a PNG of the current frame; returns an error text, empty on success.
@@ -291,6 +301,7 @@ private:
     Input input_;
     Log log_;
     Random random_;
+    Random looksRandom_;
     Files files_;
     GraphicsSettings graphics_;
     std::unique_ptr<Canvas> canvas_;

@@ -28,7 +28,7 @@ struct BannerTest : ::testing::Test, ContentWorld {
         return store->sharedMaterial(material)->mainTexture;
     }
     // Whether the world's random numbers were drawn from since `before` was copied.
-    bool drawn(Random before) { return before.unit() != world.random().unit(); }
+    bool drawn(Random before) { return before.unit() != world.looksRandom().unit(); }
 };
 
 TEST_F(BannerTest, EveryPlaceAndAlternativeShowsItsOwnImage) {
@@ -73,7 +73,7 @@ TEST_F(BannerTest, PlacesAndFamiliesOutsideTheirRangesDrawButShowNothing) {
         banner.s1 = renderer;
         banner.banNum = banNum;
         banner.slotNumber = 7;
-        Random before = world.random();
+        Random before = world.looksRandom();
         frames(1);
         EXPECT_TRUE(drawn(before)) << banNum;
         EXPECT_NE(banner.slotNumber, 7) << banNum;
@@ -84,9 +84,11 @@ TEST_F(BannerTest, PlacesAndFamiliesOutsideTheirRangesDrawButShowNothing) {
         auto& logo = onRenderer<AiLogoHandler>("Enemy", renderer);
         logo.ident = ident;
         logo.randomNum = 9;
-        Random before = world.random();
+        Random before = world.looksRandom();
+        const Random::State game = world.random().state();
         frames(1);
         EXPECT_TRUE(drawn(before)) << ident;
+        EXPECT_EQ(world.random().state(), game) << "dressing an enemy leaves play's numbers alone";
         EXPECT_NE(logo.randomNum, 9) << ident;
         EXPECT_TRUE(logo.r.refersTo(renderer));
         EXPECT_FALSE(renderer->hasPrivateMaterial()) << ident;
@@ -123,7 +125,7 @@ TEST_F(BannerTest, AFailedServerKeepsTheSceneValuesWithoutADraw) {
     auto& logo = onRenderer<AiLogoHandler>("Enemy", enemyRenderer);
     logo.ident = 1;
     logo.randomNum = 4;
-    Random before = world.random();
+    Random before = world.looksRandom();
     frames(2);
     EXPECT_FALSE(drawn(before));
     EXPECT_EQ(banner.slotNumber, 3);
