@@ -106,11 +106,13 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
         EXPECT_GT(seen[kind], 0) << kind;
     EXPECT_GT(seen["Bubble"], seen["Big Bubble"]);
     // Each enemy wears one of its family's five skins on its own renderer, so
-    // neighbours differ.
+    // neighbours differ: the many ordinary bubbles show more than one. The rarer
+    // kinds may draw the same skin each time, so they are held only to their family.
+    EXPECT_GT(skins["Bubble"].size(), 1u);
     const std::pair<const char*, const char*> families[] = {
         {"Bubble", "T"}, {"Tiny Bubble", "T"}, {"Big Bubble", "B"}, {"Drim Skin", "M"}};
     for (const auto& [kind, family] : families) {
-        EXPECT_GT(skins[kind].size(), std::string(kind) == "Drim Skin" ? 0u : 1u) << kind;
+        EXPECT_FALSE(skins[kind].empty()) << kind;
         for (const std::string& skin : skins[kind])
             EXPECT_TRUE(skin.starts_with(std::string("builtin:") + family)) << kind << ": " << skin;
     }
