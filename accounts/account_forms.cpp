@@ -3,32 +3,9 @@
 #include <fmt/format.h>
 
 #include "platform/http.h"
+#include "platform/text.h"
 
 namespace game {
-
-std::size_t utf16Length(std::string_view utf8) {
-    std::size_t units = 0;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        bool wellFormed = length > 0 && i + length <= utf8.size();
-        for (std::size_t k = 1; wellFormed && k < length; ++k)
-            wellFormed = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
-        if (!wellFormed) {
-            ++units;
-            ++i;
-            continue;
-        }
-        units += length == 4 ? 2 : 1;
-        i += length;
-    }
-    return units;
-}
 
 bool hasDigit(std::string_view text) {
     return text.find_first_of("0123456789") != std::string_view::npos;
@@ -37,8 +14,8 @@ bool hasDigit(std::string_view text) {
 FormCheck checkSignUp(const SignUpForm& f) {
     FormCheck c;
     c.numberInPass = hasDigit(f.password);
-    const std::size_t nameLength = utf16Length(f.name);
-    const std::size_t passwordLength = utf16Length(f.password);
+    const std::size_t nameLength = engine::utf16Length(f.name);
+    const std::size_t passwordLength = engine::utf16Length(f.password);
     if (f.email.empty() || f.name.empty() || f.password.empty())
         c.message = "No fields can be left empty";
     else if (f.name.find_first_of("@^|()") != std::string::npos)
@@ -67,7 +44,7 @@ FormCheck checkSignUp(const SignUpForm& f) {
 FormCheck checkNewPassword(const NewPasswordForm& f) {
     FormCheck c;
     c.numberInPass = hasDigit(f.password);
-    const std::size_t length = utf16Length(f.password);
+    const std::size_t length = engine::utf16Length(f.password);
     if (f.password != f.passwordConfirm)
         c.message = "Password confirmation does not match.";
     else if (f.password.empty() || f.passwordConfirm.empty() || f.code.empty())

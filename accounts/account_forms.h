@@ -16,10 +16,6 @@ inline constexpr const char* kResetRequestPath = "/games/Varnholt/forgotpass.php
 inline constexpr const char* kNewPasswordPath = "/newpass.php";
 inline constexpr const char* kAccountCheckPath = "/games/Varnholt/verify.php";
 
-/// Length of UTF-8 text in UTF-16 code units, the unit the account rules count in:
-/// a character beyond the Basic Multilingual Plane counts two. A byte that is not
-/// part of a well-formed sequence counts one.
-std::size_t utf16Length(std::string_view utf8);
 /// True when the text holds one of the digits 0 to 9.
 bool hasDigit(std::string_view text);
 

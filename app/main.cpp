@@ -2,6 +2,7 @@
 // scripts, tests and bots; also reads and writes save files.
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "bot/autoplay.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/world.h"
+#include "scenes/city_replay.h"
 #include "scenes/scenes.h"
 #include "state/persistent_object.h"
 #include "state/save_file.h"
@@ -98,6 +100,69 @@ void startDirectly(engine::World& world, const std::string& scene) {
     world.switchSceneNow(scene);
 }
 
+/// A data folder of a playback's own, removed afterwards: the level writes its
+/// save file as it ends, and the player's must not change.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "varnholt-replay-XXXXXX");
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// Plays a replay back, in the window at its pace or headless as fast as it goes.
+/// Returns 1 when the game went otherwise than recorded, 2 when the file was
+/// refused (before anything was played), else 0.
+int playReplay(engine::Settings settings) {
+    const std::string file = settings.text(app::kReplay);
+    for (const engine::Setting* other : {&app::kScript, &app::kAutoplay, &app::kRecord})
+        if (!settings.text(*other).empty()) {
+            std::cerr << "varnholt: --replay plays a recorded game by itself; leave out --"
+                      << other->name << "\n";
+            return 2;
+        }
+    std::string error;
+    std::optional<engine::Replay> replay = game::readLevelReplay(file, &error);
+    if (!replay) {
+        std::cerr << "varnholt: cannot play " << file << ": " << error << "\n";
+        return 2;
+    }
+    ScratchFolder scratch;
+    if (scratch.path().empty()) {
+        std::cerr << "varnholt: cannot make a folder to play the replay in\n";
+        return 1;
+    }
+    engine::World world;
+    world.settings() = std::move(settings);
+    const engine::Settings& s = world.settings();
+    world.files().setFolder(scratch.path());
+    game::registerScenes(world);
+    game::LevelPlayback playback(world, std::move(*replay));
+    playback.start();
+    if (!s.on(app::kHeadless)) {
+        app::WindowOptions window;
+        window.windowed = s.on(app::kWindowed);
+        if (auto frames = s.count(app::kFrames)) window.frames = *frames;
+        if (app::runReplayWindowed(world, playback, window, &error))
+            return playback.differs() ? 1 : 0;
+        std::cerr << "varnholt: no window (" << error << "); playing the replay headless\n";
+    }
+    auto offscreen = engine::sdl::installOffscreen(world);
+    while (!playback.done() && !world.quitRequested()) world.runFrame(playback.nextDeltaTime());
+    std::cout << playback.summary() << "\n" << playback.verdict() << std::endl;
+    return playback.differs() ? 1 : 0;
+}
+
 int runGame(engine::Settings settings) {
     const std::string scriptPath = settings.text(app::kScript);
     const std::string scene = settings.text(app::kScene);
@@ -134,7 +199,7 @@ int runGame(engine::Settings settings) {
     if (!world.log().openFile(world.files().pathOf("varnholt.log")))
         std::cerr << "varnholt: cannot write the log file in " << world.files().folder() << "\n";
     const std::optional<std::uint64_t> seed = s.count(app::kSeed);
-    world.random().seed(seed ? *seed : std::random_device{}());
+    world.seedRandom(seed ? *seed : std::random_device{}());
     game::registerScenes(world);
     if (!world.hasScene(scene)) {
         std::cerr << "varnholt: no scene named \"" << scene << "\"; the scenes are:";
@@ -142,6 +207,15 @@ int runGame(engine::Settings settings) {
         std::cerr << "\n";
         return 2;
     }
+    // Every game of the level is recorded; a run cut short hands its game in
+    // progress to --record as it ends, however it ends.
+    game::LevelRecordingOptions recording;
+    recording.file = s.text(app::kRecord);
+    game::LevelRecorder recorder(world, recording);
+    struct EndOfRun {
+        game::LevelRecorder& recorder;
+        ~EndOfRun() { recorder.endOfRun(); }
+    } endOfRun{recorder};
     if (!script)
         world.onSceneLoaded = [](const std::string& name) {
             std::cout << "scene: " << name << std::endl;
@@ -255,5 +329,6 @@ int main(int argc, char** argv) {
         std::cerr << "varnholt: " << error << "\n";
         return 2;
     }
+    if (!settings.text(app::kReplay).empty()) return playReplay(std::move(settings));
     return runGame(std::move(settings));
 }

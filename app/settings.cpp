@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "content/server_index.h"
+#include "leaderboard/test_clients.h"
 #include "scenes/scenes.h"
 
 namespace app {
@@ -19,7 +20,10 @@ engine::SettingTable gameSettings() {
                                                 &game::kTwoPlayers,
                                                 &kControllerMappings,
                                                 &kAutoplay,
-                                                &kAutoplayRestart};
+                                                &kAutoplayRestart,
+                                                &kRecord,
+                                                &kReplay,
+                                                &game::settings::sharedKey};
         for (const engine::Setting* s : game::serverSettings()) all.push_back(s);
         return all;
     }();

@@ -47,6 +47,17 @@ inline constexpr engine::Setting kAutoplayRestart{
     .kind = SettingKind::Switch,
     .description = "With --autoplay: start the level again at each game over"};
 
+inline constexpr engine::Setting kRecord{
+    .name = "record",
+    .description =
+        "Also write each game of the level to this replay file (the second to FILE-2 and so "
+        "on), and a game the run cuts short as far as it went"};
+inline constexpr engine::Setting kReplay{
+    .name = "replay",
+    .description =
+        "Play a replay file back: in the window at its pace, or with --headless as fast as it "
+        "goes, printing the bot's summary line and whether every state hash matched"};
+
 /// Every setting of the game, in the order --help lists them.
 engine::SettingTable gameSettings();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/world.h"
+#include "scenes/city_replay.h"
 
 namespace app {
 
@@ -17,8 +18,20 @@ struct WindowOptions {
     std::uint64_t frames = 0;  ///< stop after this many frames (0: when the game quits)
 };
 
+/// The longest frame: a stall (a dragged window, a debugger) counts as one of these.
+inline constexpr long long kLongestFrameMicros = 250000;
+
 /// Opens the window and runs frames until the game quits. Returns false at once,
 /// with `error` set, when no display can be opened.
 bool runWindowed(engine::World& world, const WindowOptions& options, std::string* error);
+
+/// Plays a replay in the window at its recorded pace: Space (or P) pauses and
+/// resumes, 2 switches between normal and double speed, the full stop (or →)
+/// steps one frame, Escape closes. Prints the summary and the checks' verdict
+/// when the last frame has played; the window stays open on it until closed
+/// (with `frames` set, it closes then). Returns false, with `error` set, when
+/// no display can be opened.
+bool runReplayWindowed(engine::World& world, game::LevelPlayback& playback,
+                       const WindowOptions& options, std::string* error);
 
 }  // namespace app

@@ -1,7 +1,8 @@
 // The level's costs. As a benchmark: one City frame (simulation, physics and
 // routines; there is no drawing headless) with 1,500 live falling enemies. With
 // --soak FRAMES: a headless autoplay run that starts the level again at each game
-// over, reporting wall time and resident memory (see scripts/soak).
+// over, reporting wall time and resident memory (see scripts/soak); with
+// --record FILE, each game's replay as well.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,14 +11,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "bot/autoplay.h"
-#include "enemies/difficulty.h"
 #include "enemies/falling.h"
 #include "platform/physics.h"
 #include "player/player_movement.h"
+#include "scenes/city_replay.h"
 #include "scenes/scenes.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"
@@ -124,16 +126,23 @@ BENCHMARK(BM_CityFrameWithFallingEnemies)->Arg(1500)->Arg(300)->Unit(benchmark::
 
 // ---- the soak run ------------------------------------------------------------------------
 
-int soak(long frames, int ultimate, std::uint64_t seed) {
+int soak(long frames, int ultimate, std::uint64_t seed, const std::string& record) {
     Scratch scratch;
     engine::World world;
     world.onSceneLoaded = [&](const std::string& name) {
-        if (name != "City") return;
-        for (int i = 0; i < ultimate; ++i)
-            world.find("Difficulty")->require<game::DifficultyAmp>().UltimateMode();
+        if (name == "City") game::bringDifficultyForward(world, ultimate);
     };
+    // With --record, every game goes to a replay, and the one the run cuts short
+    // as far as it went: a fault the soak finds can be played again.
+    std::optional<game::LevelRecorder> recorder;
+    if (!record.empty()) {
+        game::LevelRecordingOptions options;
+        options.keepInDataFolder = false;
+        options.file = record;
+        options.difficultyForward = ultimate;
+        recorder.emplace(world, options);
+    }
     startCity(world, scratch, seed);
-    world.onSceneLoaded("City");
     game::Autoplay& bot = game::enableAutoplay(world, {.restartAtGameOver = true});
     engine::Weak<game::Autoplay> botRef = &bot;
 
@@ -154,6 +163,7 @@ int soak(long frames, int ultimate, std::uint64_t seed) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     collectFaults();
+    if (recorder) recorder->endOfRun();
     const std::size_t rssEnd = residentBytes();
     const double growth =
         rssEarly ? 100.0 * (double(rssEnd) - double(rssEarly)) / double(rssEarly) : 0.0;
@@ -166,6 +176,9 @@ int soak(long frames, int ultimate, std::uint64_t seed) {
         static_cast<long long>(botRef ? botRef->shots : -1), peakObjects, world.objectCount(),
         faults.size());
     for (const auto& f : faults) std::printf("fault: %s\n", f.c_str());
+    if (recorder && !recorder->written().empty())
+        std::printf("replays: %zu, from %s to %s\n", recorder->written().size(),
+                    recorder->written().front().c_str(), recorder->written().back().c_str());
     return faults.empty() ? 0 : 1;
 }
 
@@ -175,6 +188,7 @@ int main(int argc, char** argv) {
     long frames = 0;
     int ultimate = 0;
     std::uint64_t seed = 1;
+    std::string record;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--soak") && i + 1 < argc)
             frames = std::atol(argv[++i]);
@@ -182,8 +196,10 @@ int main(int argc, char** argv) {
             ultimate = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
             seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--record") && i + 1 < argc)
+            record = argv[++i];
     }
-    if (frames > 0) return soak(frames, ultimate, seed);
+    if (frames > 0) return soak(frames, ultimate, seed, record);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

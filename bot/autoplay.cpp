@@ -351,7 +351,7 @@ void Autoplay::lateUpdate() {
     if (!movement) {
         // Not in the level: start afresh when it comes back.
         fingerDown_[kMoveFinger] = fingerDown_[kAimFinger] = false;
-        bulletsSeen_ = -1;
+        shotCounter_.restart();
         return;
     }
     if (movement->HP <= 0 && w.timeScale() == 0.0f) {
@@ -382,7 +382,7 @@ void Autoplay::play(engine::GameObject& player) {
     engine::GameObject* pad = w.find("Move Pad");
     if (!reticle || !camera || !pad) return;
 
-    countShots(*reticle);
+    shots += shotCounter_.count(*reticle);
     const Surroundings seen = lookAround(w);
     const Stance stance = stanceOf(w, player);
 
@@ -408,11 +408,12 @@ void Autoplay::play(engine::GameObject& player) {
     hold(kMoveFinger, {rest.x + directionTo(move.goal, stance.me.x) * kPadPush, rest.y});
 }
 
-void Autoplay::countShots(const ReticleController& reticle) {
-    // Every bullet that left the clip since the last frame.
-    if (bulletsSeen_ >= 0 && reticle.bulletsToUse < bulletsSeen_)
-        shots += bulletsSeen_ - reticle.bulletsToUse;
-    bulletsSeen_ = reticle.bulletsToUse;
+std::int64_t ShotCounter::count(const ReticleController& reticle) {
+    // A clip that grew was reloaded; only a shrinking one fired.
+    std::int64_t gone =
+        seen_ >= 0 && reticle.bulletsToUse < seen_ ? seen_ - reticle.bulletsToUse : 0;
+    seen_ = reticle.bulletsToUse;
+    return gone;
 }
 
 Autoplay& enableAutoplay(engine::World& world, AutoplayOptions options) {
@@ -427,15 +428,19 @@ Autoplay& enableAutoplay(engine::World& world, AutoplayOptions options) {
 std::string autoplaySummary(engine::World& world) {
     engine::GameObject* botObject = world.find("Autoplay");
     auto* bot = botObject ? botObject->getComponent<Autoplay>() : nullptr;
+    std::string ending = !bot ? "no bot" : bot->over ? "game over" : "still playing";
+    return levelSummary(world, bot ? bot->shots : 0, bot ? bot->games : 0, ending,
+                        bot ? bot->lastScore : 0);
+}
+
+std::string levelSummary(engine::World& world, std::int64_t shots, int games,
+                         std::string_view ending, int scoreOutOfLevel) {
     engine::GameObject* player = world.find("Player");
     auto* movement = player ? player->getComponent<PlayerMovement>() : nullptr;
-    int score = movement ? movement->scoreInt : bot ? bot->lastScore : 0;
-    const FallingEnemyTally& tally = fallingEnemyTally();
-    std::string ending = !bot ? "no bot" : bot->over ? "game over" : "still playing";
     return fmt::format(
         "autoplay: game time {:.1f} s, score {}, kills {}, shots {}, objects {}, games {}, {}",
-        world.time().time, score, tally.kills, bot ? bot->shots : 0, world.objectCount(),
-        bot ? bot->games : 0, ending);
+        world.time().time, movement ? movement->scoreInt : scoreOutOfLevel,
+        fallingEnemyTally().kills, shots, world.objectCount(), games, ending);
 }
 
 std::string runAutoplayHeadless(engine::World& world, long maxFrames, double frameTime) {

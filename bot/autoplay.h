@@ -7,12 +7,26 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/world.h"
 
 namespace game {
 
 class ReticleController;
+
+/// Counts the bullets that leave player one's clip from one look to the next:
+/// the bot's shots, and a replay's.
+class ShotCounter {
+public:
+    /// The bullets gone since the last look (none at the first).
+    std::int64_t count(const ReticleController& reticle);
+    /// Out of the level: the next look starts afresh.
+    void restart() { seen_ = -1; }
+
+private:
+    int seen_ = -1;
+};
 
 struct AutoplayOptions {
     /// Start the level again after each game over (soak runs); otherwise the bot
@@ -47,13 +61,12 @@ class Autoplay : public engine::Behaviour {
 private:
     /// One frame's decision: what to shoot, whether to reload, where to stand.
     void play(engine::GameObject& player);
-    void countShots(const ReticleController& reticle);
     void lift(int finger);
     void hold(int finger, glm::vec2 at);
     /// Presses or releases a button when that changes what is held.
     void press(const char* button, bool down, bool& held);
 
-    int bulletsSeen_ = -1;
+    ShotCounter shotCounter_;
     bool fingerDown_[3] = {false, false, false};
     glm::vec2 fingerAt_[3] = {};
     bool reloadHeld_ = false;
@@ -69,6 +82,10 @@ Autoplay& enableAutoplay(engine::World& world, AutoplayOptions options = {});
 
 /// One line: game time, score, kills, shots, objects alive, and how it ended.
 std::string autoplaySummary(engine::World& world);
+/// The same line for a game of the level played by anyone (a replay): player
+/// one's score, or `scoreOutOfLevel` where the level is gone.
+std::string levelSummary(engine::World& world, std::int64_t shots, int games,
+                         std::string_view ending, int scoreOutOfLevel = 0);
 
 /// Runs frames of `frameTime` until the bot's game ends or `maxFrames` have run
 /// (negative: no limit), and returns the summary line.

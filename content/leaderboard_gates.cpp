@@ -1,15 +1,23 @@
+#include "content/leaderboard_lists.h"
 #include "content/server_command.h"
 
 namespace game {
 
-// The lists and the upload itself belong to the leaderboard component; until it
-// can fetch and rank, passing the gate has nothing to start.
 void ServerCommand::Download() {
     if (connectionStatus) return;
+    auto* board = getComponent<LeaderboardLists>();
+    if (!board) return;
+    // Only a short list is fetched again; the fetches run on the store, which
+    // lives as long as the board.
+    if (board->namesHeld() < 2 * LeaderboardLists::kPlaces)
+        engine::Component::startRoutine(board->GatherNames());
+    if (board->scoresHeld() < LeaderboardLists::kPlaces)
+        engine::Component::startRoutine(board->GatherScore());
 }
 
 void ServerCommand::Upload() {
     if (connectionStatus) return;
+    if (auto* board = getComponent<LeaderboardLists>()) board->Upload();
 }
 
 }  // namespace game

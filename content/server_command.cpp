@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "content/builtin_looks.h"
 #include "content/character_slot_data.h"
-#include "content/enemy_skins.h"
 #include "content/leaderboard_lists.h"
 #include "content/server_index.h"
 #include "platform/http.h"
@@ -94,6 +94,8 @@ SC::MaterialRef builtinMaterial(std::string_view name, glm::vec4 color) {
     // Enemies wear a painted skin of their family until one is downloaded.
     if (std::optional<EnemyLook> look = familyLook(name))
         material->mainTexture = paintEnemySkin(*look, builtinName(name));
+    else if (std::optional<int> design = posterDesign(name))
+        material->mainTexture = paintPoster(*design, builtinName(name));
     else
         material->mainTexture = engine::Texture::solid(color, 8, 8, builtinName(name));
     return material;
@@ -167,6 +169,11 @@ std::string ServerCommand::sourceOf(const ImageRef& image) {
     return raw && raw->texture ? raw->texture->name() : "";
 }
 std::string ServerCommand::sourceOf(const ClipRef& clip) { return clip ? clip->name() : ""; }
+
+bool ServerCommand::isDownloaded(const MaterialRef& material) {
+    const std::string source = sourceOf(material);
+    return !source.empty() && !source.starts_with("builtin:");
+}
 
 void ServerCommand::onCreate() {
     int member = 0;
@@ -461,6 +468,18 @@ std::vector<std::string> splitServerText(const std::string& body) {
     }
 }
 
+std::vector<int> serverNumbers(const std::vector<std::string>& pieces) {
+    std::vector<int> numbers;
+    for (const std::string& piece : pieces) {
+        std::int32_t value = 0;
+        const char* end = piece.data() + piece.size();
+        auto [stop, error] = std::from_chars(piece.data(), end, value);
+        if (piece.empty() || error != std::errc() || stop != end) break;
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
 float downloadProgress(const std::string& message) {
     struct Phase {
         std::string_view prefix;
@@ -488,6 +507,25 @@ ServerCommand::MaterialRef ServerCommand::sharedMaterial(std::string_view name) 
     for (const NamedMaterial& m : kNamedMaterials)
         if (m.name == name) return this->*m.member;
     return nullptr;
+}
+
+bool ServerCommand::setSharedMaterial(std::string_view name, MaterialRef material) {
+    for (const NamedMaterial& m : kNamedMaterials)
+        if (m.name == name) {
+            this->*m.member = std::move(material);
+            return true;
+        }
+    return false;
+}
+
+void ServerCommand::showOnOwnMaterial(engine::Renderer& renderer, std::string_view name) const {
+    if (MaterialRef material = sharedMaterial(name))
+        renderer.material().mainTexture = material->mainTexture;
+}
+
+engine::RawImage* ServerCommand::portrait(int number) const {
+    if (number < 1 || number > int(kPortraits.size())) return nullptr;
+    return (this->*kPortraits[std::size_t(number - 1)]).get();
 }
 
 }  // namespace game

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "content/persistent_object_name.h"
 #include "platform/audio.h"
 #include "platform/http.h"
+#include "platform/lookup.h"
 #include "platform/render.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
@@ -113,11 +115,23 @@ class ServerCommand : public engine::Behaviour {
     static std::string sourceOf(const MaterialRef& material);
     static std::string sourceOf(const ImageRef& image);
     static std::string sourceOf(const ClipRef& clip);
+    /// Whether the material shows an image that came from a server (a download,
+    /// or the downloaded fallback of a failed one), not a built-in one.
+    static bool isDownloaded(const MaterialRef& material);
 
     /// The shared material of that name (`T1`, `Ban23`, `chat4`, `defaultTex`...),
     /// for scenes that build models which show downloaded images; null for a name
     /// that is none of them.
     MaterialRef sharedMaterial(std::string_view name) const;
+    /// Sets the shared material of that name, as a scene value; false for a
+    /// name that is none of them.
+    bool setSharedMaterial(std::string_view name, MaterialRef material);
+    /// Shows the shared material `name` on this renderer only: the renderer's
+    /// own material takes the shared one's main texture, so its neighbours keep
+    /// theirs. Nothing changes for a name that is none of them.
+    void showOnOwnMaterial(engine::Renderer& renderer, std::string_view name) const;
+    /// The portrait element `Por1`..`Por8`; null for another number.
+    engine::RawImage* portrait(int number) const;
 
 private:
     template <auto Member>
@@ -142,9 +156,18 @@ private:
                               std::shared_ptr<engine::AudioClip> clip);
 };
 
+/// The content store on the persistent object; throws MissingReference (which
+/// the callback guard logs) when there is none.
+inline ServerCommand& contentStore() {
+    return engine::componentOn<ServerCommand>(kPersistentObjectName);
+}
+
 /// The server text response: the body split on "*", empty entries kept,
 /// nothing trimmed.
 std::vector<std::string> splitServerText(const std::string& body);
+/// A list of numbers from the pieces of a server text response: each piece read
+/// as a decimal 32-bit signed integer, up to the first piece that is not one.
+std::vector<int> serverNumbers(const std::vector<std::string>& pieces);
 
 /// The progress text of the download pass as a share of the whole, 0 to 1
 /// (0 for text that is not one of its messages).

@@ -1,26 +1,42 @@
 #pragma once
-/// The leaderboard component on the persistent object: the five scores and the
-/// names that go with them, the last game's score and names left by the
-/// game-over hand-over, and the routines that fetch and post them.
+/// The leaderboard component on the persistent object. It downloads the five
+/// places of the online leaderboard (scores, and player and character names),
+/// holds them for the leaderboard panel, and at game over ranks the last score
+/// against them and rewrites the places it displaces, one request per place.
 
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/leaderboard_lists.h"
+#include "content/server_command.h"
+#include "platform/routine.h"
+#include "platform/world.h"
 
 namespace game {
 
 class ScoreUploading : public LeaderboardLists {
     VARNHOLT_COMPONENT(ScoreUploading, LeaderboardLists)
-    std::vector<int> num;            ///< the downloaded scores, slot 0 (fifth-best) first
-    std::vector<std::string> oName;  ///< player and character name per slot
+    /// The longest player or character name the leaderboard server stores, in
+    /// UTF-16 code units.
+    static constexpr std::size_t kMaxNameUnits = 40;
+
+    engine::Weak<ServerCommand> ser;
+    std::string data;                   ///< the last list answer, failed or not
+    std::vector<int> num;               ///< the scores, place 0 first
+    std::vector<std::string> oName;     ///< player and character name per place
+    std::vector<std::string> dataBase;  ///< the full-data pieces; nothing reads them
     int score = 0;
     std::string characterName;
     std::string playerName;
 
     static void describe(engine::Describer<ScoreUploading>& d) {
-        d.field("num", &ScoreUploading::num)
+        d.field("ser", &ScoreUploading::ser)
+            .field("data", &ScoreUploading::data)
+            .field("num", &ScoreUploading::num)
             .field("oName", &ScoreUploading::oName)
+            .field("dataBase", &ScoreUploading::dataBase)
             .field("score", &ScoreUploading::score)
             .field("characterName", &ScoreUploading::characterName)
             .field("playerName", &ScoreUploading::playerName)
@@ -29,10 +45,59 @@ class ScoreUploading : public LeaderboardLists {
             .method("Upload", &ScoreUploading::Upload);
     }
 
+    /// Takes the content store of the persistent object.
+    void onCreate() override;
+
     void downloadNames() override;
     void downloadScore() override;
-    /// Hands the last game's score to the leaderboard.
-    void Upload();
+    /// The list downloads, unstarted. Each appends an answer that holds exactly
+    /// one board (five scores, ten names) and leaves its list alone otherwise.
+    engine::Routine GatherScore() override;
+    engine::Routine GatherNames() override;
+    engine::Routine fullData();
+    std::size_t scoresHeld() const override { return num.size(); }
+    std::size_t namesHeld() const override { return oName.size(); }
+
+    /// Ranks `score` for `playerName` and `characterName` and starts the write
+    /// of the places it displaces. While an earlier write is unanswered, the
+    /// entry waits for it: the server may store one write's requests in any
+    /// order, so two writes in flight could overwrite each other. The entry last
+    /// written is not written again while it stands on the board.
+    void Upload() override;
+    /// The writes, unstarted: `PostScores`k rewrites places 0 to k-1, the last of
+    /// them with the new entry and each place below with the one above it.
+    engine::Routine PostScores1(int newScore);
+    engine::Routine PostScores2(int newScore);
+    engine::Routine PostScores3(int newScore);
+    engine::Routine PostScores4(int newScore);
+    engine::Routine PostScores5(int newScore);
+
+private:
+    struct Entry {
+        std::string player;
+        std::string character;
+        int score = 0;
+        bool operator==(const Entry&) const = default;
+    };
+    enum class List { scores, names, fullData };
+
+    engine::Routine gather(List list);
+    void take(List list, const std::string& answer);
+    void rank(const Entry& entry);
+    /// Logs why the server would refuse the entry, and then returns true.
+    bool refused(const Entry& entry);
+    engine::Routine write(std::size_t top, Entry entry);
+    /// The requests that rewrite places 0 to `top`; empty when the lists or the
+    /// score list's addresses lack a piece they need.
+    std::vector<std::string> slotWrites(std::size_t top, const Entry& entry) const;
+    const std::string& address(std::size_t position) const;
+
+    /// True when `entry` is the last one written and still stands on the board.
+    bool standing(const Entry& entry) const;
+
+    bool writing_ = false;
+    std::deque<Entry> waiting_;
+    std::optional<Entry> written_;
 };
 
 }  // namespace game

@@ -2,17 +2,31 @@
 
 #include <algorithm>
 #include <glm/geometric.hpp>
+#include <utility>
 
 namespace engine {
 
-void Canvas::pointerDown(int pointer, glm::vec2 at) { queue_.push_back(Down{pointer, at}); }
-void Canvas::pointerMove(int pointer, glm::vec2 at) { queue_.push_back(Move{pointer, at}); }
-void Canvas::pointerUp(int pointer, glm::vec2 at) { queue_.push_back(Up{pointer, at}); }
-void Canvas::pointerHover(glm::vec2 at) { queue_.push_back(Hover{at}); }
-void Canvas::textInput(std::string typed) { queue_.push_back(Typed{std::move(typed)}); }
-void Canvas::editKey(EditKey key) { queue_.push_back(Key{key}); }
-void Canvas::navigate(NavKey key) { queue_.push_back(Nav{key}); }
-void Canvas::wheel(float notches) { queue_.push_back(Wheel{notches}); }
+using Kind = InputEvent::Kind;
+
+void Canvas::queue(InputEvent event) {
+    if (observer_) observer_->observe(event);
+    queue_.push_back(std::move(event));
+}
+
+void Canvas::pointerDown(int pointer, glm::vec2 at) {
+    queue(InputEvent::pointer(Kind::PointerDown, pointer, at));
+}
+void Canvas::pointerMove(int pointer, glm::vec2 at) {
+    queue(InputEvent::pointer(Kind::PointerMove, pointer, at));
+}
+void Canvas::pointerUp(int pointer, glm::vec2 at) {
+    queue(InputEvent::pointer(Kind::PointerUp, pointer, at));
+}
+void Canvas::pointerHover(glm::vec2 at) { queue(InputEvent::pointer(Kind::PointerHover, 0, at)); }
+void Canvas::textInput(std::string typed) { queue(InputEvent::text(std::move(typed))); }
+void Canvas::editKey(EditKey key) { queue(InputEvent::edit(key)); }
+void Canvas::navigate(NavKey key) { queue(InputEvent::navigate(key)); }
+void Canvas::wheel(float notches) { queue(InputEvent::wheel(notches)); }
 
 void Canvas::dispatch() {
     if (touchesPress_) followTouches(world_.input().touches());
@@ -21,12 +35,44 @@ void Canvas::dispatch() {
 
 void Canvas::flush() {
     // A handler may queue more (it may not, today), so take the batch first.
-    std::vector<Event> batch;
+    std::vector<InputEvent> batch;
     batch.swap(queue_);
-    for (const Event& e : batch) std::visit([this](const auto& ev) { apply(ev); }, e);
+    for (const InputEvent& e : batch) {
+        switch (e.kind) {
+            case Kind::PointerDown:
+                apply(Down{e.id, e.position});
+                break;
+            case Kind::PointerMove:
+                apply(Move{e.id, e.position});
+                break;
+            case Kind::PointerUp:
+                apply(Up{e.id, e.position});
+                break;
+            case Kind::PointerHover:
+                apply(Hover{e.position});
+                break;
+            case Kind::Text:
+                apply(Typed{e.name});
+                break;
+            case Kind::EditKey:
+                apply(Key{e.editKey});
+                break;
+            case Kind::Navigate:
+                apply(Nav{e.navKey});
+                break;
+            case Kind::Wheel:
+                apply(Wheel{e.value});
+                break;
+            default:
+                break;  // the input's own events never reach the queue
+        }
+    }
 }
 
 void Canvas::followTouches(const std::vector<Touch>& touches) {
+    // These presses come from touches the observer heard already (a replay plays
+    // the touches back, and they press again).
+    InputObserver* heard = std::exchange(observer_, nullptr);
     for (const Touch& t : touches) {
         bool known = followed_.count(t.fingerId) > 0;
         bool over = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -50,6 +96,7 @@ void Canvas::followTouches(const std::vector<Touch>& touches) {
             ++it;
         }
     }
+    observer_ = heard;
 }
 
 std::vector<UiElement*> Canvas::elements(const World& world) {

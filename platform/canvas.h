@@ -11,22 +11,12 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/ui.h"
 #include "platform/world.h"
 
 namespace engine {
-
-/// Editing keys a focused input field understands. Tab, Shift+Tab, Enter and
-/// Escape also move between a screen's controls, press them and go back.
-enum class EditKey { Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, BackTab };
-
-/// A game controller's way through a screen: the d-pad moves the focus to the
-/// nearest control in its direction (or moves a focused slider or open list),
-/// A presses the focused control, B presses the screen's cancel button.
-enum class NavKey { Up, Down, Left, Right, Press, Back };
 
 /// @brief The UI event router of one world: `World::canvas()`. Another one made
 /// for the same world answers hit tests but is never dispatched.
@@ -58,6 +48,17 @@ public:
     /// presses, one that moved drags, one that ended releases, and one that began
     /// and ended between two frames is a tap.
     void setTouchesPress(bool on) { touchesPress_ = on; }
+    bool touchesPress() const { return touchesPress_; }
+    /// The touches that press (setTouchesPress) and where each was last seen: a
+    /// replay starts from them, so its first frame presses as the game's did.
+    const std::map<int, glm::vec2>& followedTouches() const { return followed_; }
+    void restoreFollowedTouches(std::map<int, glm::vec2> touches) {
+        followed_ = std::move(touches);
+    }
+    /// Events queued and not yet dispatched.
+    const std::vector<InputEvent>& queued() const { return queue_; }
+    /// Hears every event as it is queued; null for none.
+    void setObserver(InputObserver* observer) { observer_ = observer; }
 
     /// @brief Live UI elements from the bottom of the drawing to the top: roots
     /// in the order they were made, each parent below its children, siblings in order.
@@ -102,8 +103,7 @@ private:
     struct Wheel {
         float notches;
     };
-    using Event = std::variant<Down, Move, Up, Typed, Key, Hover, Nav, Wheel>;
-
+    void queue(InputEvent event);
     /// Queues the pointer events that the frame's touches stand for.
     void followTouches(const std::vector<Touch>& touches);
     void flush();
@@ -139,7 +139,8 @@ private:
         glm::vec2 grab{0.0f};  ///< pointer position minus the element's, at the press
     };
     World& world_;
-    std::vector<Event> queue_;
+    std::vector<InputEvent> queue_;
+    InputObserver* observer_ = nullptr;
     std::map<int, Capture> captures_;
     Weak<InputField> focus_;
     Weak<Component> selected_;

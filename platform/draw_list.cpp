@@ -88,8 +88,10 @@ const Animator* poseSource(const Renderer& r) {
 
 glm::vec4 darker(glm::vec4 c, float f) { return {c.x * f, c.y * f, c.z * f, c.w}; }
 
-/// A posed body rising or falling faster than this (units a second) is in the air.
+/// A posed body rising or falling faster than this (units a second) is in the air,
+/// and tucks its legs: the front one reaches forward, the back one trails (degrees).
 constexpr float kAirborneSpeed = 1.0f;
+constexpr float kTuckFront = -40.0f, kTuckBack = 25.0f;
 /// Towards white by `f` (0 to 1).
 glm::vec4 lighter(glm::vec4 c, float f) {
     return {c.x + (1 - c.x) * f, c.y + (1 - c.y) * f, c.z + (1 - c.z) * f, c.w};
@@ -227,10 +229,14 @@ private:
             quad.color = m->color;
             quad.texture = m->mainTexture;
         }
+        const Mesh* pieces = nullptr;  // a mesh made of parts
         if (r.type().isA(SkinnedMeshRenderer::staticType())) {
             if (const auto& mesh = static_cast<const SkinnedMeshRenderer&>(r).sharedMesh) {
-                size = mesh->size;
                 quad.color *= mesh->tint;
+                if (!mesh->parts.empty())
+                    pieces = mesh.get();
+                else
+                    size = mesh->size;
             }
         }
         quad.size = size * p.scale * ppu;
@@ -238,26 +244,40 @@ private:
         quad.angle = p.angle;
         quad.flipX = p.flipX;
         if (r.alongMotion) alongMotion(r, quad);
-        if (const Effects& fx = world_.effects(); fx.anyFlash()) {
-            if (glm::vec4 f = fx.flashOn(r.gameObject()); f.w > 0.0f) {
-                // Tinted toward the flash, and lit by it: a picture brightens, a plain
-                // shape takes its colour.
-                quad.color =
-                    glm::vec4(glm::mix(glm::vec3(quad.color), glm::vec3(f), f.w), quad.color.w);
-                DrawQuad light = quad;
-                light.color = {f.x, f.y, f.z, f.w * 0.7f * quad.color.w};
-                light.blend = Blend::Add;
-                add(p.z - 1e-4f, seq, 6, std::move(light));
-            }
-        }
-        if (const Animator* a = poseSource(r)) {
-            Pose pose = a->pose();
+        // Tinted toward a flash, and lit by it: a picture brightens, a plain shape
+        // takes its colour.
+        const glm::vec4 flash = world_.effects().anyFlash()
+                                    ? world_.effects().flashOn(r.gameObject())
+                                    : glm::vec4(0.0f);
+        if (flash.w > 0.0f)
+            quad.color =
+                glm::vec4(glm::mix(glm::vec3(quad.color), glm::vec3(flash), flash.w), quad.color.w);
+        const Animator* a = poseSource(r);
+        Pose pose = a ? a->pose() : Pose{};
+        if (a) {
             const auto* body = a->gameObject().getComponent<RigidBody>();
             pose.airborne = body && std::fabs(body->velocity.y) > kAirborneSpeed;
+        }
+        if (pieces) {
+            addParts(*pieces, quad, p, ppu, pose, flash, seq);
+            return;
+        }
+        addFlashLight(quad, flash, p.z, seq);
+        if (a) {
             addPose(pose, quad, p, seq);
             return;
         }
         add(p.z, seq, 1, std::move(quad));
+    }
+
+    /// The light of a flash over what it tints, drawn just in front of it.
+    void addFlashLight(const DrawQuad& lit, glm::vec4 flash, float z, std::uint64_t seq,
+                       int sub = 6) {
+        if (flash.w <= 0.0f) return;
+        DrawQuad light = lit;
+        light.color = {flash.x, flash.y, flash.z, flash.w * 0.7f * lit.color.w};
+        light.blend = Blend::Add;
+        add(z - 1e-4f, seq, sub, std::move(light));
     }
 
     static void alongMotion(const Renderer& r, DrawQuad& quad) {
@@ -268,6 +288,64 @@ private:
         // Clockwise on screen, where y points down.
         quad.angle = -glm::degrees(std::atan2(v.y, v.x));
         quad.flipX = false;
+    }
+
+    /// The pieces of a mesh: placed on the object, mirrored to its facing side,
+    /// swung by their limbs, then leant, turned and bobbed with the body about
+    /// the object's origin.
+    void addParts(const Mesh& mesh, const DrawQuad& look, const Placement& p, float ppu,
+                  const Pose& pose, glm::vec4 flash, std::uint64_t seq) {
+        const float side = p.facingRight ? 1.0f : -1.0f;
+        const glm::vec2 scale = p.scale * ppu;
+        const float lift = pose.bob * mesh.size.y * scale.y;
+        auto turn = [](glm::vec2 v, float degrees) {  // clockwise on screen (y down)
+            float c = std::cos(glm::radians(degrees)), s = std::sin(glm::radians(degrees));
+            return glm::vec2(v.x * c - v.y * s, v.x * s + v.y * c);
+        };
+        int sub = 0;
+        for (const MeshPart& part : mesh.parts) {
+            DrawQuad quad = look;
+            if (!part.textured) quad.texture = nullptr;
+            quad.color *= part.tint;
+            quad.uv = part.uv;
+            quad.ellipse = part.shape == MeshPart::Shape::Ellipse;
+            quad.size = part.size * scale;
+            quad.flipX = p.flipX;
+            // Screen offsets from the object's origin, y down.
+            glm::vec2 centre{part.centre.x * side * scale.x, -part.centre.y * scale.y};
+            float angle = -part.angle * side;
+            float swing = 0.0f;
+            switch (part.limb) {
+                case MeshPart::Limb::FrontLeg:
+                    swing = (pose.airborne ? kTuckFront : pose.stride) * side;
+                    break;
+                case MeshPart::Limb::BackLeg:
+                    swing = (pose.airborne ? kTuckBack : -pose.stride) * side;
+                    break;
+                case MeshPart::Limb::FrontArm:
+                    swing = -0.6f * pose.stride * side;
+                    // Reloading raises the near arm toward the gun.
+                    if (pose.reloading) swing -= pose.reloadTurn * side;
+                    break;
+                case MeshPart::Limb::BackArm:
+                    swing = 0.6f * pose.stride * side;
+                    break;
+                case MeshPart::Limb::Body:
+                    break;
+            }
+            if (swing != 0.0f) {
+                glm::vec2 pivot{part.joint.x * side * scale.x, -part.joint.y * scale.y};
+                centre = pivot + turn(centre - pivot, swing);
+                angle += swing;
+            }
+            float body = pose.lean * side + p.angle;
+            centre = turn(centre, body);
+            quad.angle = angle + body;
+            quad.centre = p.centre + centre - glm::vec2(0.0f, lift);
+            const float z = p.z - part.depth * 1e-4f;
+            addFlashLight(quad, flash, z, seq, 1000 + sub);
+            add(z, seq, sub++, std::move(quad));
+        }
     }
 
     void addPose(const Pose& pose, DrawQuad body, const Placement& p, std::uint64_t seq) {
@@ -281,7 +359,7 @@ private:
             DrawQuad l;
             l.size = {bodySize.x * 0.24f, bodySize.y * 0.42f};
             float swing = (leg == 0 ? pose.stride : -pose.stride) * side;
-            if (pose.airborne) swing = (leg == 0 ? -40.0f : 25.0f) * side;
+            if (pose.airborne) swing = (leg == 0 ? kTuckFront : kTuckBack) * side;
             float rad = glm::radians(swing);
             glm::vec2 hip = body.centre +
                             glm::vec2((leg == 0 ? -0.12f : 0.12f) * bodySize.x, 0.38f * bodySize.y);

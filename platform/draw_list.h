@@ -31,6 +31,9 @@ struct DrawQuad {
     std::shared_ptr<Texture> texture;  ///< null: plain colour
     glm::vec4 color{1.0f};
     Blend blend = Blend::Alpha;
+    /// The region of the texture drawn: left, top, right, bottom, 0 to 1.
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+    bool ellipse = false;  ///< the ellipse inside the rectangle instead of the rectangle
 };
 
 /// @brief A line (or lines) of text in DejaVu Sans.

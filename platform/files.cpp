@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -63,11 +65,14 @@ std::optional<std::string> Files::read(std::string_view name, std::size_t maxByt
 
 bool Files::ensureFolder(std::string* error) {
     std::error_code ec;
+    if (fs::is_directory(folder_, ec)) return true;
     fs::create_directories(folder_, ec);
     if (ec && !fs::is_directory(folder_)) {
         if (error) *error = "cannot create " + folder_.string() + ": " + ec.message();
         return false;
     }
+    // Only a folder made here is made the owner's alone; one that was there is left as it is.
+    if (ownerOnly_) fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
     return true;
 }
 
@@ -79,8 +84,11 @@ bool Files::writeAtomic(std::string_view name, std::string_view bytes, std::stri
         if (error) *error = std::string(what) + " " + temp.string() + ": " + std::strerror(errno);
         return false;
     };
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly_ ? 0600 : 0644);
     if (fd < 0) return fail("cannot create");
+    // The mode of open() passes through the umask, and an old temporary file keeps its own.
+    if (ownerOnly_) ::fchmod(fd, 0600);
     std::size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -125,6 +133,15 @@ bool Files::checkWritable(std::string* error) {
 bool Files::remove(std::string_view name) {
     std::error_code ec;
     return fs::remove(pathOf(name), ec);
+}
+
+std::vector<std::string> Files::names() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder_, ec))
+        if (entry.is_regular_file(ec)) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::optional<std::string> Files::keepAside(std::string_view name, std::string_view suffix) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -34,10 +35,17 @@ public:
     bool remove(std::string_view name);
     /// Moves an unreadable file aside under a free name; returns that name.
     std::optional<std::string> keepAside(std::string_view name, std::string_view suffix);
+    /// The names of the regular files in the folder, in name order (none when
+    /// there is no folder).
+    std::vector<std::string> names() const;
+    /// Keeps the folder and what is written in it for the owner alone (0700 and
+    /// 0600, whatever the umask): for files that hold what one player did.
+    void setOwnerOnly(bool ownerOnly) { ownerOnly_ = ownerOnly; }
 
 private:
     bool ensureFolder(std::string* error);
     std::filesystem::path folder_;
+    bool ownerOnly_ = false;
 };
 
 }  // namespace engine

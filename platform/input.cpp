@@ -1,20 +1,83 @@
 #include "platform/input.h"
 
 #include <cmath>
+#include <utility>
 
 namespace engine {
 
-float Input::axis(std::string_view name) const {
-    auto it = axes_.find(name);
-    if (it == axes_.end()) return 0.0f;
-    float best = 0.0f;
-    for (auto [source, value] : it->second)
-        if (std::fabs(value) > std::fabs(best)) best = value;
-    return best;
+InputEvent InputEvent::axis(std::string name, float value, int source) {
+    InputEvent e;
+    e.kind = Kind::Axis;
+    e.name = std::move(name);
+    e.value = value;
+    e.id = source;
+    return e;
 }
 
-const Input::Switch* Input::find(const std::map<std::string, Switch, std::less<>>& map,
-                                 std::string_view name) const {
+InputEvent InputEvent::button(std::string name, bool down, int source) {
+    InputEvent e = key(std::move(name), down);
+    e.kind = Kind::Button;
+    e.id = source;
+    return e;
+}
+
+InputEvent InputEvent::key(std::string name, bool down) {
+    InputEvent e;
+    e.kind = Kind::Key;
+    e.name = std::move(name);
+    e.down = down;
+    return e;
+}
+
+InputEvent InputEvent::touch(int finger, glm::vec2 at, TouchPhase phase) {
+    InputEvent e = pointer(Kind::Touch, finger, at);
+    e.phase = phase;
+    return e;
+}
+
+InputEvent InputEvent::pointer(Kind kind, int pointer, glm::vec2 at) {
+    InputEvent e;
+    e.kind = kind;
+    e.id = pointer;
+    e.position = at;
+    return e;
+}
+
+InputEvent InputEvent::text(std::string typed) {
+    InputEvent e;
+    e.kind = Kind::Text;
+    e.name = std::move(typed);
+    return e;
+}
+
+InputEvent InputEvent::edit(EditKey key) {
+    InputEvent e;
+    e.kind = Kind::EditKey;
+    e.editKey = key;
+    return e;
+}
+
+InputEvent InputEvent::navigate(NavKey key) {
+    InputEvent e;
+    e.kind = Kind::Navigate;
+    e.navKey = key;
+    return e;
+}
+
+InputEvent InputEvent::wheel(float notches) {
+    InputEvent e;
+    e.kind = Kind::Wheel;
+    e.value = notches;
+    return e;
+}
+
+float Input::axis(std::string_view name) const {
+    auto it = axes_.find(name);
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+const Input::Latched* Input::find(const std::map<std::string, Latched, std::less<>>& map,
+                                  std::string_view name) {
     auto it = map.find(name);
     return it == map.end() ? nullptr : &it->second;
 }
@@ -45,12 +108,14 @@ bool Input::keyUp(std::string_view name) const {
 }
 
 void Input::setAxis(std::string_view name, float value, int source) {
-    auto it = axes_.find(name);
-    if (it == axes_.end()) it = axes_.emplace(std::string(name), std::map<int, float>{}).first;
+    if (observer_) observer_->observe(InputEvent::axis(std::string(name), value, source));
+    auto it = raw_.axes.find(name);
+    if (it == raw_.axes.end())
+        it = raw_.axes.emplace(std::string(name), std::map<int, float>{}).first;
     it->second[source] = value;
 }
 
-void Input::press(Switch& s, bool down, int source) {
+void Input::press(Raw::Switch& s, bool down, int source) {
     bool wasHeld = false;
     for (auto [src, held] : s.sources) wasHeld = wasHeld || held;
     s.sources[source] = down;
@@ -60,56 +125,67 @@ void Input::press(Switch& s, bool down, int source) {
     if (wasHeld && !nowHeld) ++s.ups;
 }
 
-void Input::latch(Switch& s) {
-    bool held = false;
-    for (auto [src, h] : s.sources) held = held || h;
-    s.wentDown = s.downs > 0;
-    s.wentUp = s.ups > 0;
-    s.held = held;
+Input::Latched Input::latch(Raw::Switch& s) {
+    Latched out;
+    for (auto [src, h] : s.sources) out.held = out.held || h;
+    out.wentDown = s.downs > 0;
+    out.wentUp = s.ups > 0;
     s.downs = s.ups = 0;
+    return out;
 }
 
 void Input::setButton(std::string_view name, bool down, int source) {
-    auto it = buttons_.find(name);
-    if (it == buttons_.end()) it = buttons_.emplace(std::string(name), Switch{}).first;
+    if (observer_) observer_->observe(InputEvent::button(std::string(name), down, source));
+    auto it = raw_.buttons.find(name);
+    if (it == raw_.buttons.end()) it = raw_.buttons.emplace(std::string(name), Raw::Switch{}).first;
     press(it->second, down, source);
 }
 
 void Input::setKey(std::string_view name, bool down) {
-    auto it = keys_.find(name);
-    if (it == keys_.end()) it = keys_.emplace(std::string(name), Switch{}).first;
+    if (observer_) observer_->observe(InputEvent::key(std::string(name), down));
+    auto it = raw_.keys.find(name);
+    if (it == raw_.keys.end()) it = raw_.keys.emplace(std::string(name), Raw::Switch{}).first;
     press(it->second, down, 0);
 }
 
 void Input::touch(int fingerId, glm::vec2 position, TouchPhase phase) {
-    auto it = rawTouches_.find(fingerId);
-    if (it != rawTouches_.end() && it->second.fresh && it->second.phase == TouchPhase::Began &&
+    if (observer_) observer_->observe(InputEvent::touch(fingerId, position, phase));
+    auto it = raw_.touches.find(fingerId);
+    if (it != raw_.touches.end() && it->second.fresh && it->second.phase == TouchPhase::Began &&
         phase != TouchPhase::Ended && phase != TouchPhase::Canceled) {
         // Moving before the first frame saw the touch: it still begins there.
         it->second.position = position;
         return;
     }
-    rawTouches_[fingerId] = {position, phase, true};
+    raw_.touches[fingerId] = {position, phase, true};
 }
 
 void Input::clear() {
+    raw_ = {};
     axes_.clear();
     buttons_.clear();
     keys_.clear();
-    rawTouches_.clear();
     touches_.clear();
 }
 
 void Input::beginFrame() {
-    for (auto& [name, s] : buttons_) latch(s);
-    for (auto& [name, s] : keys_) latch(s);
+    // Names are only ever added to the raw state (until clear), so the latched
+    // maps are updated in place.
+    for (auto& [name, sources] : raw_.axes) {
+        float strongest = 0.0f;
+        for (auto [source, value] : sources)
+            if (std::fabs(value) > std::fabs(strongest)) strongest = value;
+        axes_[name] = strongest;
+    }
+    for (auto& [name, s] : raw_.buttons) buttons_[name] = latch(s);
+    for (auto& [name, s] : raw_.keys) keys_[name] = latch(s);
     touches_.clear();
-    for (auto it = rawTouches_.begin(); it != rawTouches_.end();) {
-        RawTouch& t = it->second;
+    for (auto it = raw_.touches.begin(); it != raw_.touches.end();) {
+        Raw::Finger& t = it->second;
         bool over = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
         if (!t.fresh) {
             if (over) {
-                it = rawTouches_.erase(it);
+                it = raw_.touches.erase(it);
                 continue;
             }
             t.phase = TouchPhase::Stationary;

@@ -113,6 +113,8 @@ public:
     void removeCollider(Collider& c);
     void addBody(RigidBody& b);
     void removeBody(RigidBody& b);
+    /// Once the last body and collider left: Bullet's numbering begins again.
+    void startAfreshWhenEmpty();
 
     void fixedStep(double dt) override;
     /// Whether one more Bullet object fits the broadphase; logs when it does not.
@@ -265,6 +267,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     c.proxy_ = nullptr;
     --colliderCount_;
     delete p;
+    startAfreshWhenEmpty();
 }
 
 void PhysicsWorld::addBody(RigidBody& b) {
@@ -296,6 +299,17 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     std::erase(pendingBodies_, p);
     b.proxy_ = nullptr;
     delete p;
+    startAfreshWhenEmpty();
+}
+
+void PhysicsWorld::startAfreshWhenEmpty() {
+    if (!registered_.empty() || !bodies_.empty() || !pendingBodies_.empty()) return;
+    // Bullet numbers its objects from a free list that remembers what came and
+    // went, and orders each pair's two sides by those numbers. With nothing left
+    // (the scene is gone) it starts over, so a scene built again meets its
+    // contacts as it did the first time, as a replay needs.
+    broadphase_.resetPool(&dispatcher_);
+    solver_.reset();
 }
 
 BodyProxy* PhysicsWorld::nearestBody(const GameObject& o) const {

@@ -62,11 +62,38 @@ public:
     std::shared_ptr<Texture> mainTexture;
 };
 
+/// @brief One piece of a mesh: a box or an ellipse on its model, showing a region
+/// of the material's main texture (or the material's colour alone), moved by one
+/// limb of the model's pose.
+struct MeshPart {
+    enum class Shape { Box, Ellipse };
+    /// What moves the part while its model runs: the body bobs and leans; legs
+    /// and arms also swing about their `joint`.
+    enum class Limb { Body, FrontLeg, BackLeg, FrontArm, BackArm };
+
+    glm::vec2 centre{0.0f};  ///< from the object's origin in world units; +x is the facing side
+    glm::vec2 size{1.0f, 1.0f};
+    glm::vec2 joint{0.0f};  ///< the hip or shoulder a leg or an arm swings about, as `centre`
+    float angle = 0.0f;     ///< degrees, turning the facing side up
+    Shape shape = Shape::Box;
+    Limb limb = Limb::Body;
+    /// The region of the main texture shown: left, top, right, bottom, 0 to 1.
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+    bool textured = true;  ///< false: the tint alone, whatever the texture (faces, metal)
+    glm::vec4 tint{1.0f};  ///< multiplies the material's colour
+    /// Order among the pieces of the objects of one model: larger is nearer
+    /// (0 to 9; the pieces of a hair or chain object lie among the body's).
+    float depth = 0.0f;
+};
+
 /// A named shape with its own look (the body meshes that character models swap).
 struct Mesh {
     std::string name;
     glm::vec2 size{1.0f, 1.0f};
     glm::vec4 tint{1, 1, 1, 1};
+    /// Pieces drawn in place of one box of `size`; `size` is then the model's
+    /// extent, by which the pose's bob is measured.
+    std::vector<MeshPart> parts{};
 };
 
 /// Draws its object's box (or quad) with a material. `size` is in world units,

@@ -467,6 +467,7 @@ void World::switchSceneNow(std::string_view name) {
         if (auto* o = static_cast<GameObject*>(handles().resolve(h))) destroyNow(*o);
     effects_->clear();
     activeScene_ = std::string(name);
+    if (replay_) replay_->sceneBuilding(activeScene_);
     SceneBuilder builder = it->second;
     ++building_;
     try {
@@ -606,6 +607,20 @@ void World::detachPresenter(Presenter* presenter) {
     if (presenter_ == presenter) presenter_ = nullptr;
 }
 
+void World::attachReplay(ReplayTap* replay) {
+    assert(!replay_ && "one replay at a time");
+    replay_ = replay;
+}
+
+void World::detachReplay(ReplayTap* replay) {
+    if (replay_ == replay) replay_ = nullptr;
+}
+
+void World::restoreClock(const Clock& clock) {
+    time_ = clock.time;
+    fixedAccumulator_ = clock.fixedAccumulator;
+}
+
 void World::attachAudioMix(AudioMix* mix) {
     assert(!audioMix_ && "one sound output at a time");
     audioMix_ = mix;
@@ -682,9 +697,11 @@ void World::endOfFrame() {
 
 // One frame, in the order the behaviours rely on. Each service is called here by
 // name, in its own phase; none joins a phase by being made, so this is all of them:
-//   1. input latch, then HTTP poll, then UI dispatch (button, field, slider handlers)
+//   1. replay, input latch, then HTTP poll, then UI dispatch (button, field, slider
+//      handlers)
 //   3. physics world: fixed steps, each followed by its contacts
-//   8. presenter (the window, or headless the pose clocks), then the audio mix
+//   8. presenter (the window, or headless the pose clocks), then the audio mix, then
+//      the replay again
 // The other phases run the behaviours only: 2 time, 4 starts, 5 per-frame
 // callbacks, 6 routines, 7 after-frame callbacks, 9 removals and the scene switch.
 void World::runFrame(double unscaledDeltaTime) {
@@ -695,7 +712,9 @@ void World::runFrame(double unscaledDeltaTime) {
     //    the HTTP client finishes the requests that are complete (the routines
     //    waiting for them go on in phase 6), then the UI dispatch applies the
     //    pointer and key events (headless: the frame's touches), so button
-    //    handlers run here, before any start or per-frame callback.
+    //    handlers run here, before any start or per-frame callback. A replay
+    //    comes first: a recording closes the frame's input, a playback writes it.
+    if (replay_) replay_->frameBegins(unscaledDeltaTime);
     input_.beginFrame();
     if (http_) http_->poll();
     canvas_->dispatch();
@@ -729,6 +748,9 @@ void World::runFrame(double unscaledDeltaTime) {
     //    could start or stop one.
     if (presenter_) presenter_->present();
     if (audioMix_) audioMix_->mix();
+    //    The replay looks at the frame's outcome before removals and a scene
+    //    switch take it away (a game over that restarts the level, say).
+    if (replay_) replay_->frameDone();
     // 9. End of frame: removals take effect, then a pending scene switch.
     timeSet_ = false;
     endOfFrame();

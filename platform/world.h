@@ -30,6 +30,7 @@ struct Time {
     float timeScale = 1.0f;
     std::uint64_t frameCount = 0;
     static constexpr double kFixedDeltaTime = 0.02;
+    bool operator==(const Time&) const = default;
 };
 
 class Canvas;
@@ -61,6 +62,28 @@ public:
     virtual ~AudioMix() = default;
     /// Takes this frame's sound sources (plays, stops, volumes) into the mix.
     virtual void mix() = 0;
+};
+
+/// @brief The replay service (platform/replay.h): a recording hears the input of
+/// each frame, a playback writes the recorded input into it. Both see the frame
+/// and the scene changes at the same points.
+class ReplayTap {
+public:
+    virtual ~ReplayTap() = default;
+    /// Phase 1, before the input latch: what was written since the last frame is
+    /// this frame's input, and the frame runs for `unscaledDeltaTime`.
+    virtual void frameBegins(double unscaledDeltaTime) = 0;
+    /// After phase 8, before removals and a scene switch: the frame's work is done.
+    virtual void frameDone() = 0;
+    /// A scene is about to be built: the old one is gone, nothing of the new one is made.
+    virtual void sceneBuilding(const std::string& scene) = 0;
+};
+
+/// @brief What a game's clock holds between two frames.
+struct Clock {
+    Time time;
+    double fixedAccumulator = 0.0;  ///< game time not yet stepped by physics
+    bool operator==(const Clock&) const = default;
 };
 
 /// A background scene load; finishes when the new scene has replaced the old.
@@ -162,6 +185,13 @@ public:
     void detachPresenter(Presenter* presenter);
     void attachAudioMix(AudioMix* mix);
     void detachAudioMix(AudioMix* mix);
+    /// A replay recording or playback, called in phase 1, after phase 8 and
+    /// before each scene is built.
+    void attachReplay(ReplayTap* replay);
+    void detachReplay(ReplayTap* replay);
+    /// The clock between frames; a replay's playback takes over its recording's.
+    Clock clock() const { return {time_, fixedAccumulator_}; }
+    void restoreClock(const Clock& clock);
 
     // ---- other services -------------------------------------------------------------
     /// The settings in force: `main` resolves them once and hands them over;
@@ -170,7 +200,17 @@ public:
     const Settings& settings() const { return settings_; }
     Input& input() { return input_; }
     Log& log() { return log_; }
+    /// The game's random numbers: everything that changes play draws from these.
     Random& random() { return random_; }
+    /// Numbers for draws that change only how things look (which banner, which of
+    /// a family's skins): kept apart, so that a game plays the same whatever content
+    /// arrived and however many things were dressed.
+    Random& looksRandom() { return looksRandom_; }
+    /// Seeds both streams from one number, each differently.
+    void seedRandom(std::uint64_t seed) {
+        random_.seed(seed);
+        looksRandom_.seed(seed ^ 0x9e3779b97f4a7c15ull);
+    }
     Files& files() { return files_; }
     GraphicsSettings& graphics() { return graphics_; }
     /// Bursts, flashes and shakes for the drawing (platform/effects.h); a scene
@@ -268,6 +308,7 @@ private:
     Input input_;
     Log log_;
     Random random_;
+    Random looksRandom_;
     Files files_;
     GraphicsSettings graphics_;
     std::unique_ptr<Canvas> canvas_;
@@ -276,6 +317,7 @@ private:
     std::unique_ptr<PhysicsStep> physics_;
     Presenter* presenter_ = nullptr;
     AudioMix* audioMix_ = nullptr;
+    ReplayTap* replay_ = nullptr;
     bool quitRequested_ = false;
     bool inFrame_ = false;
     bool timeSet_ = false;  ///< this frame's time is set (phase 2 has run)

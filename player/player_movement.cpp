@@ -29,8 +29,14 @@ constexpr float kPadStopLeft = 90.0f;
 constexpr float kPadStopRight = 115.0f;
 constexpr float kRunAnimationThreshold = 0.5f;
 
-const PlayerNames kPlayerOne{"Horizontal"};
-const PlayerNames kPlayerTwo{"Horizontal 2"};
+const PlayerNames kPlayerOne{"Horizontal", [](SceneRemoverBase& controller, const SceneHandler&) {
+                                 return controller.currentName.get();
+                             }};
+// Player two's character is the record's second choice; none names no one.
+const PlayerNames kPlayerTwo{"Horizontal 2",
+                             [](SceneRemoverBase& controller, const SceneHandler& record) {
+                                 return controller.characterLabel(record.char2Num);
+                             }};
 
 engine::Weak<engine::GameObject>* heart(PlayerMovementBase& p, int k) {
     engine::Weak<engine::GameObject>* hearts[] = {&p.HP1, &p.HP2, &p.HP3, &p.HP4, &p.HP5, &p.HP6};
@@ -282,8 +288,10 @@ void PlayerMovementBase::handOverToLeaderboard() {
         board->score = scoreInt;
         engine::GameObject* remover = world().find("SceneRemover");
         auto* controller = remover ? remover->getComponent<SceneRemoverBase>() : nullptr;
-        if (controller && controller->currentName)
-            board->characterName = controller->currentName->text;
+        const engine::Text* name =
+            controller ? names_->characterLabel(*controller, record()) : nullptr;
+        // Without a label the entry names no character, rather than the last game's.
+        board->characterName = name ? name->text : std::string();
         board->playerName = record().name;
     }
     if (store) store->Upload();

@@ -16,10 +16,13 @@
 namespace game {
 
 class SceneHandler;
+class SceneRemoverBase;
 
 /// What tells player one's controller from player two's.
 struct PlayerNames {
     const char* horizontalAxis;
+    /// The label on the scene controller that names this player's character.
+    engine::Text* (*characterLabel)(SceneRemoverBase& controller, const SceneHandler& record);
 };
 
 /// The controller both players share; `PlayerMovement` and `Player2Movement`

@@ -1,5 +1,9 @@
 #include "scenes/builders.h"
 
+#include "content/banners.h"
+#include "content/server_command.h"
+#include "state/persistent_object.h"
+
 namespace game {
 
 engine::GameObject& object(engine::World& w, const std::string& name, glm::vec3 at,
@@ -39,6 +43,26 @@ std::shared_ptr<engine::Material> textured(const std::string& name,
 
 engine::Renderer& look(engine::GameObject& o, glm::vec2 size, glm::vec4 color) {
     return look(o, size, std::make_shared<engine::Material>(o.name(), color));
+}
+
+std::shared_ptr<engine::Material> contentMaterial(engine::World& w, std::string_view name) {
+    engine::GameObject* persistent = w.find(kPersistentObjectName);
+    auto* store = persistent ? persistent->getComponent<ServerCommand>() : nullptr;
+    return store ? store->sharedMaterial(name) : nullptr;
+}
+
+engine::GameObject& banner(engine::World& w, const std::string& name, int place, glm::vec3 at,
+                           glm::vec2 size) {
+    constexpr float kFrame = 0.12f;
+    engine::GameObject& frame = object(w, name + " Frame", at + glm::vec3(0.0f, 0.0f, 0.05f));
+    look(frame, size + glm::vec2(2.0f * kFrame), {0.08f, 0.08f, 0.1f, 1.0f});
+    engine::GameObject& b = object(w, name, at);
+    auto shown = contentMaterial(w, "Ban" + std::to_string(place) + "1");
+    auto& r = shown ? look(b, size, shown) : look(b, size, {0.5f, 0.5f, 0.55f, 1.0f});
+    auto& handler = b.addComponent<BannerHandler>();
+    handler.banNum = place;
+    handler.s1 = &r;
+    return b;
 }
 
 engine::Text& label(engine::World& w, const LabelLayout& layout, engine::GameObject* parent) {

@@ -1,10 +1,12 @@
-// "City": the level. The floor and the backdrop, the players with their guns,
-// the reticles with their timers, the bullet template and the heads-up display.
+// "City": the level. The floor and the backdrop with its banners, the players
+// as their chosen characters with their guns, the reticles with their timers,
+// the bullet template and the heads-up display.
 #include <fmt/format.h>
 
 #include <array>
 #include <string>
 
+#include "content/character_choice.h"
 #include "leaderboard/score_uploading.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -17,6 +19,7 @@
 #include "player/reticle_controller.h"
 #include "player/thumb_pad.h"
 #include "scenes/builders.h"
+#include "scenes/character_figures.h"
 #include "scenes/city_art.h"
 #include "scenes/city_enemies.h"
 #include "scenes/scenes.h"
@@ -70,10 +73,6 @@ constexpr float kPlayerHeight = 1.8f;
 constexpr float kPlayerWidth = 0.8f;
 /// The camera's view in world units.
 constexpr glm::vec2 kViewSize{engine::kScreenWidth / 48.0f, 10.0f};
-// The figure's picture is head to hips; the animator's legs hang from its hips
-// down to the floor (they reach 0.8 of the picture's height below its centre).
-constexpr glm::vec2 kFigureSize{kPlayerWidth, kPlayerHeight / 1.3f};
-constexpr glm::vec3 kFigureOffset{0.0f, kPlayerHeight * 0.5f - kFigureSize.y * 0.5f, 0.0f};
 
 /// One layer of the night city behind the playfield, from the far sky to the
 /// street: farther ones first. The sky itself is the backdrop's picture.
@@ -218,7 +217,6 @@ struct PlayerParts {
     const char* chamber;
     const char* flash;
     glm::vec3 start;
-    glm::vec4 color;
 };
 
 /// The displays one player's controller writes; the pause button and the
@@ -285,14 +283,6 @@ Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameOb
                       std::shared_ptr<engine::AudioClip> death) {
     engine::GameObject& p = object(w, parts.object, parts.start);
     p.tag = parts.tag;
-    // The figure: head and jacket over legs that the animator swings, placed so
-    // that the feet meet the floor.
-    engine::GameObject& figure =
-        object(w, std::string(parts.object) + " Figure", kFigureOffset, &p);
-    auto& skin = figure.addComponent<engine::SkinnedMeshRenderer>();
-    skin.size = kFigureSize;
-    skin.sharedMaterial =
-        textured(std::string(parts.object) + " Figure", art::figure(parts.color), {1, 1, 1, 1});
     box(p, {kPlayerWidth, kPlayerHeight, 0.8f});
     // The feet: a thin trigger that overlaps the floor while standing on it.
     box(p, {kPlayerWidth * 0.75f, 0.2f, 0.6f}, true, {0.0f, -kPlayerHeight * 0.5f, 0.0f});
@@ -421,6 +411,9 @@ void buildCity(engine::World& w) {
     backdrop.layer = kValues.backdropLayer;
     box(backdrop, {40.0f, 20.0f, 0.2f});
     look(backdrop, kViewSize, textured("Sky", art::sky()));
+    for (int place = 1; place <= 4; ++place)
+        banner(w, "Banner " + std::to_string(place), place, art::kBannerPlaces[place - 1],
+               art::kBannerSize);
     for (float side : {-1.0f, 1.0f}) {
         engine::GameObject& wall =
             object(w, side < 0 ? "Left Wall" : "Right Wall", {side * 8.6f, 0.0f, 0.0f});
@@ -505,14 +498,16 @@ void buildCity(engine::World& w) {
     auto& controller = w.createObject("SceneRemover").addComponent<SceneRemover>();
     controller.LevelNum = int(Route::City);
     // The characters come from the record; the label of player one's names them
-    // on the HUD (under the hearts, with player one's top line) and, at game
-    // over, on the leaderboard.
+    // on the HUD (under the hearts, with player one's top line; with the server's
+    // names) and, at game over, on the leaderboard.
     for (int k = 1; k <= 9; ++k) {
         const std::string name = std::string(kHud.character.name) + fmt::format(" {}", k);
-        controller.nameLabel(k) = &label(w,
-                                         {name.c_str(), characterName(k), kHud.character.at,
-                                          kHud.character.size, kHud.character.fontSize},
-                                         &top1);
+        auto& label = game::label(w,
+                                  {name.c_str(), characterName(k), kHud.character.at,
+                                   kHud.character.size, kHud.character.fontSize},
+                                  &top1);
+        label.gameObject().addComponent<CharacterName>().slotnum = k - 1;
+        controller.nameLabel(k) = &label;
     }
     controller.currentName = controller.nameLabel(1);
     again.bind(controller, "Retry");
@@ -541,31 +536,20 @@ void buildCity(engine::World& w) {
     auto hurt = art::sound(art::Sound::Hurt);
     auto death = art::sound(art::Sound::Death);
     const float standY = kFloorTop + kPlayerHeight * 0.5f;
-    auto& one = buildPlayer<PlayerMovement, Guns>(w,
-                                                  {"Player",
-                                                   "Player",
-                                                   "Spine",
-                                                   "Gun",
-                                                   "Chamber",
-                                                   "Fire",
-                                                   {-4.0f, standY, 0.0f},
-                                                   {0.35f, 0.6f, 0.9f, 1.0f}},
-                                                  bullet, reticle1, *torso1, camera, hud1, shot,
-                                                  hurt, death);
-    // Where each character's figure goes on player one; the one chosen is shown.
-    for (int k = 1; k <= 9; ++k)
-        controller.model(k) = &w.createObject(fmt::format("Character {}", k), &one.gameObject());
-    auto& second = buildPlayer<Player2Movement, Guns2>(w,
-                                                       {"Player 2",
-                                                        "Player2",
-                                                        "Spine 2",
-                                                        "Gun 2",
-                                                        "Chamber 2",
-                                                        "Fire2",
-                                                        {4.0f, standY, 0.0f},
-                                                        {0.9f, 0.6f, 0.3f, 1.0f}},
-                                                       bullet, reticle2, *torso2, camera, hud2,
-                                                       shot, hurt, death);
+    auto& one = buildPlayer<PlayerMovement, Guns>(
+        w, {"Player", "Player", "Spine", "Gun", "Chamber", "Fire", {-4.0f, standY, 0.0f}}, bullet,
+        reticle1, *torso1, camera, hud1, shot, hurt, death);
+    auto& second = buildPlayer<Player2Movement, Guns2>(
+        w, {"Player 2", "Player2", "Spine 2", "Gun 2", "Chamber 2", "Fire2", {4.0f, standY, 0.0f}},
+        bullet, reticle2, *torso2, camera, hud2, shot, hurt, death);
+
+    // Each player carries all nine figures; the controller shows the chosen one.
+    for (int k = 1; k <= 9; ++k) {
+        controller.model(k) =
+            &makeCharacterModel(w, k, fmt::format("Character {}", k), {}, 1.0f, &one.gameObject());
+        controller.model2(k) = &makeCharacterModel(w, k, fmt::format("Character 2-{}", k), {}, 1.0f,
+                                                   &second.gameObject());
+    }
 
     // Where the enemies' hits and lasers are heard, at the sound-effect volume.
     engine::GameObject& voice = object(w, "Effects Voice");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "content/enemy_skins.h"
+#include "content/builtin_looks.h"
 #include "platform/paint.h"
 
 namespace game::art {
@@ -63,43 +63,6 @@ void windows(Painter& p, float left, float right, float top, float bottom, float
             c.w = shines ? 1.0f : off.w;
             p.rect({x, y}, {x + pitch * 0.45f, y + pitch * 0.55f}, c);
         }
-}
-
-/// What a billboard shows while no banner is there: four posters of our own.
-void poster(Painter& p, vec2 centre, vec2 half, int which) {
-    const vec2 lo = centre - half, hi = centre + half;
-    switch (which) {
-        case 0:  // a sunset over the sea
-            p.rect(lo, hi, {0.95f, 0.45f, 0.3f, 1});
-            p.circle({centre.x + half.x * 0.3f, centre.y + 4}, half.y * 0.8f, {1, 0.85f, 0.4f, 1});
-            p.rect({lo.x, centre.y + 5}, hi, {0.2f, 0.3f, 0.55f, 1});
-            break;
-        case 1:  // a drink in stripes
-            p.rect(lo, hi, {0.15f, 0.55f, 0.6f, 1});
-            for (float x = lo.x; x < hi.x; x += 18)
-                p.rect({x, lo.y}, {x + 8, hi.y}, {0.2f, 0.65f, 0.7f, 1});
-            p.rect({centre.x - 10, lo.y + 6}, {centre.x + 10, hi.y - 4}, {0.95f, 0.95f, 0.9f, 1});
-            p.rect({centre.x - 6, lo.y + 2}, {centre.x + 6, lo.y + 8}, {0.9f, 0.3f, 0.3f, 1});
-            break;
-        case 2:  // a headline and its lines
-            p.rect(lo, hi, {0.9f, 0.88f, 0.8f, 1});
-            p.rect({lo.x + 10, lo.y + 7}, {centre.x + 20, lo.y + 17}, {0.75f, 0.15f, 0.2f, 1});
-            for (float y = lo.y + 23; y + 4 < hi.y; y += 7)
-                p.rect({lo.x + 10, y}, {hi.x - 40, y + 3}, {0.35f, 0.35f, 0.4f, 1});
-            p.circle({hi.x - 20, centre.y}, half.y * 0.6f, {0.2f, 0.35f, 0.7f, 1});
-            break;
-        default: {  // a star in the night
-            p.rect(lo, hi, {0.3f, 0.12f, 0.45f, 1});
-            std::vector<vec2> star;
-            for (int i = 0; i < 10; ++i) {
-                float a = float(i) / 10.0f * kTau - kTau / 4;
-                float r = i % 2 ? half.y * 0.35f : half.y * 0.85f;
-                star.push_back(centre + vec2(std::cos(a), std::sin(a)) * r);
-            }
-            p.polygon(star, {1, 0.85f, 0.3f, 1});
-            break;
-        }
-    }
 }
 
 }  // namespace
@@ -162,8 +125,8 @@ std::shared_ptr<engine::Texture> nearSkyline() {
                     {1.0f, 0.82f, 0.45f, 1}, shade(face, 0.7f));
             x += width + 2.0f;
         }
-        // The four billboards, each in a frame on two posts: their faces are
-        // where the banners show.
+        // The four billboards, each in a frame on two posts: the banners, or
+        // the posters, cover their faces.
         for (const glm::vec3& place : kBannerPlaces) {
             vec2 centre{400.0f + place.x * kPixelsPerUnit,
                         240.0f - place.y * kPixelsPerUnit - top0};
@@ -177,7 +140,6 @@ std::shared_ptr<engine::Texture> nearSkyline() {
             p.rect(centre - half - frame * 0.5f, centre + half + frame * 0.5f,
                    {0.55f, 0.5f, 0.62f, 1});
             p.rect(centre - half, centre + half, {0.12f, 0.12f, 0.18f, 1});
-            poster(p, centre, half, int(&place - kBannerPlaces));
             // The lamps that light it from above.
             for (float side : {-0.5f, 0.0f, 0.5f})
                 p.glow({centre.x + side * half.x * 1.6f, centre.y - half.y - 2}, 16,
@@ -202,29 +164,6 @@ std::shared_ptr<engine::Texture> street() {
 }
 
 // ---- the players ---------------------------------------------------------------------------
-
-std::shared_ptr<engine::Texture> figure(vec4 jacket) {
-    const std::string name = "Figure " + std::to_string(int(jacket.x * 255)) + "," +
-                             std::to_string(int(jacket.y * 255)) + "," +
-                             std::to_string(int(jacket.z * 255));
-    return made(name, 40, 66, [jacket](Painter& p) {
-        const vec4 skinTone{0.93f, 0.76f, 0.62f, 1}, hair{0.22f, 0.14f, 0.1f, 1};
-        // Jacket with shoulders, a lighter front and a belt over the trousers' top.
-        p.polygon({{6, 24}, {34, 24}, {36, 58}, {4, 58}}, jacket);
-        p.circle({9, 27}, 5, jacket);
-        p.circle({31, 27}, 5, jacket);
-        p.rect({17, 24}, {23, 58}, shade(jacket, 1.25f));
-        p.rect({4, 56}, {36, 61}, {0.12f, 0.1f, 0.09f, 1});
-        p.rect({18, 56}, {22, 61}, {0.8f, 0.7f, 0.3f, 1});
-        p.rect({6, 61}, {34, 66}, {0.2f, 0.22f, 0.3f, 1});
-        // Neck, head, hair; the face looks right.
-        p.rect({17, 18}, {23, 25}, skinTone);
-        p.circle({21, 11}, 9.5f, skinTone);
-        p.polygon({{11, 9}, {14, 2}, {23, 0}, {31, 5}, {31, 9}, {22, 6}}, hair);
-        p.circle({25, 10}, 1.4f, {0.1f, 0.1f, 0.12f, 1});
-        p.line({24, 16}, {28, 15}, 1.2f, {0.6f, 0.3f, 0.3f, 1});
-    });
-}
 
 std::shared_ptr<engine::Texture> barrel() {
     return made("Barrel", 40, 10, [](Painter& p) {

@@ -1,7 +1,7 @@
 #pragma once
 /// The level's own art and sounds, made in code the first time they are asked
 /// for and shared by every game after: the night backdrop, the street, the
-/// players, the enemies' built-in skins, pickups, shots, reticles, HUD icons and
+/// players' guns, the enemies' built-in skins, pickups, shots, reticles, HUD icons and
 /// the short sounds of shots, hits, lasers, pickups, reloads and game over.
 
 #include <glm/vec2.hpp>
@@ -32,8 +32,6 @@ inline constexpr glm::vec2 kBannerSize{3.2f, 0.8f};
 inline constexpr glm::vec3 kBannerPlaces[4] = {
     {-6.0f, -0.6f, 1.9f}, {-2.0f, -0.6f, 1.9f}, {2.0f, -0.6f, 1.9f}, {6.0f, -0.6f, 1.9f}};
 
-/// A player's upper body (head, jacket, belt); `jacket` tells the players apart.
-std::shared_ptr<engine::Texture> figure(glm::vec4 jacket);
 /// The gun's barrel, muzzle to the right.
 std::shared_ptr<engine::Texture> barrel();
 std::shared_ptr<engine::Texture> muzzleFlash();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "content/banners.h"
 #include "content/server_command.h"
 #include "enemies/ai.h"
 #include "enemies/difficulty.h"
@@ -22,7 +23,6 @@
 #include "player/player_movement.h"
 #include "scenes/builders.h"
 #include "scenes/city_art.h"
-#include "state/persistent_object.h"
 #include "ui/scene_remover.h"
 
 namespace game {
@@ -151,12 +151,7 @@ constexpr const char* kRightMarkerTag = Ai::kRightMarkerStaying;
 /// fallback of a failed download, are one for the whole family).
 std::shared_ptr<engine::Material> skin(engine::World& w, const char* shared, const char* name,
                                        art::Family family) {
-    engine::GameObject* persistent = w.find(kPersistentObjectName);
-    auto* store = persistent ? persistent->getComponent<ServerCommand>() : nullptr;
-    if (auto m = store ? store->sharedMaterial(shared) : nullptr;
-        m && !ServerCommand::sourceOf(m).empty() &&
-        !ServerCommand::sourceOf(m).starts_with("builtin:"))
-        return m;
+    if (auto m = contentMaterial(w, shared); ServerCommand::isDownloaded(m)) return m;
     return textured(name, art::skin(family));
 }
 
@@ -185,6 +180,15 @@ void reactsLikeAnEnemy(engine::GameObject& o, glm::vec4 color, engine::AudioSour
     down.burst.size = 0.18f;
     down.sound = art::sound(art::Sound::Burst);
     down.voice = &voice;
+}
+
+/// The skin families of `AiLogoHandler`.
+enum SkinFamily { kFamilyT = 1, kFamilyM = 2, kFamilyB = 3 };
+
+/// Gives each copy (or the one enemy) one of its family's five downloaded skins
+/// on its own renderer, so that neighbouring enemies differ.
+void wearsFamilySkin(engine::GameObject& o, SkinFamily family) {
+    o.addComponent<AiLogoHandler>().ident = family;
 }
 
 /// A template that the spawners copy: a trigger ball and a body that physics moves
@@ -240,6 +244,7 @@ engine::GameObject& drifter(engine::World& w, int index, const CityEnemyValues::
     skinObject.addComponent<Upright>();
     look(skinObject, {2.6f * v.drifterRadius, 2.6f * v.drifterRadius},
          skin(w, "M1", "Drifter", art::Family::Drifter));
+    wearsFamilySkin(skinObject, kFamilyM);
 
     engine::GameObject& label = w.createObject("Drim HP", &e);
     label.transform().localPosition = {0.0f, v.labelHeight, 0.0f};
@@ -307,6 +312,9 @@ void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
     reactsLikeAnEnemy(ordinary, {1.0f, 0.45f, 0.3f, 1.0f}, voice);
     reactsLikeAnEnemy(tiny, {1.0f, 0.75f, 0.3f, 1.0f}, voice);
     reactsLikeAnEnemy(big, {1.0f, 0.3f, 0.35f, 1.0f}, voice);
+    wearsFamilySkin(ordinary, kFamilyT);
+    wearsFamilySkin(tiny, kFamilyT);
+    wearsFamilySkin(big, kFamilyB);
     big.require<engine::Reactions>().on(engine::Happening::Destroyed).burst.count = 28;
     auto& hazard = big.addComponent<Hp>();
     hazard.hp = v.bigHitPoints;

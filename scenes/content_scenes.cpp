@@ -21,7 +21,7 @@ constexpr glm::vec2 kBarLeftEnd{kBarCentre.x - kBarSize.x / 2, kBarCentre.y};
 //                                  name            text                        at          size       font
 constexpr LabelLayout kTitle       {"Title",        "No connection",            {400, 350}, {700, 60}, 40};
 constexpr LabelLayout kMessage     {"Message",      "Varnholt cannot reach its servers right now. Retry, or "
-                                                    "play offline with the built-in skins and music.",
+                                                    "play offline with the game's own looks and without the leaderboard.",
                                                                                 {400, 270}, {700, 80}, 20};
 constexpr ButtonLayout kRetry      {"Retry",        "Retry",                    {280, 150}, {220, 48}};
 constexpr ButtonLayout kPlayOffline{"PlayOffline",  "Play offline",             {520, 150}, {220, 48}};

@@ -3,6 +3,7 @@
 
 #include "content/server_command.h"
 #include "platform/render.h"
+#include "scenes/builders.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"
 #include "ui/hud.h"
@@ -139,15 +140,12 @@ engine::GameObject& textPanel(engine::World& w, const std::string& name, const s
     return p;
 }
 
-/// Where the leaderboard's rows go: the board's rows are made in `rows`.
-void leaderboardRows(engine::World& w, engine::GameObject& rows) {
-    label(w, "LeaderboardEmpty", "The five best scores will stand here.", {400.0f, 250.0f}, 18,
-          {480.0f, 28.0f}, &rows, menu::kMuted);
-}
+/// The centre of the leaderboard's table, between the panel's title and buttons.
+constexpr glm::vec2 kLeaderboardTable{400.0f, 255.0f};
 
 engine::GameObject& leaderboardPanel(engine::World& w, SceneRemover& c) {
     auto& p = menu::panel(w, "Leaderboard", "Leaderboard", {600.0f, 400.0f});
-    leaderboardRows(w, w.createObject("LeaderboardRows", &p));
+    addLeaderboardTable(w, p, kLeaderboardTable);
     button(w, "UploadLeaderboard", "Upload last score", {300.0f, 80.0f}, {200.0f, 40.0f}, c,
            "UploadLeaderboard", &p);
     button(w, "LeaderboardClose", "Close", {510.0f, 80.0f}, kPanelButton, c, "leaderOff", &p,
@@ -170,8 +168,14 @@ engine::GameObject& signOutPanel(engine::World& w, SceneRemover& c) {
     return p;
 }
 
+// An advertisement on the rooftops to the right of the main column.
+constexpr int kBannerPlace = 1;
+constexpr glm::vec3 kBannerAt{5.65f, -2.1f, 0.5f};
+constexpr glm::vec2 kBannerSize{4.4f, 1.1f};
+
 void buildMenu(engine::World& w) {
     menu::backdrop(w);
+    banner(w, "Banner", kBannerPlace, kBannerAt, kBannerSize);
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
     c.LevelNum = 2;
     mainScreen(w, c);

@@ -11,6 +11,7 @@ void registerScenes(engine::World& world) {
     registerHowToPlay(world);
     registerInformation(world);
     registerAccountScenes(world);
+    registerLeaderboardScenes(world);
     // Every scene of the scene map exists, so routing to it works; those whose
     // content comes later start empty.
     for (const char* name : {"StartingApplication", "CreateSaveData", "Sign Up", "ForgotPass",

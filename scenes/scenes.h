@@ -1,6 +1,7 @@
 #pragma once
 /// Every scene of the game, registered by name with the world.
 
+#include <glm/vec2.hpp>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "platform/world.h"
 
 namespace game {
+
+class ScoreLoader;
 
 /// Player two joins the level when the game is started for two players.
 inline constexpr engine::Setting kTwoPlayers{.name = "two-players",
@@ -31,19 +34,17 @@ void registerMenuScene(engine::World& world);      // "Menu"
 void registerCharacterSelection(engine::World& world);  // "Character Selection"
 void registerHowToPlay(engine::World& world);           // "HowToPlay"
 void registerInformation(engine::World& world);         // "Information"
+/// "Leaderboard Test": the leftover test clients, which only --scene reaches.
+void registerLeaderboardScenes(engine::World& world);
 
 /// The names of the music preferences, by preference number (the menu's list
 /// and the registration's).
 const std::vector<std::string>& menuMusicGroups();
 
-/// Character `number`'s (1 to 9) built-in name, and the colour of its coat.
-const char* characterName(int number);
-glm::vec4 characterColour(int number);
-
-/// A plain figure of character `number` (1 to 9), hidden, at `at` in the world:
-/// what the character choice shows for each character.
-engine::GameObject& makeCharacterModel(engine::World& world, int number, const std::string& name,
-                                       glm::vec3 at, float scale);
+/// The leaderboard table on `panel` (the menu's leaderboard panel), centred at
+/// `centre`: a header and five rows of rank, player, character and score, the
+/// best place on top, filled by the returned loader while the panel is shown.
+ScoreLoader& addLeaderboardTable(engine::World& world, engine::GameObject& panel, glm::vec2 centre);
 
 /// Adds the download progress bar and its caption to the scene being built
 /// ("LoadingAssets"); the progress text itself is the loading screen's label.

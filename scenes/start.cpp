@@ -6,6 +6,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/builders.h"
+#include "scenes/character_figures.h"
 #include "scenes/scenes.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
@@ -42,7 +43,12 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     record.soundEffect = kSoundEffectVolume;
     record.Music = kMusicVolume;
     record.musicType = kFreshMusicType;
-    persistent.addComponent<ServerCommand>();
+    auto& store = persistent.addComponent<ServerCommand>();
+    // The characters' own skins and hair, until the downloads replace them.
+    for (int n = 1; n <= 8; ++n) {
+        store.setSharedMaterial("chat" + std::to_string(n), builtInSkin(n));
+        store.setSharedMaterial("Hai" + std::to_string(n), builtInHair(n));
+    }
     persistent.addComponent<ScoreUploading>();
     persistent.addComponent<CharacterSlotData>();
     persistent.addComponent<engine::AudioSource>();

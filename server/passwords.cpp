@@ -1,6 +1,5 @@
 #include "server/passwords.h"
 
-#include <openssl/evp.h>
 #include <sodium.h>
 
 #include <stdexcept>
@@ -87,15 +86,6 @@ std::string hashResetCode(std::string_view normalisedCode) {
                        reinterpret_cast<const unsigned char*>(normalisedCode.data()),
                        normalisedCode.size(), nullptr, 0);
     return toHex(digest, sizeof digest);
-}
-
-std::string md5Hex(std::string_view data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(data.data(), data.size(), digest, &size, EVP_md5(), nullptr) != 1) {
-        throw std::runtime_error("MD5 is not available");
-    }
-    return toHex(digest, size);
 }
 
 bool constantTimeEquals(std::string_view a, std::string_view b) {

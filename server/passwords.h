@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace server {
 
 /// Argon2id password hashes in libsodium's self-describing string form, so a later change of
@@ -38,8 +40,9 @@ std::optional<std::string> normaliseResetCode(std::string_view typed);
 /// What the database keeps of a code.
 std::string hashResetCode(std::string_view normalisedCode);
 
-/// MD5 (RFC 1321) as 32 lower-case hexadecimal digits.
-std::string md5Hex(std::string_view data);
+/// MD5 (RFC 1321) as 32 lower-case hexadecimal digits: the game's own digest, so the
+/// test client's hash is checked by the code that makes it.
+using engine::md5Hex;
 bool constantTimeEquals(std::string_view a, std::string_view b);
 
 }  // namespace server

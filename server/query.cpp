@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "platform/utf8.h"
+#include "platform/text.h"
 
 namespace server {
 
@@ -106,15 +106,7 @@ bool hasControlCharacters(std::string_view text) {
     return false;
 }
 
-std::size_t utf16Length(std::string_view text) {
-    std::size_t units = 0;
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u & 0xC0) != 0x80) ++units;  // one per code point...
-        if ((u & 0xF8) == 0xF0) ++units;  // ...and a second for those beyond the BMP
-    }
-    return units;
-}
+std::size_t utf16Length(std::string_view text) { return engine::utf16Length(text); }
 
 std::string percentEncode(std::string_view text) {
     static constexpr char hex[] = "0123456789ABCDEF";

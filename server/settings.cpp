@@ -122,7 +122,11 @@ void addServeOptions(CLI::App& app, Settings& s) {
 std::string validateSettings(const Settings& s) {
     for (const auto& [flag, list] :
          {std::pair{"--slots", &s.slots}, {"--beards", &s.beards}, {"--hair", &s.hair}}) {
-        for (const auto& entry : splitFields(*list)) {
+        // A list may end in "*", as the game's lists commonly do: its last, empty
+        // entry is where the game's reading stops.
+        auto entries = splitFields(*list);
+        if (entries.size() > 1 && entries.back().empty()) entries.pop_back();
+        for (const auto& entry : entries) {
             if (!parseInt32(entry))
                 return std::string(flag) + " must be decimal numbers joined by *";
         }

@@ -4,11 +4,10 @@
 /// the leaderboard component and the character data. Behaviours find it by its
 /// name each time they need it, so a fresh one (after a retried start) is found too.
 
+#include "content/persistent_object_name.h"
 #include "platform/lookup.h"
 
 namespace game {
-
-inline constexpr const char* kPersistentObjectName = "SceneHandler";
 
 /// Throws MissingReference when there is none.
 inline engine::GameObject& persistentObject() { return engine::objectNamed(kPersistentObjectName); }

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/utf8.h"
+#include "platform/text.h"
 
 namespace game {
 

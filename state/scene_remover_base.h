@@ -1,6 +1,6 @@
 #pragma once
 /// What the player controllers read of the scene controller (`SceneRemover`, in
-/// ui/, which builds on the players): the label naming player one's character,
+/// ui/, which builds on the players): the labels naming the players' characters,
 /// whose text goes to the leaderboard when the game ends.
 
 #include "platform/ui.h"
@@ -11,6 +11,9 @@ namespace game {
 class SceneRemoverBase : public engine::Behaviour {
     VARNHOLT_ABSTRACT_COMPONENT(SceneRemoverBase, engine::Behaviour)
     engine::Weak<engine::Text> currentName;
+    /// The name label of character `number` (1 to 9); null for another number
+    /// and where the scene has no such label.
+    virtual engine::Text* characterLabel(int number) = 0;
 };
 
 }  // namespace game

@@ -104,6 +104,10 @@ SR::Object& SceneRemover::model(int number) { return this->*kModels.at(std::size
 SR::Object& SceneRemover::model2(int number) { return this->*kModels2.at(std::size_t(number - 1)); }
 SR::Label& SceneRemover::nameLabel(int number) { return this->*kNames.at(std::size_t(number - 1)); }
 
+engine::Text* SceneRemover::characterLabel(int number) {
+    return number >= 1 && number <= 9 ? nameLabel(number).get() : nullptr;
+}
+
 game::SceneHandler* SceneRemover::record() {
     if (!SceneHandler) SceneHandler = world().find(kPersistentObjectName);
     engine::GameObject* persistentObject = SceneHandler.get();

@@ -115,6 +115,7 @@ class SceneRemover : public SceneRemoverBase {
     Object& model(int number);
     Object& model2(int number);
     Label& nameLabel(int number);
+    engine::Text* characterLabel(int number) override;
 
 private:
     /// The record on the persistent object, found by name while the first

@@ -5,6 +5,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -246,8 +247,9 @@ FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pix
 void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
     if (q.size.x <= 0.0f || q.size.y <= 0.0f || q.color.w <= 0.0f) return;
     SDL_FRect dst = rectAround(q.centre, q.size);
+    const bool shaped = q.ellipse || q.uv != glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
     // Plain unturned rectangles are filled directly, which is cheapest.
-    if (!q.texture && std::fabs(q.angle) < 0.01f) {
+    if (!q.texture && !q.ellipse && std::fabs(q.angle) < 0.01f) {
         SDL_SetRenderDrawBlendMode(renderer_,
                                    q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, channel(q.color.x), channel(q.color.y),
@@ -256,7 +258,7 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
         return;
     }
     bool straight = std::fabs(q.angle) < 0.01f && !q.flipX;
-    if (straight && q.texture) {
+    if (straight && q.texture && !shaped) {
         // Drawn at a size it already has a copy for: place it in whole pixels, unscaled.
         int x0 = int(std::lround(dst.x * scale_)), y0 = int(std::lround(dst.y * scale_));
         int w = int(std::lround((dst.x + dst.w) * scale_)) - x0,
@@ -280,11 +282,48 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
     SDL_SetTextureAlphaMod(t, channel(q.color.w));
     SDL_SetTextureBlendMode(t, q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    if (straight)
+    if (shaped)
+        drawShape(q, t);
+    else if (straight)
         SDL_RenderCopyF(renderer_, t, nullptr, &dst);
     else
         SDL_RenderCopyExF(renderer_, t, nullptr, &dst, double(q.angle), nullptr,
                           q.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+void FrameRenderer::drawShape(const DrawQuad& q, SDL_Texture* t) {
+    // A fan around the centre through the corners (or rim points) of the
+    // rectangle's own frame, which runs from -0.5 to 0.5; no allocation a shape.
+    constexpr int kRim = 28;
+    constexpr std::array<glm::vec2, 4> kCorners{
+        {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
+    const int n = q.ellipse ? kRim : int(kCorners.size());
+    const float c = std::cos(glm::radians(q.angle)), s = std::sin(glm::radians(q.angle));
+    const SDL_Color colour{channel(q.color.x), channel(q.color.y), channel(q.color.z),
+                           channel(q.color.w)};
+    auto vertex = [&](glm::vec2 local) {
+        glm::vec2 v = local * q.size;
+        float across = q.flipX ? 0.5f - local.x : local.x + 0.5f;
+        SDL_Vertex out;
+        out.position = {q.centre.x + v.x * c - v.y * s, q.centre.y + v.x * s + v.y * c};
+        out.color = colour;
+        out.tex_coord = {q.uv.x + across * (q.uv.z - q.uv.x),
+                         q.uv.y + (local.y + 0.5f) * (q.uv.w - q.uv.y)};
+        return out;
+    };
+    std::array<SDL_Vertex, kRim + 1> vertices;
+    std::array<int, 3 * kRim> fan;
+    vertices[0] = vertex({0.0f, 0.0f});
+    for (int i = 0; i < n; ++i) {
+        float a = 6.2831853f * float(i) / float(kRim);
+        vertices[std::size_t(i + 1)] =
+            vertex(q.ellipse ? glm::vec2(0.5f * std::cos(a), 0.5f * std::sin(a))
+                             : kCorners[std::size_t(i)]);
+        fan[std::size_t(3 * i)] = 0;
+        fan[std::size_t(3 * i + 1)] = 1 + i;
+        fan[std::size_t(3 * i + 2)] = 1 + (i + 1) % n;
+    }
+    SDL_RenderGeometry(renderer_, t, vertices.data(), n + 1, fan.data(), 3 * n);
 }
 
 void FrameRenderer::drawText(const DrawText& text) {
@@ -376,20 +415,22 @@ void FrameRenderer::drawEffects() {
     SDL_RenderCopy(renderer_, effects_, nullptr, nullptr);
 }
 
-void FrameRenderer::drawOverlay(const std::vector<std::string>& lines) {
+void FrameRenderer::drawBox(const std::vector<std::string>& lines, glm::ivec2 at, bool centred) {
     if (lines.empty()) return;
     constexpr int size = 14;
     int lineH = measure("Ag", size).y + 2, widest = 0;
     for (const auto& line : lines) widest = std::max(widest, measure(line, size).x);
+    if (centred) at.x -= (widest + 12) / 2;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 170);
-    SDL_Rect box{4, 4, widest + 12, lineH * int(lines.size()) + 8};
+    SDL_Rect box{at.x, at.y, widest + 12, lineH * int(lines.size()) + 8};
     SDL_RenderFillRect(renderer_, &box);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         glm::ivec2 m = measure(lines[i], size);
         DrawText t{lines[i],
                    size,
-                   {10.0f + float(m.x) * 0.5f, 8.0f + float(lineH) * (float(i) + 0.5f)},
+                   {float(at.x) + 6.0f + float(m.x) * 0.5f,
+                    float(at.y) + 4.0f + float(lineH) * (float(i) + 0.5f)},
                    {0, 0},
                    Text::Align::Center,
                    {0.6f, 1.0f, 0.6f, 1.0f},
@@ -399,7 +440,8 @@ void FrameRenderer::drawOverlay(const std::vector<std::string>& lines) {
     }
 }
 
-void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& overlay) {
+void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& overlay,
+                         const std::string& caption) {
     if (!renderer_) return;
     ++frame_;
     const QualityPreset& q = list.quality;
@@ -449,7 +491,8 @@ void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& o
     SDL_RenderSetScale(renderer_, fit, fit);
     for (const auto& c : list.ui) drawCommand(c, true);
     SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
-    drawOverlay(overlay);
+    drawBox(overlay, {4, 4}, false);
+    if (!caption.empty()) drawBox({caption}, {width_ / 2, height_ - 28}, true);
     SDL_RenderFlush(renderer_);
     evict();
 }

@@ -38,8 +38,10 @@ public:
     int height() const { return height_; }
 
     /// @brief Draws a frame: background, world (at the preset's render scale,
-    /// with its effects layer), UI, then `overlay` lines at the top left (the debug overlay).
-    void draw(const DrawList& list, const std::vector<std::string>& overlay = {});
+    /// with its effects layer), UI, then `overlay` lines at the top left (the debug
+    /// overlay) and a `caption` at the bottom centre (a replay's).
+    void draw(const DrawList& list, const std::vector<std::string>& overlay = {},
+              const std::string& caption = {});
     /// @brief The frame's pixels as RGBA, rows from the top.
     std::shared_ptr<Texture> capture() const;
     /// @brief Writes the frame as a PNG; returns an error text, empty on success.
@@ -73,9 +75,12 @@ private:
     LabelEntry* label(const std::string& text, int pixelSize, int wrapWidth, Text::Align align);
     void drawCommand(const DrawCommand& command, bool linear);
     void drawQuad(const DrawQuad& quad, bool linear);
+    /// Quads that show part of their texture, or an ellipse, as triangles.
+    void drawShape(const DrawQuad& quad, SDL_Texture* texture);
     void drawText(const DrawText& text);
     void drawEffects();
-    void drawOverlay(const std::vector<std::string>& lines);
+    /// Lines in a dark box whose top left (or, `centred`, top centre) is `at`.
+    void drawBox(const std::vector<std::string>& lines, glm::ivec2 at, bool centred);
     void evict();
 
     int width_, height_;

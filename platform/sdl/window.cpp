@@ -100,6 +100,7 @@ bool Window::pollEvents() {
         }
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             followWindowSize();
+        if (takeEvent && takeEvent(e)) continue;
         router_.handle(e);
     }
     if (world_.canvas().wantsText() != textInput_) {
@@ -111,6 +112,10 @@ bool Window::pollEvents() {
 
 void Window::present() {
     advanceAnimators(world_);
+    redraw();
+}
+
+void Window::redraw() {
     // The game may ask for full screen or a window at run time; only a change is
     // followed, so F11 is not undone by every scene that states its wish again.
     if (bool asked = world_.graphics().fullscreen; asked != askedFullscreen_) {
@@ -127,7 +132,7 @@ void Window::present() {
                  fmt::format("quality {} {}", world_.graphics().qualityLevel(), q.name)};
         if (audio_ && !audio_->open()) lines.push_back("no sound device");
     }
-    frame_.draw(buildDrawList(world_, &world_.canvas()), lines);
+    frame_.draw(buildDrawList(world_, &world_.canvas()), lines, caption);
     if (!window_) return;
     if (SDL_Surface* out = SDL_GetWindowSurface(window_)) {
         router_.setOutput(out->w, out->h);

@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,13 @@ public:
     /// once the player closed the window (the world is told to quit).
     bool pollEvents();
     void present() override;
+    /// Draws and shows the frame again, the animators' poses as they are.
+    void redraw();
+    /// Sees each event before the game does; the events it returns true for do
+    /// not reach the game's input (a replay plays in the window).
+    std::function<bool(const SDL_Event&)> takeEvent;
+    /// A line shown at the bottom centre (a replay's state); empty for none.
+    std::string caption;
     /// Full screen as the desktop's window manager makes it, or, where none
     /// runs, a borderless window over the whole display.
     void setFullscreen(bool fullscreen);

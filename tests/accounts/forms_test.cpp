@@ -11,15 +11,6 @@ namespace {
 const std::string kFiveFaces =
     "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80";
 
-TEST(AccountForms, Utf16LengthCountsCodeUnits) {
-    EXPECT_EQ(utf16Length(""), 0u);
-    EXPECT_EQ(utf16Length("abcd"), 4u);
-    EXPECT_EQ(utf16Length("\xC3\xA9t\xC3\xA9"), 3u);  // two-byte characters count one
-    EXPECT_EQ(utf16Length("\xE2\x82\xAC"), 1u);       // three bytes, one unit
-    EXPECT_EQ(utf16Length(kFiveFaces), 10u);          // four bytes, two units
-    EXPECT_EQ(utf16Length("a\xFF\xC3"), 3u);          // stray and cut-off bytes count one each
-}
-
 TEST(AccountForms, SignUpChecksRunInOrderAndStopAtTheFirstFailure) {
     const SignUpForm good{"ann@mail.com", "annie", "secret1", "ann@mail.com", "secret1"};
     struct Case {

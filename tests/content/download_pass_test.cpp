@@ -82,6 +82,8 @@ struct PassTest : ::testing::Test {
         writeFile(dir.path() / "lists/link", join(links));
         writeFile(dir.path() / "lists/music", join(music));
         writeFile(dir.path() / "lists/score", join(scores));
+        for (const char* list : {"slots", "beard", "hair"})
+            writeFile(dir.path() / "models" / list, "1*2*3*");
     }
 
     void boot(const std::string& scene = "LoadingAssets") {
@@ -91,7 +93,10 @@ struct PassTest : ::testing::Test {
         world.dontDestroyOnLoad(persistent);
         store = &persistent.addComponent<ServerCommand>();
         persistent.addComponent<ScoreUploading>();
-        persistent.addComponent<CharacterSlotData>();
+        auto& slots = persistent.addComponent<CharacterSlotData>();
+        slots.slotURL = url("/models/slots");
+        slots.slotURLB = url("/models/beard");
+        slots.slotURLH = url("/models/hair");
         probe = &persistent.addComponent<ProgressProbe>();
         store->globalLink = url("/lists/link");
         store->musicLink = url("/lists/music");
@@ -164,10 +169,12 @@ TEST_F(PassTest, EverythingArrivesInOrderOnSharedMaterialsAndTheBootEndsInMenu) 
     EXPECT_TRUE(store->globalMusicDistrib.empty());
     // The model shares the material, so it shows the downloaded skin.
     EXPECT_EQ(model.drawnMaterial()->mainTexture->name(), url("/content/image0.png"));
-    // Three lists and 75 downloads (the music index has no address) to one host,
-    // on a single connection.
-    EXPECT_EQ(http->requestsMade(), 78);
-    EXPECT_EQ(http->connectionsOpened(), 1);
+    // Three lists, the leaderboard's name and score lists, the three character
+    // lists and 75 downloads (the music index has no address) to one host. The
+    // pass's downloads follow each other on one connection; the leaderboard's two
+    // and the character lists start beside its first and take a connection each.
+    EXPECT_EQ(http->requestsMade(), 83);
+    EXPECT_LE(http->connectionsOpened(), 6);
 }
 
 // Failures of single downloads while "LoadingAssets" and while another scene is
@@ -295,9 +302,10 @@ TEST_F(PassTest, AnEmptyThirdEntryStartsTwoPasses) {
     boot();
     runBoot();
     // Lists 3; the first pass 73 (its first address, the third and the music
-    // index are empty), the second 74.
+    // index are empty), the second 74, each pass the leaderboard's two lists, and
+    // the character lists 3, once for both.
     ASSERT_TRUE(runUntil(world, [&] {
-        return http->requestsMade() == 150 && http->inFlight() == 0;
+        return http->requestsMade() == 157 && http->inFlight() == 0;
     })) << http->requestsMade();
     world.runFrame(1.0 / 30.0);
     EXPECT_TRUE(world.log().contains("Data 1"));

@@ -11,6 +11,7 @@
 
 #include "support/live_server.h"
 #include "support/run_game.h"
+#include "support/signed_in.h"
 
 using namespace testing_support;
 
@@ -30,23 +31,9 @@ struct Menus : ::testing::Test {
         return runProgram(VARNHOLT_BIN, {"save", "show", saveFile().string()}).out;
     }
 
-    std::string get(const std::string& pathAndQuery) {
-        return runProgram("curl", {"-s", "--cacert", server.certificate().string(),
-                                   server.httpsUrl() + pathAndQuery})
-            .out;
-    }
     /// An account on the server, signed in on the device: the game boots to the menu.
     void signedIn(int quality = 1, const std::string& music = "0") {
-        ASSERT_EQ(get("/register.php?name=ann%40mail.com*annie*secret1*Female*13-27*0*Varnholt"),
-                  "ok");
-        std::string reply = get("/games/Varnholt/login.php?name=annie*secret1*Varnholt");
-        std::string id = reply.substr(0, reply.find('*'));
-        ASSERT_FALSE(id.empty()) << reply;
-        std::filesystem::create_directories(saveFile().parent_path());
-        auto r = runProgram(VARNHOLT_BIN,
-                            {"save", "write", saveFile().string(), "--id", id, "--name", "annie",
-                             "--music", music, "--quality", std::to_string(quality)});
-        ASSERT_EQ(r.status, 0) << r.err;
+        signInOnDevice(server, saveFile(), quality, music);
     }
 };
 
@@ -134,25 +121,13 @@ TEST_F(Menus, TheInformationScreenShowsTheServersPage) {
 
 TEST(MenusOffline, WithoutServersTheMenuHidesTheMusicChoice) {
     TempDir dir;
-    std::filesystem::create_directories(dir.path() / "data");
-    ASSERT_EQ(
-        runProgram(VARNHOLT_BIN, {"save", "write", (dir.path() / "data" / "Varnholt.data").string(),
-                                  "--id", "A1", "--name", "annie", "--music", "3"})
-            .status,
-        0);
-    auto r = runScript(
-        dir, R"(
-        until NoConnection 60
-        settle
-        click PlayOffline
-        until Menu 10
-        frames 2
+    auto r = playOffline(dir, R"(
         click OptionsButton
         frames 1
         expect-hidden MusicSelector
         expect SceneHandler.ServerCommand.offlineMode true
     )",
-        {}, {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1", "VARNHOLT_HTTP_BASE=http://127.0.0.1:1"});
+                         {"--music", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
 }
 

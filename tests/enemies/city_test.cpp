@@ -4,6 +4,7 @@
 #include <set>
 
 #include "city_fixture.h"
+#include "content/banners.h"
 #include "content/server_command.h"
 #include "enemies/ai.h"
 #include "enemies/difficulty.h"
@@ -21,6 +22,9 @@ namespace {
 struct CityLevel : CityTest {
     void level() {
         sceneHandler();
+        // No servers here: as after the menu's "play offline", the name labels'
+        // connection tests ask nothing, so no failure keeps the downloaded looks off.
+        world.find("SceneHandler")->require<game::ServerCommand>().offlineMode = true;
         game::registerCityScene(world);
         world.switchSceneNow("City");
     }
@@ -47,16 +51,38 @@ TEST_F(CityLevel, UnlockingTheHiddenExtrasSpeedsTheLevelUpOnce) {
     EXPECT_EQ(world.find("Difficulty")->require<game::DifficultyAmp>().level, 0);
 }
 
+TEST_F(CityLevel, TheBackdropShowsOneAdvertisementAtEachOfItsFourPlaces) {
+    level();
+    frames(1);
+    for (int place = 1; place <= 4; ++place) {
+        engine::GameObject* banner = world.find("Banner " + std::to_string(place));
+        ASSERT_NE(banner, nullptr) << place;
+        auto& handler = banner->require<game::BannerHandler>();
+        EXPECT_EQ(handler.banNum, place);
+        const engine::Renderer* r = handler.s1.get();
+        ASSERT_TRUE(r && r->hasPrivateMaterial()) << place;
+        EXPECT_EQ(r->drawnMaterial()->mainTexture->name(),
+                  "builtin:Ban" + std::to_string(place) + std::to_string(handler.slotNumber + 1));
+    }
+}
+
 TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
     level();
     // Nobody loses meanwhile: the spawners' copies would end the game.
     std::map<std::string, int> seen;
     std::set<std::uint64_t> counted;  // handle keys: a removed copy's address is reused
-    for (int i = 0; i < 1200; ++i) {  // 40 s
+    std::map<std::string, std::set<std::string>> skins;  // the skins each kind wore
+    for (int i = 0; i < 1200; ++i) {                     // 40 s
         one().HP = one().maxHP;
         frames(1);
         world.forEachObject([&](engine::GameObject& o) {
-            if (o.isTemplate() || o.pendingDestroy() || counted.count(o.handle().key())) return;
+            if (o.isTemplate() || o.pendingDestroy()) return;
+            if (auto* logo = o.getComponent<game::AiLogoHandler>(); logo && logo->started()) {
+                const engine::Renderer* r = logo->r.get();
+                ASSERT_TRUE(r && r->hasPrivateMaterial()) << o.name();
+                skins[o.name()].insert(r->drawnMaterial()->mainTexture->name());
+            }
+            if (counted.count(o.handle().key())) return;
             const bool falling = o.getComponent<game::FallingEnemy>() || o.getComponent<game::Hp>();
             if (falling) {
                 EXPECT_EQ(o.tag, "Enemy") << o.name() << ": shots stop at enemies";
@@ -82,6 +108,17 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
          {"Bubble", "Tiny Bubble", "Big Bubble", "Fireball", "Coin", "Heart", "Ammo", "Laser"})
         EXPECT_GT(seen[kind], 0) << kind;
     EXPECT_GT(seen["Bubble"], seen["Big Bubble"]);
+    // Each enemy wears one of its family's five skins on its own renderer, so
+    // neighbours differ: the many ordinary bubbles show more than one. The rarer
+    // kinds may draw the same skin each time, so they are held only to their family.
+    EXPECT_GT(skins["Bubble"].size(), 1u);
+    const std::pair<const char*, const char*> families[] = {
+        {"Bubble", "T"}, {"Tiny Bubble", "T"}, {"Big Bubble", "B"}, {"Drim Skin", "M"}};
+    for (const auto& [kind, family] : families) {
+        EXPECT_FALSE(skins[kind].empty()) << kind;
+        for (const std::string& skin : skins[kind])
+            EXPECT_TRUE(skin.starts_with(std::string("builtin:") + family)) << kind << ": " << skin;
+    }
     EXPECT_GT(world.log().count("Drim: Going left.."), 0u);
     EXPECT_TRUE(faults().empty()) << faults().front();
 }
@@ -145,7 +182,7 @@ TEST_F(CityLooks, AShotDownEnemyBurstsAndAHitPlayerFlashesAndShakesTheView) {
     EXPECT_FALSE(voice.voices().empty()) << "and was heard";
 
     one().GameOver();
-    EXPECT_GT(world.effects().flashOn(*world.find("Player Figure")).x, 0.5f) << "red";
+    EXPECT_GT(world.effects().flashOn(*world.find("Character 1")).x, 0.5f) << "red";
     frames(1);
     EXPECT_NE(world.effects().shakeOffset(), glm::vec2(0.0f));
     EXPECT_EQ(one().HP, 5);

@@ -9,6 +9,7 @@
 
 #include "platform/physics.h"
 #include "platform/world.h"
+#include "scenes/scenes.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"
 #include "support/temp_dir.h"
@@ -66,13 +67,14 @@ struct LevelTest : ::testing::Test {
         return t;
     }
 
-    /// The persistent state record, with a signed-in save to read.
+    /// The persistent object as the start scene makes it, with a signed-in save
+    /// for its state record to read.
     game::SceneHandler& sceneHandler() {
         game::Data saved;
         saved.accountID = "7";
         saved.accountName = "Tester";
         world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(saved));
-        return world.createObject("SceneHandler").addComponent<game::SceneHandler>();
+        return game::createPersistentObject(world).require<game::SceneHandler>();
     }
 
     std::size_t liveNamed(const std::string& name) const {

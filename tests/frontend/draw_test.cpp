@@ -10,6 +10,7 @@
 
 #include "platform/animation.h"
 #include "platform/draw_list.h"
+#include "platform/effects.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/sdl/frame_renderer.h"
@@ -196,6 +197,97 @@ TEST_F(DrawTest, SwappedMeshTakesTheSourcesShapeAndLook) {
     draw();
     EXPECT_PIXEL(400 + 40, 240, 0, 0, 0);
     EXPECT_PIXEL(400, 240 - 40, 0, 0, 255);
+}
+
+TEST_F(DrawTest, MeshPartsShowTheirRegionShapeAndSideAndSwingWithThePose) {
+    // Left half red, right half blue.
+    auto halves = std::make_shared<Texture>(2, 1);
+    halves->setPixel(0, 0, kRed);
+    halves->setPixel(1, 0, kBlue);
+    GameObject& model = world.createObject("Model");
+    auto& skin = model.addComponent<SkinnedMeshRenderer>();
+    skin.sharedMaterial = std::make_shared<Material>("skin", glm::vec4(1));
+    skin.sharedMaterial->mainTexture = halves;
+    auto mesh = std::make_shared<Mesh>();
+    mesh->size = {3, 3};
+    MeshPart front;  // the texture's right half, on the facing side
+    front.centre = {1, 0};
+    front.uv = {0.5f, 0, 1, 1};
+    MeshPart back;  // a plain green ellipse behind
+    back.centre = {-1, 0};
+    back.shape = MeshPart::Shape::Ellipse;
+    back.textured = false;
+    back.tint = kGreen;
+    MeshPart leg;
+    leg.centre = {0, -1};
+    leg.size = {0.2f, 1};
+    leg.joint = {0, -0.5f};
+    leg.limb = MeshPart::Limb::FrontLeg;
+    leg.textured = false;
+    leg.tint = {1, 1, 0, 1};
+    MeshPart arm = leg;
+    arm.limb = MeshPart::Limb::FrontArm;
+    arm.tint = {1, 0, 1, 1};
+    arm.centre = {0, 1};
+    arm.joint = {0, 1.5f};
+    mesh->parts = {front, back, leg, arm};
+    skin.sharedMesh = mesh;
+    draw();
+    EXPECT_PIXEL(400 + 48, 240, 0, 0, 255);
+    EXPECT_PIXEL(400 - 48, 240, 0, 255, 0);
+    EXPECT_PIXEL(400 - 48 - 21, 240 - 21, 0, 0, 0);  // the ellipse leaves its corners
+    EXPECT_PIXEL(400 - 48 - 22, 240, 0, 255, 0);
+
+    model.transform().setLocalEulerAngles({0, 180, 0});  // facing the other way
+    draw();
+    EXPECT_PIXEL(400 - 48, 240, 0, 0, 255);
+    EXPECT_PIXEL(400 + 48, 240, 0, 255, 0);
+
+    // Mean x of the leg's pixels just above its foot.
+    auto foot = [&] {
+        double sum = 0;
+        int n = 0;
+        for (int x = 340; x < 460; ++x)
+            if (is(x, 308, {255, 255, 0})) sum += x, ++n;
+        return n ? sum / n : -1.0;
+    };
+    model.transform().setLocalEulerAngles({0, 0, 0});
+    draw();
+    EXPECT_NEAR(foot(), 400.0, 1.0);
+    auto& anim = model.addComponent<Animator>();
+    anim.setBool("Running Forward", true);
+    anim.clock = 0.15f;  // mid-stride
+    draw();
+    EXPECT_GT(std::abs(foot() - 400.0), 4.0) << "the leg swings about its hip";
+    EXPECT_PIXEL(400 + 48, 240 - 4, 0, 0, 255);
+
+    // Reloading raises the near arm: its hand goes toward the facing side.
+    auto hand = [&] {
+        double sum = 0;
+        int n = 0;
+        for (int y = 190; y < 215; ++y)
+            for (int x = 340; x < 480; ++x)
+                if (is(x, y, {255, 0, 255})) sum += x, ++n;
+        return n ? sum / n : -1.0;
+    };
+    anim.setBool("Running Forward", false);
+    draw();
+    EXPECT_NEAR(hand(), 400.0, 1.0);
+    anim.setBool("Reloading", true);
+    draw();
+    EXPECT_GT(hand(), 406.0);
+    anim.setBool("Reloading", false);
+
+    // In the air the leg tucks; a flash on the model (or an object above it)
+    // tints every part.
+    auto& rising = model.addComponent<RigidBody>();
+    rising.useGravity = false;
+    rising.velocity = {0, 8, 0};
+    draw();
+    EXPECT_EQ(foot(), -1.0) << "the foot left its place under the hip";
+    world.effects().flash(model, {1, 1, 1, 1}, 10.0f);
+    draw();
+    EXPECT_GT(at(400 - 48, 240).r, 150) << "the green part lit white";
 }
 
 TEST_F(DrawTest, LightsGlowAdditivelyAndSwitchOff) {

@@ -322,3 +322,46 @@ TEST_F(PhysicsTest, LayersToldToIgnoreEachOtherNeverMeet) {
     EXPECT_EQ(got.size(), 4u);
 }
 }  // namespace
+
+namespace {
+
+// A level played again must go as it went the first time: what the physics
+// world did before, in scenes now gone, may not change who hears a contact first.
+TEST_F(PhysicsTest, ALevelBuiltAgainHearsItsContactsInTheSameOrder) {
+    auto level = [&](World& w) {
+        for (int i = 0; i < 6; ++i) {
+            GameObject& o = w.createObject("Crate " + std::to_string(i));
+            o.transform().setPosition({float(i) * 0.3f, 0.0f, 0.0f});
+            auto& c = o.addComponent<BoxCollider>();
+            c.isTrigger = true;
+            body(o, false);
+            record(o);
+        }
+    };
+    world.registerScene("Level", level);
+    world.registerScene("Busy", [&](World& w) {
+        for (int i = 0; i < 40; ++i) {
+            GameObject& o = w.createObject("Filler");
+            o.transform().setPosition({float(i % 7), float(i / 7), 3.0f});
+            o.addComponent<BoxCollider>().isTrigger = i % 2 == 0;
+            if (i % 3 == 0) body(o, false);
+        }
+    });
+    world.switchSceneNow("Level");
+    step(2);
+    const auto first = take();
+    ASSERT_FALSE(first.empty());
+    world.switchSceneNow("Busy");
+    step(2);
+    world.switchSceneNow("Level");
+    step(2);
+    take();  // the fillers' leaving
+    world.switchSceneNow("Busy");
+    step(1);
+    world.switchSceneNow("Level");
+    events.clear();
+    step(2);
+    EXPECT_EQ(take(), first);
+}
+
+}  // namespace

@@ -39,6 +39,8 @@ TEST(Input, DevicesCombine) {
     EXPECT_TRUE(in.button("Fire1")) << "still held by the second device";
     in.setAxis("Horizontal", 0.3f, 1);
     in.setAxis("Horizontal", -0.9f, 2);
+    EXPECT_FLOAT_EQ(in.axis("Horizontal"), 0.0f) << "read from the next frame on";
+    in.beginFrame();
     EXPECT_FLOAT_EQ(in.axis("Horizontal"), -0.9f);
     EXPECT_FLOAT_EQ(in.axis("Unknown"), 0.0f);
 }

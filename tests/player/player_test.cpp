@@ -158,7 +158,7 @@ TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
         EXPECT_EQ(logLinesWith(line), 1u) << "sent while time is frozen, and logged";
         EXPECT_EQ(world.timeScale(), 0.0f);
     }
-    // Player two's death hands its score over and reports nothing.
+    // Player two's death hands its score and its own character over and reports nothing.
     std::size_t reports = logLinesWith("lastUpload.php");
     object("Player 2").setActive(true);
     frames();
@@ -166,8 +166,13 @@ TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
     two.score = 77.0f;
     frames();
     two.HP = 1;
+    record().char2Num = 3;
     two.GameOver();
     EXPECT_EQ(board.score, 77);
+    EXPECT_EQ(board.characterName, "Cato");
+    record().char2Num = 0;  // no character chosen for player two
+    two.GameOver();
+    EXPECT_EQ(board.characterName, "");
     frames(30);
     EXPECT_EQ(logLinesWith("lastUpload.php"), reports);
 }

@@ -31,11 +31,13 @@ TEST_P(Settings, FlagsBeatVariablesBeatDefaults) {
     ScopedVariable names("VARNHOLT_SERVER_NAMES", "FromVariable*B");
     ScopedVariable key("VARNHOLT_SERVER_SHARED_KEY", "Otherkey");
     ScopedVariable newbox("VARNHOLT_SERVER_NEWBOX", "no");
-    LiveServer server(on(testsupport::withArgs({"--names", "FromFlag*C"})));
+    LiveServer server(on(testsupport::withArgs({"--names", "FromFlag*C", "--beards", "3*2*1*"})));
     Client c(server);
     EXPECT_EQ(c.https("/game/Varnholt/models/names.php").body, "FromFlag*C");
     EXPECT_EQ(c.https("/games/Varnholt/shootout_plexa_newbox.php").body, "no");
     EXPECT_EQ(c.https("/games/Varnholt/models/slots.php").body, "1*2*3*2*1*3*2*1*2");
+    EXPECT_EQ(c.https("/games/Varnholt/models/beard.php").body, "3*2*1*")
+        << "a list may end in a star";
     // The test endpoint now checks hashes against the key from the variable only.
     const auto withDefault = server::md5Hex("Probe2Varnholtkey");
     const auto withVariable = server::md5Hex("Probe2Otherkey");

@@ -4,6 +4,7 @@
 // suite defines VARNHOLT_SERVER_BIN as the path of the built binary.
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -173,8 +174,10 @@ public:
         const int lockFd = ::open((root / "lock").c_str(), O_RDWR | O_CREAT, 0644);
         if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
         if (!std::filesystem::exists(root / "content" / "pack-complete")) {
-            const std::string command = "'" + binary.string() + "' generate-content --data-dir '" +
-                                        root.string() + "' >/dev/null 2>&1";
+            // fmt, not operator+: g++ 12's optimiser takes the literal copies for overlapping.
+            const std::string command =
+                fmt::format("'{}' generate-content --data-dir '{}' >/dev/null 2>&1",
+                            binary.string(), root.string());
             if (std::system(command.c_str()) != 0) {
                 if (lockFd >= 0) ::close(lockFd);
                 throw std::runtime_error("generate-content failed");

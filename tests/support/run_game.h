@@ -63,4 +63,22 @@ inline RunResult runScript(const TempDir& dir, const std::string& script,
     return runProgram(VARNHOLT_BIN, all, env);
 }
 
+/// Runs the game headless without reachable servers, from a save signed in to an
+/// account the device knows (`saveArgs` add to `save write`): through
+/// "NoConnection" and its "Play offline" to the menu, then `script`. Returns the
+/// failed save's result if the save could not be written.
+inline RunResult playOffline(const TempDir& dir, const std::string& script,
+                             const std::vector<std::string>& saveArgs = {}) {
+    std::filesystem::create_directories(dir.path() / "data");
+    std::vector<std::string> save = {
+        "save",   "write", (dir.path() / "data" / "Varnholt.data").string(), "--id", "A1",
+        "--name", "annie"};
+    save.insert(save.end(), saveArgs.begin(), saveArgs.end());
+    RunResult saved = runProgram(VARNHOLT_BIN, save);
+    if (saved.status != 0) return saved;
+    return runScript(
+        dir, "until NoConnection 60\nsettle\nclick PlayOffline\nuntil Menu 10\nframes 2\n" + script,
+        {}, {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1", "VARNHOLT_HTTP_BASE=http://127.0.0.1:1"});
+}
+
 }  // namespace testing_support

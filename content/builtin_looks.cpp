@@ -1,4 +1,4 @@
-#include "content/enemy_skins.h"
+#include "content/builtin_looks.h"
 
 #include <cmath>
 #include <functional>
@@ -23,6 +23,43 @@ std::shared_ptr<engine::Texture> painted(std::string name, int width, int height
     p.fill({0, 0, 0, 0});
     paint(p);
     return texture;
+}
+
+/// Poster design `which` (0 to 3) over the rectangle `centre` +- `half`.
+void paintPoster(Painter& p, vec2 centre, vec2 half, int which) {
+    const vec2 lo = centre - half, hi = centre + half;
+    switch (which) {
+        case 0:  // a sunset over the sea
+            p.rect(lo, hi, {0.95f, 0.45f, 0.3f, 1});
+            p.circle({centre.x + half.x * 0.3f, centre.y + 4}, half.y * 0.8f, {1, 0.85f, 0.4f, 1});
+            p.rect({lo.x, centre.y + 5}, hi, {0.2f, 0.3f, 0.55f, 1});
+            break;
+        case 1:  // a drink in stripes
+            p.rect(lo, hi, {0.15f, 0.55f, 0.6f, 1});
+            for (float x = lo.x; x < hi.x; x += 18)
+                p.rect({x, lo.y}, {x + 8, hi.y}, {0.2f, 0.65f, 0.7f, 1});
+            p.rect({centre.x - 10, lo.y + 6}, {centre.x + 10, hi.y - 4}, {0.95f, 0.95f, 0.9f, 1});
+            p.rect({centre.x - 6, lo.y + 2}, {centre.x + 6, lo.y + 8}, {0.9f, 0.3f, 0.3f, 1});
+            break;
+        case 2:  // a headline and its lines
+            p.rect(lo, hi, {0.9f, 0.88f, 0.8f, 1});
+            p.rect({lo.x + 10, lo.y + 7}, {centre.x + 20, lo.y + 17}, {0.75f, 0.15f, 0.2f, 1});
+            for (float y = lo.y + 23; y + 4 < hi.y; y += 7)
+                p.rect({lo.x + 10, y}, {hi.x - 40, y + 3}, {0.35f, 0.35f, 0.4f, 1});
+            p.circle({hi.x - 20, centre.y}, half.y * 0.6f, {0.2f, 0.35f, 0.7f, 1});
+            break;
+        default: {  // a star in the night
+            p.rect(lo, hi, {0.3f, 0.12f, 0.45f, 1});
+            std::vector<vec2> star;
+            for (int i = 0; i < 10; ++i) {
+                float a = float(i) / 10.0f * kTau - kTau / 4;
+                float r = i % 2 ? half.y * 0.35f : half.y * 0.85f;
+                star.push_back(centre + vec2(std::cos(a), std::sin(a)) * r);
+            }
+            p.polygon(star, {1, 0.85f, 0.3f, 1});
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -92,6 +129,22 @@ std::shared_ptr<engine::Texture> paintEnemySkin(EnemyLook look, std::string name
         p.circle({32, 44}, 3, {1, 0.2f, 0.3f, 1});
         for (float x : {16.0f, 48.0f}) p.circle({x, 46}, 2.5f, {1, 0.9f, 0.4f, 1});
     });
+}
+
+std::shared_ptr<engine::Texture> paintPoster(int design, std::string name) {
+    // A banner's 3.2 x 0.8 world units at the level's 48 pixels a unit.
+    const vec2 half{77, 19};
+    return painted(std::move(name), 154, 38,
+                   [=](Painter& p) { paintPoster(p, half, half, design % 4); });
+}
+
+std::optional<int> posterDesign(std::string_view name) {
+    // "Ban" then the place and the alternative, 1 to 4 each: neighbouring places,
+    // and a place's alternatives, show different posters.
+    if (name.size() != 5 || !name.starts_with("Ban")) return std::nullopt;
+    const int place = name[3] - '0', alternative = name[4] - '0';
+    if (place < 1 || place > 4 || alternative < 1 || alternative > 4) return std::nullopt;
+    return (place + alternative) % 4;
 }
 
 std::optional<EnemyLook> familyLook(std::string_view name) {
