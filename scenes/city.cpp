@@ -109,7 +109,7 @@ struct Readout {
 struct PlayerHudLayout {
     LabelLayout score;
     ImageLayout heart;     ///< the first of six, the rest follow `heartStep` apart
-    ImageLayout capacity;  ///< behind hearts 4 to 6: the extra capacity that can be filled
+    ImageLayout capacity;  ///< behind each heart; 4 to 6 show the extra capacity gained
     float heartStep;
     LabelLayout pauseCaption;
     LabelLayout pauseScore;
@@ -148,9 +148,9 @@ constexpr std::array<PlayerHudLayout, 2> kDuoHud{{
      {"Game Over Score Caption", "Player 1", {300, 282}, {150, 32}, 22},
      {"Game Over Score",      "0",         {430, 282},  {120, 32},  24},
      {"Best Score",           "0",         {550, 282},  {120, 32},  22}},
-    {{"Score 2",              "Score: 0",  {545, 458},  {190, 30},  22},
-     {"Heart 2-1",                         {640, 458},  {24, 24},   {0.95f, 0.55f, 0.15f, 1.0f}},
-     {"Heart Capacity 2-1",                {640, 458},  {24, 24},   kCapacityGrey},
+    {{"Score 2",              "Score: 0",  {530, 458},  {150, 30},  22},
+     {"Heart 2-1",                         {612, 458},  {24, 24},   {0.95f, 0.55f, 0.15f, 1.0f}},
+     {"Heart Capacity 2-1",                {612, 458},  {24, 24},   kCapacityGrey},
      24.0f,
      {"Pause Score Caption 2", "Player 2", {330, 246},  {150, 32},  22},
      {"Pause Score 2",        "0",         {470, 246},  {140, 32},  24},
@@ -247,15 +247,17 @@ PlayerDisplays buildDisplays(engine::World& w, const PlayerHudLayout& layout,
             std::string name = first;
             return name.substr(0, name.size() - 1) + std::to_string(k + 1);
         };
+        // An empty heart behind each heart the player can hold, so a lost one
+        // leaves its outline: the first three always, 4 to 6 once gained (the
+        // capacity the players start with shows from the start).
+        const std::string markerName = numbered(layout.capacity.name);
+        engine::Image& marker = image(w,
+                                      {markerName.c_str(), layout.capacity.at + step,
+                                       layout.capacity.size, layout.capacity.color},
+                                      &top);
+        marker.sprite = art::capacityIcon();
         if (k >= 3) {
-            const std::string name = numbered(layout.capacity.name);
-            engine::Image& marker = image(w,
-                                          {name.c_str(), layout.capacity.at + step,
-                                           layout.capacity.size, layout.capacity.color},
-                                          &top);
-            marker.sprite = art::capacityIcon();
             d.markers[k - 3] = &marker.gameObject();
-            // The capacity the players start with shows from the start.
             d.markers[k - 3]->setActive(kValues.startMaxHP > k);
         }
         const std::string name = numbered(layout.heart.name);

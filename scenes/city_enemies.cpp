@@ -124,7 +124,7 @@ struct CityEnemyValues {
     int drifterHealth = 40;
     float drifterRadius = 0.45f;
     // The health label: centred above the skin (1.17 units across), clear of it.
-    float labelHeight = 0.65f;
+    float labelHeight = 0.85f;
     float labelSize = 0.36f;
     // Their guns: a laser every 12 to 18 s, pushed to 2.5 units/s (the players run
     // at 5: a step aside dodges it), so with a 1.3 s life it reaches 3.25 units:

@@ -123,7 +123,7 @@ TEST_F(CityGame, TheSecondPlayerJoinsOnlyInATwoPlayerGame) {
 
 namespace {
 
-TEST_F(CityGame, EachPlayerShowsItsOwnScoreHeartsAndPanelRowsAndSharesOnlyTheHealthLabel) {
+TEST_F(CityGame, EachPlayerShowsItsOwnFigureScoreHeartsAndPanelRowsAndSharesOnlyTheHealthLabel) {
     const std::string setUp = R"(
         frames 2
         set Player.PlayerMovement.score 5000
@@ -140,6 +140,8 @@ TEST_F(CityGame, EachPlayerShowsItsOwnScoreHeartsAndPanelRowsAndSharesOnlyTheHea
         print "Heart 5"
         print "Heart Capacity 6"
         print "Heart 2-2"
+        print "Heart Capacity 2-3"
+        print "Character 2-2"
         expect HP.Text.text "Health: 2"
         click "Pause Button"
         frames 1
@@ -157,9 +159,9 @@ TEST_F(CityGame, EachPlayerShowsItsOwnScoreHeartsAndPanelRowsAndSharesOnlyTheHea
                   twoPlayers);
     EXPECT_EQ(r.status, 0) << r.err << r.out;
 
-    // Hearts beyond each player's own health are hidden; a hidden object cannot
-    // be printed.
-    for (const char* hidden : {"Heart 6", "Heart 2-3"}) {
+    // Hearts beyond each player's own health are hidden (their outlines stay),
+    // and player two wears one figure; a hidden object cannot be printed.
+    for (const char* hidden : {"Heart 6", "Heart 2-3", "Character 2-1"}) {
         SCOPED_TRACE(hidden);
         auto h = play(setUp + "print \"" + hidden + "\"\n", twoPlayers);
         EXPECT_EQ(h.status, 1) << h.out;
