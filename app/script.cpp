@@ -277,7 +277,9 @@ const std::vector<ScriptVerb>& ScriptDriver::verbs() {
         {"axis", "axis NAME VALUE", "hold an input axis at VALUE", false, checkAxis, &D::axis},
         {"button", "button NAME down|up", "press or release an input button", false, checkUpDown,
          &D::button},
-        {"key", "key NAME down|up", "press or release a keyboard key", false, checkUpDown, &D::key},
+        {"key", "key NAME down|up",
+         "press or release a key by its place (A, Space, Left, Keypad 4), as at the window", false,
+         checkUpDown, &D::key},
         {"touch", "touch ID X Y PHASE",
          "a touch at screen pixel X, Y (PHASE: began, moved, stationary, ended or canceled)", false,
          checkTouch, &D::touch},
@@ -379,6 +381,7 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text,
 ScriptDriver::ScriptDriver(engine::World& world, std::vector<ScriptCommand> commands,
                            std::string fileName, std::ostream& out, std::ostream& err)
     : world_(world),
+      keyboard_(world.input(), kScriptSource),
       commands_(std::move(commands)),
       fileName_(std::move(fileName)),
       out_(out),
@@ -522,7 +525,7 @@ bool ScriptDriver::button(const ScriptCommand& c) {
 }
 
 bool ScriptDriver::key(const ScriptCommand& c) {
-    world_.input().setKey(c.args[0], c.args[1] == "down");
+    keyboard_.press(c.args[0], c.args[1] == "down");
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
 #include "platform/world.h"
 
 namespace app {
@@ -98,6 +99,8 @@ private:
     bool quit(const ScriptCommand& c);
 
     engine::World& world_;
+    /// Keys pressed by `key` do what the same keys do at the window.
+    engine::Keyboard keyboard_;
     std::vector<ScriptCommand> commands_;
     std::string fileName_;
     std::ostream& out_;

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "content/builtin_looks.h"
 #include "content/character_slot_data.h"
 #include "content/leaderboard_lists.h"
 #include "content/server_index.h"
@@ -90,7 +91,13 @@ glm::vec4 builtinColor(std::string_view name, int member) {
 
 SC::MaterialRef builtinMaterial(std::string_view name, glm::vec4 color) {
     auto material = std::make_shared<engine::Material>(std::string(name));
-    material->mainTexture = engine::Texture::solid(color, 8, 8, builtinName(name));
+    // Enemies wear a painted skin of their family until one is downloaded.
+    if (std::optional<EnemyLook> look = familyLook(name))
+        material->mainTexture = paintEnemySkin(*look, builtinName(name));
+    else if (std::optional<int> design = posterDesign(name))
+        material->mainTexture = paintPoster(*design, builtinName(name));
+    else
+        material->mainTexture = engine::Texture::solid(color, 8, 8, builtinName(name));
     return material;
 }
 
@@ -162,6 +169,11 @@ std::string ServerCommand::sourceOf(const ImageRef& image) {
     return raw && raw->texture ? raw->texture->name() : "";
 }
 std::string ServerCommand::sourceOf(const ClipRef& clip) { return clip ? clip->name() : ""; }
+
+bool ServerCommand::isDownloaded(const MaterialRef& material) {
+    const std::string source = sourceOf(material);
+    return !source.empty() && !source.starts_with("builtin:");
+}
 
 void ServerCommand::onCreate() {
     int member = 0;

@@ -115,6 +115,9 @@ class ServerCommand : public engine::Behaviour {
     static std::string sourceOf(const MaterialRef& material);
     static std::string sourceOf(const ImageRef& image);
     static std::string sourceOf(const ClipRef& clip);
+    /// Whether the material shows an image that came from a server (a download,
+    /// or the downloaded fallback of a failed one), not a built-in one.
+    static bool isDownloaded(const MaterialRef& material);
 
     /// The shared material of that name (`T1`, `Ban23`, `chat4`, `defaultTex`...),
     /// for scenes that build models which show downloaded images; null for a name

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/effects.h"
 #include "platform/lookup.h"
 #include "platform/render.h"
 #include "player/guns.h"
@@ -125,7 +126,10 @@ void Ai::markerRules(const engine::Collider& other, const char* rightMarkerTag) 
 
 void Ai::onTriggerEnter(engine::Collider& other) {
     markerRules(other, kRightMarkerEntering);
-    if (other.compareTag("Bullet")) health -= world().random().rangeInt(3, 9);
+    if (other.compareTag("Bullet")) {
+        health -= world().random().rangeInt(3, 9);
+        engine::react(gameObject(), engine::Happening::Hit);
+    }
 }
 
 void Ai::onTriggerStay(engine::Collider& other) { markerRules(other, kRightMarkerStaying); }
@@ -169,6 +173,7 @@ void Shooting::spawnBullet() {
     body.addForce(float(speed) * muzzle.forward());
     laser.setName("Laser");
     laser.addComponent<destroyOb>();
+    engine::react(gameObject(), engine::Happening::Fired);
 }
 
 void Shooting::timeRandomizer() {

@@ -58,11 +58,20 @@ private:
     void markerRules(const engine::Collider& other, const char* rightMarkerTag);
 };
 
-/// Keeps its object upright in the side view whatever its parent turns to: the
-/// wandering enemy turns to face player one, its skin and label do not.
+/// Keeps its object upright in the side view, and where it was put beside its
+/// parent, whatever its parent turns to: the wandering enemy turns to face
+/// player one, its skin and label stay level, the label right above it.
 class Upright : public engine::Behaviour {
     VARNHOLT_COMPONENT(Upright, engine::Behaviour)
-    void lateUpdate() override { transform().setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f)); }
+    void start() override { offset_ = transform().localPosition; }
+    void lateUpdate() override {
+        transform().setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        if (const engine::GameObject* parent = gameObject().parent())
+            transform().setPosition(parent->transform().position() + offset_);
+    }
+
+private:
+    glm::vec3 offset_{0.0f};
 };
 
 class Shooting : public engine::Behaviour {

@@ -1,5 +1,6 @@
 #include "enemies/falling.h"
 
+#include "platform/effects.h"
 #include "platform/lookup.h"
 #include "player/player_movement.h"
 #include "state/persistent_object.h"
@@ -69,6 +70,7 @@ void FallingEnemy::onTriggerEnter(engine::Collider& other) {
     }
     if (other.compareTag("Bullet")) {
         w.destroy(gameObject());
+        engine::react(gameObject(), engine::Happening::Destroyed);
         ++tally.kills;
         engine::componentOn<PlayerMovement>("Player").score += 300.0f;
     }

@@ -1,5 +1,6 @@
 #include "enemies/pickups.h"
 
+#include "platform/effects.h"
 #include "platform/lookup.h"
 #include "player/player_movement.h"
 #include "player/reticle_controller.h"
@@ -88,6 +89,7 @@ void ItemFall1::onTriggerEnter(engine::Collider& other) {
         pay<PlayerMovement, ReticleController>(*this, kPlayerOne);
     else
         pay<Player2Movement, ReticleController2>(*this, kPlayerTwo);
+    engine::react(gameObject(), engine::Happening::Taken);
     world().destroy(gameObject());
     world().log().info(gameObject().name());
 }

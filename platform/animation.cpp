@@ -43,7 +43,8 @@ Pose Animator::pose() const {
         p.stride = 32.0f * std::sin(phase);
         p.lean = p.backward ? -7.0f : 10.0f;
         p.bob = 0.04f * std::fabs(std::sin(phase));
-    }
+    } else
+        p.bob = 0.02f * layerWeight(1) * (0.5f + 0.5f * std::sin(clock * kTau * 0.7f));
     p.reloading = getBool("Reloading");
     if (p.reloading) p.reloadTurn = 35.0f + 25.0f * std::sin(clock * kTau * 2.0f);
     return p;

@@ -20,6 +20,8 @@ struct Pose {
     bool running = false;
     bool backward = false;
     bool reloading = false;
+    /// In the air (the drawing sets it from the body's vertical speed): the legs tuck.
+    bool airborne = false;
     float reloadTurn = 0.0f;  ///< angle of the magazine gesture in degrees
 };
 
@@ -39,7 +41,8 @@ class Animator : public Component {
     /// @brief Moves the pose clock on by `gameSeconds` at the playback speed.
     void advance(double gameSeconds) { clock += float(gameSeconds) * speed; }
     /// @brief The pose at the current clock, from "Running Forward",
-    /// "Running Backward" and "Reloading".
+    /// "Running Backward" and "Reloading"; standing, the weight of layer 1 is
+    /// the breath that lifts the body now and then.
     Pose pose() const;
 
     static void describe(Describer<Animator>& d) {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "platform/animation.h"
 #include "platform/canvas.h"
+#include "platform/effects.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/world.h"
 
@@ -84,6 +87,11 @@ const Animator* poseSource(const Renderer& r) {
 }
 
 glm::vec4 darker(glm::vec4 c, float f) { return {c.x * f, c.y * f, c.z * f, c.w}; }
+
+/// A posed body rising or falling faster than this (units a second) is in the air,
+/// and tucks its legs: the front one reaches forward, the back one trails (degrees).
+constexpr float kAirborneSpeed = 1.0f;
+constexpr float kTuckFront = -40.0f, kTuckBack = 25.0f;
 /// Towards white by `f` (0 to 1).
 glm::vec4 lighter(glm::vec4 c, float f) {
     return {c.x + (1 - c.x) * f, c.y + (1 - c.y) * f, c.z + (1 - c.z) * f, c.w};
@@ -181,6 +189,7 @@ private:
                     addLabel(static_cast<const TextMesh&>(*c), placement(), ppu, o.seq());
             }
         });
+        addParticles(ppu);
         // Farther (larger z) first; ties in the order the objects were made.
         std::stable_sort(sorted_.begin(), sorted_.end(), [](const Sortable& a, const Sortable& b) {
             if (a.z != b.z) return a.z > b.z;
@@ -188,7 +197,28 @@ private:
             return a.sub < b.sub;
         });
         list_.world.reserve(sorted_.size());
-        for (auto& s : sorted_) list_.world.push_back(std::move(s.command));
+        // A shaken view moves the whole world, the interface stays put.
+        const glm::vec2 shake = world_.effects().shakeOffset() * glm::vec2(ppu, -ppu);
+        for (auto& s : sorted_) {
+            std::visit([&](auto& c) { c.centre += shake; }, s.command);
+            list_.world.push_back(std::move(s.command));
+        }
+    }
+
+    void addParticles(float ppu) {
+        // Just in front of what they burst from; in the order they were made.
+        std::uint64_t seq = 0;
+        for (const Particle& p : world_.effects().particles()) {
+            DrawQuad quad;
+            quad.centre = toScreen(p.at);
+            quad.size = glm::vec2(p.size * ppu * (p.glow ? 2.5f : 1.0f));
+            quad.color = p.color;
+            if (p.glow) {
+                quad.texture = glowTexture();
+                quad.blend = Blend::Add;
+            }
+            add(p.at.z - 0.6f, ++seq, 0, std::move(quad));
+        }
     }
 
     void addRenderer(const Renderer& r, const Placement& p, float ppu, std::uint64_t seq) {
@@ -199,33 +229,72 @@ private:
             quad.color = m->color;
             quad.texture = m->mainTexture;
         }
+        const Mesh* pieces = nullptr;  // a mesh made of parts
         if (r.type().isA(SkinnedMeshRenderer::staticType())) {
             if (const auto& mesh = static_cast<const SkinnedMeshRenderer&>(r).sharedMesh) {
                 quad.color *= mesh->tint;
-                if (!mesh->parts.empty()) {
-                    const Animator* a = poseSource(r);
-                    addParts(*mesh, quad, p, ppu, a ? a->pose() : Pose{}, seq);
-                    return;
-                }
-                size = mesh->size;
+                if (!mesh->parts.empty())
+                    pieces = mesh.get();
+                else
+                    size = mesh->size;
             }
         }
         quad.size = size * p.scale * ppu;
         quad.centre = p.centre;
         quad.angle = p.angle;
         quad.flipX = p.flipX;
-        if (const Animator* a = poseSource(r)) {
-            addPose(a->pose(), quad, p, seq);
+        if (r.alongMotion) alongMotion(r, quad);
+        // Tinted toward a flash, and lit by it: a picture brightens, a plain shape
+        // takes its colour.
+        const glm::vec4 flash = world_.effects().anyFlash()
+                                    ? world_.effects().flashOn(r.gameObject())
+                                    : glm::vec4(0.0f);
+        if (flash.w > 0.0f)
+            quad.color =
+                glm::vec4(glm::mix(glm::vec3(quad.color), glm::vec3(flash), flash.w), quad.color.w);
+        const Animator* a = poseSource(r);
+        Pose pose = a ? a->pose() : Pose{};
+        if (a) {
+            const auto* body = a->gameObject().getComponent<RigidBody>();
+            pose.airborne = body && std::fabs(body->velocity.y) > kAirborneSpeed;
+        }
+        if (pieces) {
+            addParts(*pieces, quad, p, ppu, pose, flash, seq);
+            return;
+        }
+        addFlashLight(quad, flash, p.z, seq);
+        if (a) {
+            addPose(pose, quad, p, seq);
             return;
         }
         add(p.z, seq, 1, std::move(quad));
+    }
+
+    /// The light of a flash over what it tints, drawn just in front of it.
+    void addFlashLight(const DrawQuad& lit, glm::vec4 flash, float z, std::uint64_t seq,
+                       int sub = 6) {
+        if (flash.w <= 0.0f) return;
+        DrawQuad light = lit;
+        light.color = {flash.x, flash.y, flash.z, flash.w * 0.7f * lit.color.w};
+        light.blend = Blend::Add;
+        add(z - 1e-4f, seq, sub, std::move(light));
+    }
+
+    static void alongMotion(const Renderer& r, DrawQuad& quad) {
+        const RigidBody* body = r.gameObject().getComponentInParent<RigidBody>();
+        if (!body) return;
+        glm::vec2 v(body->velocity);
+        if (glm::length(v) < 1e-3f) return;
+        // Clockwise on screen, where y points down.
+        quad.angle = -glm::degrees(std::atan2(v.y, v.x));
+        quad.flipX = false;
     }
 
     /// The pieces of a mesh: placed on the object, mirrored to its facing side,
     /// swung by their limbs, then leant, turned and bobbed with the body about
     /// the object's origin.
     void addParts(const Mesh& mesh, const DrawQuad& look, const Placement& p, float ppu,
-                  const Pose& pose, std::uint64_t seq) {
+                  const Pose& pose, glm::vec4 flash, std::uint64_t seq) {
         const float side = p.facingRight ? 1.0f : -1.0f;
         const glm::vec2 scale = p.scale * ppu;
         const float lift = pose.bob * mesh.size.y * scale.y;
@@ -248,10 +317,10 @@ private:
             float swing = 0.0f;
             switch (part.limb) {
                 case MeshPart::Limb::FrontLeg:
-                    swing = pose.stride * side;
+                    swing = (pose.airborne ? kTuckFront : pose.stride) * side;
                     break;
                 case MeshPart::Limb::BackLeg:
-                    swing = -pose.stride * side;
+                    swing = (pose.airborne ? kTuckBack : -pose.stride) * side;
                     break;
                 case MeshPart::Limb::FrontArm:
                     swing = -0.6f * pose.stride * side;
@@ -273,7 +342,9 @@ private:
             centre = turn(centre, body);
             quad.angle = angle + body;
             quad.centre = p.centre + centre - glm::vec2(0.0f, lift);
-            add(p.z - part.depth * 1e-4f, seq, sub++, std::move(quad));
+            const float z = p.z - part.depth * 1e-4f;
+            addFlashLight(quad, flash, z, seq, 1000 + sub);
+            add(z, seq, sub++, std::move(quad));
         }
     }
 
@@ -282,11 +353,13 @@ private:
         glm::vec2 bodySize = body.size;
         body.centre.y -= pose.bob * bodySize.y;
         body.angle += pose.lean * side;
-        // Two legs hang from the hips and swing in opposite phase.
+        // Two legs hang from the hips and swing in opposite phase; in the air the
+        // front one reaches forward and the back one trails.
         for (int leg = 0; leg < 2; ++leg) {
             DrawQuad l;
             l.size = {bodySize.x * 0.24f, bodySize.y * 0.42f};
             float swing = (leg == 0 ? pose.stride : -pose.stride) * side;
+            if (pose.airborne) swing = (leg == 0 ? kTuckFront : kTuckBack) * side;
             float rad = glm::radians(swing);
             glm::vec2 hip = body.centre +
                             glm::vec2((leg == 0 ? -0.12f : 0.12f) * bodySize.x, 0.38f * bodySize.y);

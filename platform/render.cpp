@@ -75,6 +75,7 @@ Renderer::Renderer(const Renderer& other)
     : Component(other),
       size(other.size),
       sharedMaterial(other.sharedMaterial),
+      alongMotion(other.alongMotion),
       privateMaterial_(other.privateMaterial_ ? std::make_shared<Material>(*other.privateMaterial_)
                                               : nullptr) {}
 

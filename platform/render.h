@@ -102,6 +102,9 @@ class Renderer : public Component {
     VARNHOLT_COMPONENT(Renderer, Component)
     glm::vec2 size{1.0f, 1.0f};
     std::shared_ptr<Material> sharedMaterial;
+    /// The quad's width follows the way its object's body moves on screen,
+    /// whatever the object's turn: a shot drawn as a streak along its flight.
+    bool alongMotion = false;
     /// The renderer's own material: a private copy of the shared one made on
     /// first use, so a change shows on this object only.
     Material& material();

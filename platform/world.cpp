@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/canvas.h"
+#include "platform/effects.h"
 #include "platform/http.h"
 
 namespace engine {
@@ -90,7 +91,8 @@ void World::CallbackList::run(F&& f) {
 
 // ---- world ----------------------------------------------------------------------
 
-World::World() : canvas_(std::make_unique<Canvas>(*this)) {
+World::World()
+    : canvas_(std::make_unique<Canvas>(*this)), effects_(std::make_unique<Effects>(*this)) {
     assert(!g_current && "only one world at a time");
     g_current = this;
 }
@@ -463,6 +465,7 @@ void World::switchSceneNow(std::string_view name) {
         if (!o->parent_ && !o->persistent_) doomed.push_back(o->handle_);
     for (Handle h : doomed)
         if (auto* o = static_cast<GameObject*>(handles().resolve(h))) destroyNow(*o);
+    effects_->clear();
     activeScene_ = std::string(name);
     if (replay_) replay_->sceneBuilding(activeScene_);
     SceneBuilder builder = it->second;
@@ -567,7 +570,16 @@ bool World::skipCallbacksForRoutine(const Component& owner) const {
 
 // ---- the frame ------------------------------------------------------------------------------
 
-void World::setTimeScale(float scale) { time_.timeScale = std::max(0.0f, scale); }
+void World::setTimeScale(float scale) {
+    time_.timeScale = std::max(0.0f, scale);
+    // A change made during the frame, once its time is set (a hit that ends the
+    // game in a contact, a per-frame step), holds for the rest of the frame: a
+    // freeze stops game time at once, so nothing after it in the frame moves on
+    // by the time the frame started with.
+    if (!timeSet_) return;
+    time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
+    time_.time = frameStartTime_ + time_.deltaTime;
+}
 
 // ---- services -------------------------------------------------------------------------------
 
@@ -622,8 +634,9 @@ void World::runFixedSteps() {
     if (time_.deltaTime <= 0.0) return;
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;
+    // A step's contacts may freeze time (game over): no further step then.
     while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime &&
-           steps < kMaxFixedStepsPerFrame) {
+           steps < kMaxFixedStepsPerFrame && time_.timeScale > 0.0f) {
         if (physics_) physics_->fixedStep(Time::kFixedDeltaTime);
         fixedAccumulator_ -= Time::kFixedDeltaTime;
         ++steps;
@@ -708,8 +721,10 @@ void World::runFrame(double unscaledDeltaTime) {
     // 2. Time: game time is unscaled time times the time scale.
     time_.unscaledDeltaTime = unscaledDeltaTime;
     time_.deltaTime = unscaledDeltaTime * time_.timeScale;
+    frameStartTime_ = time_.time;
     time_.time += time_.deltaTime;
     time_.unscaledTime += unscaledDeltaTime;
+    timeSet_ = true;
     // 3. Fixed physics steps of 0.02 s of game time: the physics world steps and
     //    dispatches the step's contacts after each one.
     runFixedSteps();
@@ -737,6 +752,7 @@ void World::runFrame(double unscaledDeltaTime) {
     //    switch take it away (a game over that restarts the level, say).
     if (replay_) replay_->frameDone();
     // 9. End of frame: removals take effect, then a pending scene switch.
+    timeSet_ = false;
     endOfFrame();
     inFrame_ = false;
 }

@@ -34,6 +34,7 @@ struct Time {
 };
 
 class Canvas;
+class Effects;
 class Http;
 struct HttpOptions;
 
@@ -157,6 +158,8 @@ public:
     // ---- time and the frame loop --------------------------------------------------
     const Time& time() const { return time_; }
     float timeScale() const { return time_.timeScale; }
+    /// From the next frame on; set during a frame, also for the rest of it: a
+    /// freeze (0) stops game time, further physics steps and motion at once.
     void setTimeScale(float scale);
     std::uint64_t frame() const { return time_.frameCount; }
     /// One frame in the order of the engine rules, each service called by name in
@@ -210,6 +213,10 @@ public:
     }
     Files& files() { return files_; }
     GraphicsSettings& graphics() { return graphics_; }
+    /// Bursts, flashes and shakes for the drawing (platform/effects.h); a scene
+    /// change clears them.
+    Effects& effects() { return *effects_; }
+    const Effects& effects() const { return *effects_; }
     /// Writes a PNG of the current frame; returns an error text, empty on success.
     /// The front end installs it; without one there is nothing to take a picture of.
     std::function<std::string(const std::string& path)> screenshot;
@@ -305,6 +312,7 @@ private:
     Files files_;
     GraphicsSettings graphics_;
     std::unique_ptr<Canvas> canvas_;
+    std::unique_ptr<Effects> effects_;
     std::unique_ptr<Http> http_;
     std::unique_ptr<PhysicsStep> physics_;
     Presenter* presenter_ = nullptr;
@@ -312,6 +320,8 @@ private:
     ReplayTap* replay_ = nullptr;
     bool quitRequested_ = false;
     bool inFrame_ = false;
+    bool timeSet_ = false;  ///< this frame's time is set (phase 2 has run)
+    double frameStartTime_ = 0.0;
 };
 
 inline World& Component::world() const { return World::current(); }

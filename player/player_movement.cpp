@@ -5,6 +5,7 @@
 #include "content/server_command.h"
 #include "content/server_index.h"
 #include "leaderboard/score_uploading.h"
+#include "platform/effects.h"
 #include "platform/http.h"
 #include "platform/lookup.h"
 #include "state/persistent_object.h"
@@ -238,7 +239,10 @@ void PlayerMovementBase::lateUpdate() {
 void PlayerMovementBase::onTriggerEnter(engine::Collider& other) {
     if (other.compareTag("Floor")) floored = true;
     // A laser costs health but ends nothing by itself: the next hit does.
-    if (other.compareTag("Laser")) HP -= world().random().rangeInt(3, 9);
+    if (other.compareTag("Laser")) {
+        HP -= world().random().rangeInt(3, 9);
+        engine::react(gameObject(), engine::Happening::Hit);
+    }
 }
 
 void PlayerMovementBase::onTriggerExit(engine::Collider& other) {
@@ -248,11 +252,17 @@ void PlayerMovementBase::onTriggerExit(engine::Collider& other) {
 void PlayerMovementBase::GameOver() {
     engine::AudioSource* voice = getComponent<engine::AudioSource>();
     if (voice) voice->playOneShot(hurt);
+    engine::react(gameObject(), engine::Happening::Hit);
     HP -= 1;
     if (HP > 0) return;
 
     if (voice) voice->playOneShot(death);
     HP = 0;
+    // The hit usually comes from a contact, before this frame's per-frame step:
+    // what contacts added since the last one (a kill, a coin) is in the final
+    // score, as the panel will show it. The freeze below keeps the step from
+    // adding this frame's time on top.
+    scoreInt = int(std::floor(score));
     SceneHandler = &persistentObject();
     game::SceneHandler& r = record();
     if (scoreInt > r.highScore) {
@@ -314,11 +324,16 @@ Player2Movement::Player2Movement() : PlayerMovementBase(kPlayerTwo) {}
 
 void Hp::update() {
     gameObject().require<engine::RigidBody>().velocity = {0.0f, speed, 0.0f};
-    if (hp <= 0) world().destroy(gameObject());
+    if (hp > 0 || gameObject().pendingDestroy()) return;
+    world().destroy(gameObject());
+    engine::react(gameObject(), engine::Happening::Destroyed);
 }
 
 void Hp::onTriggerEnter(engine::Collider& other) {
-    if (other.compareTag("Bullet")) hp -= 1;
+    if (other.compareTag("Bullet")) {
+        hp -= 1;
+        engine::react(gameObject(), engine::Happening::Hit);
+    }
     if (!other.compareTag("Floor")) return;
     engine::componentOn<PlayerMovement>("Player").GameOver();
     hp -= 999;

@@ -1,6 +1,7 @@
 #include "player/reticle_controller.h"
 
 #include "platform/animation.h"
+#include "platform/effects.h"
 #include "platform/lookup.h"
 #include "player/guns.h"
 #include "state/persistent_object.h"
@@ -69,6 +70,9 @@ void ReticleControllerBase::update() {
     if (reload) reloadController->setActive(true);
     if (!canShoot) fireRateController->setActive(true);
     if (world().input().buttonDown(names_->reloadButton)) reload = true;
+    // However a reload came (an empty clip, the button, a control), it is heard once.
+    if (reload && !reloadHeard_) engine::react(*player, engine::Happening::Reloading);
+    reloadHeard_ = reload;
     if (joysticks())
         aimByAxes();
     else

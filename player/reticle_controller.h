@@ -61,6 +61,7 @@ private:
     void aimByTouch();
     void aimByAxes();
     const AimNames* names_;
+    bool reloadHeard_ = false;  ///< the reload under way has had its reaction
 };
 
 class ReticleController : public ReticleControllerBase {

@@ -20,7 +20,9 @@ void ThumbPad::update() {
     glm::vec2 at = image.screenPosition();
     if (lifted) {
         finger_ = -1;
-        image.setScreenPosition({restX_, at.y});
+        // The keys push the thumb from its rest position as a finger would.
+        const float push = axis.empty() ? 0.0f : world().input().axis(axis);
+        image.setScreenPosition({restX_ + std::clamp(push, -1.0f, 1.0f) * reach, at.y});
         return;
     }
     image.setScreenPosition(

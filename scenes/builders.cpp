@@ -33,6 +33,14 @@ engine::Renderer& look(engine::GameObject& o, glm::vec2 size,
     return r;
 }
 
+std::shared_ptr<engine::Material> textured(const std::string& name,
+                                           std::shared_ptr<engine::Texture> picture,
+                                           glm::vec4 tint) {
+    auto m = std::make_shared<engine::Material>(name, tint);
+    m->mainTexture = std::move(picture);
+    return m;
+}
+
 engine::Renderer& look(engine::GameObject& o, glm::vec2 size, glm::vec4 color) {
     return look(o, size, std::make_shared<engine::Material>(o.name(), color));
 }

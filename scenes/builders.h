@@ -54,6 +54,10 @@ engine::BoxCollider& box(engine::GameObject& o, glm::vec3 size, bool trigger = f
 /// Draws the object as a box of `size` world units with that material.
 engine::Renderer& look(engine::GameObject& o, glm::vec2 size,
                        std::shared_ptr<engine::Material> material);
+/// A material showing `picture`, tinted by `tint`.
+std::shared_ptr<engine::Material> textured(const std::string& name,
+                                           std::shared_ptr<engine::Texture> picture,
+                                           glm::vec4 tint = {1.0f, 1.0f, 1.0f, 1.0f});
 /// The same in a plain colour, with a material of its own named after the object.
 engine::Renderer& look(engine::GameObject& o, glm::vec2 size, glm::vec4 color);
 /// The content store's shared material of that name (`T1`, `Ban23`, `chat4`...),

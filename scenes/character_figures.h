@@ -18,6 +18,10 @@ namespace game {
 /// head; the model's origin is halfway up.
 inline constexpr float kFigureHeight = 1.8f;
 
+/// Player two's character until a scene chooses another (no control does): one
+/// that looks unlike player one's first character, so the second player shows.
+inline constexpr int kPlayerTwoCharacter = 2;
+
 /// Character `number`'s (1 to 9) built-in name, and the colour of its coat.
 const char* characterName(int number);
 glm::vec4 characterColour(int number);

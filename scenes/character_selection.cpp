@@ -45,6 +45,7 @@ void buildCharacterSelection(engine::World& w) {
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
     c.LevelNum = 3;
     c.on = true;
+    c.char2Num = kPlayerTwoCharacter;
     menu::title(w, "Choose your fighter", {400.0f, 440.0f}, 36);
 
     auto& eighth = w.createObject("EighthSlot").addComponent<EighthSlot>();
@@ -62,10 +63,14 @@ void buildCharacterSelection(engine::World& w) {
     PortraitHandler::ImageRef* portraitFields[] = {&portraits.s1, &portraits.s2, &portraits.s3,
                                                    &portraits.s4, &portraits.s5, &portraits.s6,
                                                    &portraits.s7, &portraits.s8};
+    // Player two's figure stands beside player one's only when two play.
+    const bool two = w.settings().on(kTwoPlayers);
     for (int k = 1; k <= 9; ++k) {
         const std::string n = std::to_string(k);
         c.model(k) = &makeCharacterModel(w, k, "Character " + n, kPlayerOneAt, kPlayerOneScale);
-        c.model2(k) = &makeCharacterModel(w, k, "Character 2-" + n, kPlayerTwoAt, kPlayerTwoScale);
+        if (two)
+            c.model2(k) =
+                &makeCharacterModel(w, k, "Character 2-" + n, kPlayerTwoAt, kPlayerTwoScale);
         auto& name =
             label(w, "Character Name " + n, characterName(k), {270.0f, 86.0f}, 30, {300.0f, 40.0f});
         name.gameObject().addComponent<CharacterName>().slotnum = k - 1;

@@ -9,17 +9,20 @@
 #include <string>
 
 #include "content/banners.h"
+#include "content/server_command.h"
 #include "enemies/ai.h"
 #include "enemies/difficulty.h"
 #include "enemies/pickups.h"
 #include "enemies/spawners.h"
 #include "enemies/switches.h"
 #include "platform/audio.h"
+#include "platform/effects.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "player/player_movement.h"
 #include "scenes/builders.h"
+#include "scenes/city_art.h"
 #include "ui/scene_remover.h"
 
 namespace game {
@@ -30,16 +33,22 @@ namespace {
 // The camera shows x from -8.3 to 8.3 and y from -5 to 5; the floor's top is at
 // y = -3.5 and a standing player reaches up to y = -1.7. Every falling enemy that
 // is not shot costs a health point when it reaches the floor or a player, so the
-// pace is how many enemies a second must be shot: about 0.6 at the start, about
-// 1.1 once the ramp has run (11.5 minutes), with fireballs to dodge and lasers
-// from below the middle of the screen.
+// pace is how many enemies a second must be shot: about 0.4 at the start, about
+// 0.5 once the ramp has run (11.5 minutes), with ever more fireballs to dodge
+// (one every 2.6 s at first, one every 1.4 s at the end) and a laser now and then.
 struct PickupKind {
     const char* name;
     bool coin, heart, maxHeart, ammo;
     int score;
     float intervalMin, intervalMax;  ///< its own spawner's bounds
-    glm::vec4 color;
+    art::Pickup look;
+    glm::vec4 sparkle;  ///< the colour of the sparkle when it is taken
     glm::vec2 size;
+};
+
+/// Where a wandering enemy keeps to: its boundary markers stand outside these edges.
+struct Band {
+    float left, right, top, bottom;
 };
 
 struct CityEnemyValues {
@@ -56,9 +65,12 @@ struct CityEnemyValues {
 
     // The enemy spawner: ordinary, tiny and big enemies. Ordinary ones fall at 2
     // to 8 units/s (1.2 to 4.8 s to the floor), tiny ones at 5 to 12.
-    float ordinaryInterval = 2.6f;
-    float tinyInterval = 5.0f;
-    float bigInterval = 15.0f;
+    // A first game starts gently (a player who does nothing lasts about 20 s) and
+    // the ramp takes 1.2 s off each interval; the fireballs, near to the ramp's
+    // reach from the start, are what ends a long game (bench/first_game.cpp).
+    float ordinaryInterval = 4.0f;
+    float tinyInterval = 10.0f;
+    float bigInterval = 26.0f;
     glm::vec2 ordinarySize{0.9f, 0.9f};
     glm::vec2 tinySize{0.5f, 0.5f};
     glm::vec2 bigSize{1.5f, 1.5f};
@@ -68,8 +80,8 @@ struct CityEnemyValues {
 
     // Fireballs: no fall of their own, so the template carries a steady velocity
     // (2 s from the spawn points to a player's head); they live 4 s.
-    float fireballMin = 5.5f;
-    float fireballMax = 9.5f;
+    float fireballMin = 1.9f;
+    float fireballMax = 3.4f;
     glm::vec3 fireballVelocity{0.0f, -4.0f, 0.0f};
     float fireballRadius = 0.35f;
 
@@ -77,16 +89,28 @@ struct CityEnemyValues {
     float pickupFall = -4.0f;
     // clang-format off
     std::array<PickupKind, 4> pickups{{
-        // name         coin   heart  max    ammo   score  interval      colour                       size
-        {"Coin",        true,  false, false, false, 100,   3.0f,  6.0f,  {1.0f, 0.84f, 0.1f, 1.0f},   {0.5f, 0.5f}},
-        {"Heart",       false, true,  false, false, 0,     18.0f, 30.0f, {1.0f, 0.45f, 0.65f, 1.0f},  {0.55f, 0.5f}},
-        {"Extra Heart", false, false, true,  false, 0,     60.0f, 90.0f, {1.0f, 0.8f, 0.95f, 1.0f},   {0.65f, 0.6f}},
-        {"Ammo",        false, false, false, true,  0,     12.0f, 20.0f, {0.2f, 0.9f, 0.95f, 1.0f},   {0.6f, 0.45f}},
+        // name         coin   heart  max    ammo   score  interval      look                      sparkle                     size
+        {"Coin",        true,  false, false, false, 100,   3.0f,  6.0f,  art::Pickup::Coin,        {1.0f, 0.85f, 0.2f, 1.0f},  {0.6f, 0.6f}},
+        {"Heart",       false, true,  false, false, 0,     18.0f, 30.0f, art::Pickup::Heart,       {1.0f, 0.4f, 0.5f, 1.0f},   {0.65f, 0.65f}},
+        {"Extra Heart", false, false, true,  false, 0,     60.0f, 90.0f, art::Pickup::ExtraHeart,  {1.0f, 0.8f, 0.5f, 1.0f},   {0.75f, 0.75f}},
+        {"Ammo",        false, false, false, true,  0,     12.0f, 20.0f, art::Pickup::Ammo,        {0.6f, 0.95f, 0.5f, 1.0f},  {0.7f, 0.7f}},
     }};
     // clang-format on
 
-    // Wandering enemies: two, in the band between the upper and lower markers.
-    std::array<glm::vec3, 2> drifterStarts{{{-4.0f, 3.2f, 0.0f}, {4.0f, 2.0f, 0.0f}}};
+    // Wandering enemies: two, each in a band of its own, one over the other, so
+    // that neither they nor their health labels ever overlap. They fly in from
+    // either side, the first rightward, the second leftward.
+    struct Drifter {
+        glm::vec3 start;
+        bool fromRight;  ///< flies in leftward; else its start-up rule kicks it rightward
+        Band band;
+    };
+    std::array<Drifter, 2> drifters{{
+        {{-10.0f, 2.9f, 0.0f}, false, {-7.5f, 7.5f, 3.5f, 2.2f}},
+        {{10.0f, 0.8f, 0.0f}, true, {-7.5f, 7.5f, 1.5f, 0.0f}},
+    }};
+    // Between the bands the two inner markers share the gap; elsewhere they are deep.
+    float outerMarker = 2.0f;
     float drifterSpeed = 2.5f;
     float drifterSpeedY = 1.2f;
     float drifterIntervalMin = 1.5f;  // horizontal reversal after 1.5 to 3.5 s
@@ -99,18 +123,19 @@ struct CityEnemyValues {
     float drifterPhaseMax = 6.0f;
     int drifterHealth = 40;
     float drifterRadius = 0.45f;
-    // Their guns: a laser every 4 to 8 s, pushed to 4 units/s (the players run at
-    // 5), so with a 1.3 s life it reaches 5.2 units: only from below the middle.
-    int laserForce = 200;
+    // The health label: centred above the skin (1.17 units across), clear of it.
+    float labelHeight = 0.85f;
+    float labelSize = 0.36f;
+    // Their guns: a laser every 12 to 18 s, pushed to 2.5 units/s (the players run
+    // at 5: a step aside dodges it), so with a 1.3 s life it reaches 3.25 units:
+    // only the lower one's lasers reach the players' heads, from not far aside.
+    // The first comes 15 s into the game, long after both flew in.
+    int laserForce = 125;
     float laserMass = 1.0f;
     float laserRadius = 0.15f;
-    float shotIntervalMin = 4.0f;
-    float shotIntervalMax = 8.0f;
-
-    // Boundary markers: thick trigger slabs (an enemy is pushed back for as long as
-    // it overlaps one). The band is x from -7.5 to 7.5, y from 0.5 to 4.5.
-    float bandLeft = -7.5f, bandRight = 7.5f, bandTop = 4.5f, bandBottom = 0.5f;
-    float markerThickness = 2.0f;
+    float shotIntervalMin = 12.0f;
+    float shotIntervalMax = 18.0f;
+    float firstShot = 15.0f;  ///< seconds before a gun's first laser
 
     // Shown while the hidden extras' speed-up runs.
     LabelLayout ultimateBadge{"Ultimate Badge", "ULTIMATE", {400, 425}, {160, 40}, 16};
@@ -122,11 +147,39 @@ const CityEnemyValues kEnemyValues;
 constexpr const char* kRightMarkerTag = Ai::kRightMarkerStaying;
 
 /// An enemy skin: the content store's shared material once it holds a downloaded
-/// image, else a built-in colour.
+/// image, else this enemy's own built-in skin (the store's own built-ins, and the
+/// fallback of a failed download, are one for the whole family).
 std::shared_ptr<engine::Material> skin(engine::World& w, const char* shared, const char* name,
-                                       glm::vec4 color) {
-    if (auto m = contentMaterial(w, shared); m && m->mainTexture) return m;
-    return std::make_shared<engine::Material>(name, color);
+                                       art::Family family) {
+    if (auto m = contentMaterial(w, shared); ServerCommand::isDownloaded(m)) return m;
+    return textured(name, art::skin(family));
+}
+
+/// Sparks in `color` flying from where something was hit or burst.
+engine::BurstStyle sparks(glm::vec4 color, int count, float speed, bool glow = false) {
+    engine::BurstStyle b;
+    b.count = count;
+    b.color = color;
+    b.speed = speed;
+    b.glow = glow;
+    return b;
+}
+
+/// What an enemy shows and sounds when it is hit and when it is shot down.
+void reactsLikeAnEnemy(engine::GameObject& o, glm::vec4 color, engine::AudioSource& voice) {
+    auto& reactions = o.addComponent<engine::Reactions>();
+    engine::Cue& hit = reactions.on(engine::Happening::Hit);
+    hit.flash = {1.0f, 1.0f, 1.0f, 0.9f};
+    hit.flashSeconds = 0.12f;
+    hit.burst = sparks({1.0f, 0.95f, 0.7f, 1.0f}, 5, 3.0f, true);
+    hit.burst.life = 0.25f;
+    hit.sound = art::sound(art::Sound::Hit);
+    hit.voice = &voice;
+    engine::Cue& down = reactions.on(engine::Happening::Destroyed);
+    down.burst = sparks(color, 16, 5.5f, true);
+    down.burst.size = 0.18f;
+    down.sound = art::sound(art::Sound::Burst);
+    down.voice = &voice;
 }
 
 /// The skin families of `AiLogoHandler`.
@@ -143,13 +196,14 @@ void wearsFamilySkin(engine::GameObject& o, SkinFamily family) {
 /// in eight columns and every overlapping pair is a contact to work out.
 engine::GameObject& fallingTemplate(engine::World& w, const std::string& name,
                                     const std::string& tag, glm::vec2 size,
-                                    std::shared_ptr<engine::Material> material) {
+                                    std::shared_ptr<engine::Material> material,
+                                    float radius = 0.0f) {
     engine::GameObject& t = w.createTemplate(name);
     t.tag = tag;
     t.layer = kEnemyValues.fallingLayer;
     auto& ball = t.addComponent<engine::SphereCollider>();
     ball.isTrigger = true;
-    ball.radius = 0.5f * std::max(size.x, size.y);
+    ball.radius = radius > 0.0f ? radius : 0.5f * std::max(size.x, size.y);
     auto& body = t.addComponent<engine::RigidBody>();
     body.isKinematic = true;
     body.useGravity = false;
@@ -174,27 +228,29 @@ void marker(engine::World& w, const char* tag, glm::vec3 at, glm::vec3 size) {
     box(m, size, true);
 }
 
-engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::GameObject& laser) {
+engine::GameObject& drifter(engine::World& w, int index, const CityEnemyValues::Drifter& d,
+                            engine::GameObject& laser, engine::AudioSource& voice) {
     const CityEnemyValues& v = kEnemyValues;
     engine::GameObject& e = w.createObject("Drim " + std::to_string(index + 1));
     e.tag = "Enemy";
-    e.transform().setPosition(at);
+    e.transform().setPosition(d.start);
     e.addComponent<engine::SphereCollider>().radius = v.drifterRadius;
     e.require<engine::SphereCollider>().isTrigger = true;
     auto& body = e.addComponent<engine::RigidBody>();
     body.useGravity = false;
+    if (d.fromRight) body.velocity = {-v.drifterSpeed, 0.0f, 0.0f};
     // The body turns to face player one; its skin and label stay upright.
     engine::GameObject& skinObject = w.createObject("Drim Skin", &e);
     skinObject.addComponent<Upright>();
-    look(skinObject, {2 * v.drifterRadius, 2 * v.drifterRadius},
-         skin(w, "M1", "Drifter", {0.3f, 0.75f, 0.35f, 1.0f}));
+    look(skinObject, {2.6f * v.drifterRadius, 2.6f * v.drifterRadius},
+         skin(w, "M1", "Drifter", art::Family::Drifter));
     wearsFamilySkin(skinObject, kFamilyM);
 
     engine::GameObject& label = w.createObject("Drim HP", &e);
-    label.transform().localPosition = {0.0f, 0.75f, 0.0f};
+    label.transform().localPosition = {0.0f, v.labelHeight, 0.0f};
     label.addComponent<Upright>();
     auto& text = label.addComponent<engine::TextMesh>();
-    text.characterSize = 0.45f;
+    text.characterSize = v.labelSize;
     engine::GameObject& muzzle = w.createObject("Drim Muzzle", &e);
     muzzle.transform().localPosition = {0.0f, 0.0f, v.drifterRadius + 0.2f};
 
@@ -207,7 +263,7 @@ engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::G
     ai.speedUp = v.drifterIntervalMinY;
     ai.speedDown = v.drifterIntervalMaxY;
     ai.moveNumber = ai.moveNumberY = v.drifterFirstInterval;
-    ai.beginMoving = true;
+    ai.beginMoving = !d.fromRight;
     ai.beginMovingY = index % 2 == 0;
     ai.health = v.drifterHealth;
     ai.movementMin = v.drifterPhaseMin;
@@ -220,13 +276,17 @@ engine::GameObject& drifter(engine::World& w, int index, glm::vec3 at, engine::G
     gun.difficultyMin = v.shotIntervalMin;
     gun.difficultyMax = v.shotIntervalMax;
     // The first laser would otherwise leave on the first frame, before anyone can react.
-    gun.randomTime = v.shotIntervalMin;
+    gun.randomTime = v.firstShot;
+    reactsLikeAnEnemy(e, {0.4f, 1.0f, 0.5f, 1.0f}, voice);
+    engine::Cue& fired = e.require<engine::Reactions>().on(engine::Happening::Fired);
+    fired.sound = art::sound(art::Sound::Laser);
+    fired.voice = &voice;
     return e;
 }
 
 }  // namespace
 
-void addCityEnemies(engine::World& w) {
+void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
     const CityEnemyValues& v = kEnemyValues;
     engine::Physics::ignoreLayerCollision(v.fallingLayer, v.fallingLayer);
     engine::Physics::ignoreLayerCollision(v.fallingLayer, v.markerLayer);
@@ -242,17 +302,20 @@ void addCityEnemies(engine::World& w) {
     moving.transform().setPosition(fixed[0]->transform().position());
 
     // The enemy spawner and its three templates.
-    engine::GameObject& ordinary = fallingTemplate(
-        w, "Bubble", "Enemy", v.ordinarySize, skin(w, "T1", "Bubble", {0.85f, 0.25f, 0.2f, 1.0f}));
+    engine::GameObject& ordinary = fallingTemplate(w, "Bubble", "Enemy", v.ordinarySize,
+                                                   skin(w, "T1", "Bubble", art::Family::Bubble));
     engine::GameObject& tiny =
         fallingTemplate(w, "Tiny Bubble", "Enemy", v.tinySize,
-                        skin(w, "T4", "Tiny Bubble", {1.0f, 0.5f, 0.15f, 1.0f}));
-    engine::GameObject& big =
-        fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
-                        skin(w, "B1", "Big Bubble", {0.55f, 0.1f, 0.15f, 1.0f}));
+                        skin(w, "T4", "Tiny Bubble", art::Family::TinyBubble));
+    engine::GameObject& big = fallingTemplate(w, "Big Bubble", "Enemy", v.bigSize,
+                                              skin(w, "B1", "Big Bubble", art::Family::BigBubble));
+    reactsLikeAnEnemy(ordinary, {1.0f, 0.45f, 0.3f, 1.0f}, voice);
+    reactsLikeAnEnemy(tiny, {1.0f, 0.75f, 0.3f, 1.0f}, voice);
+    reactsLikeAnEnemy(big, {1.0f, 0.3f, 0.35f, 1.0f}, voice);
     wearsFamilySkin(ordinary, kFamilyT);
     wearsFamilySkin(tiny, kFamilyT);
     wearsFamilySkin(big, kFamilyB);
+    big.require<engine::Reactions>().on(engine::Happening::Destroyed).burst.count = 28;
     auto& hazard = big.addComponent<Hp>();
     hazard.hp = v.bigHitPoints;
     hazard.speed = v.bigSpeed;
@@ -278,9 +341,11 @@ void addCityEnemies(engine::World& w) {
     ballBody.isKinematic = true;
     ballBody.useGravity = false;
     ballBody.velocity = v.fireballVelocity;
-    look(fireball, {2 * v.fireballRadius, 2 * v.fireballRadius},
-         std::make_shared<engine::Material>("Fireball", glm::vec4(1.0f, 0.45f, 0.0f, 1.0f)));
-    fireball.addComponent<engine::Light>().color = {1.0f, 0.5f, 0.1f, 1.0f};
+    look(fireball, {3.2f * v.fireballRadius, 3.2f * v.fireballRadius},
+         textured("Fireball", art::fireball()));
+    auto& glow = fireball.addComponent<engine::Light>();
+    glow.color = {1.0f, 0.5f, 0.1f, 1.0f};
+    glow.range = 1.2f;
 
     engine::GameObject& fireGen = w.createObject("Fireball Spawner");
     auto& fireballs = fireGen.addComponent<ItemGenerator1>();
@@ -293,18 +358,23 @@ void addCityEnemies(engine::World& w) {
     // Pickups, each kind from its own spawner. Their sounds play on objects that
     // outlive the pickup, so a sound is not cut when its pickup is removed.
     engine::GameObject& pickupVoice = w.createObject("Pickup Sound");
-    auto& voice = pickupVoice.addComponent<engine::AudioSource>();
-    voice.clip = engine::AudioClip::tone("Pickup", 0.18, 880.0);
+    pickupVoice.addComponent<engine::AudioSource>();
+    pickupVoice.require<engine::AudioSource>().clip = art::sound(art::Sound::Pickup);
     if (engine::GameObject* remover = w.find("SceneRemover")) {
         if (!remover->getComponent<engine::AudioSource>())
             remover->addComponent<engine::AudioSource>();
         if (auto* controller = remover->getComponent<SceneRemover>())
-            controller->clip = engine::AudioClip::tone("Coin", 0.12, 1320.0);
+            controller->clip = art::sound(art::Sound::Coin);
     }
     for (const PickupKind& kind : v.pickups) {
-        engine::GameObject& t =
-            fallingTemplate(w, kind.name, "Pickup", kind.size,
-                            std::make_shared<engine::Material>(kind.name, kind.color));
+        // Caught by its middle, not by the glint at its edge.
+        engine::GameObject& t = fallingTemplate(w, kind.name, "Pickup", kind.size,
+                                                textured(kind.name, art::pickup(kind.look)),
+                                                0.4f * std::max(kind.size.x, kind.size.y));
+        engine::BurstStyle& sparkle =
+            t.addComponent<engine::Reactions>().on(engine::Happening::Taken).burst;
+        sparkle = sparks(kind.sparkle, 12, 3.5f, true);
+        sparkle.gravity = 2.0f;
         auto& item = t.addComponent<ItemFall1>();
         item.coin = kind.coin;
         item.heart = kind.heart;
@@ -312,7 +382,7 @@ void addCityEnemies(engine::World& w) {
         item.ammo = kind.ammo;
         item.score = kind.score;
         item.difficulty = v.pickupFall;
-        item.s = &voice;
+        item.s = &pickupVoice.require<engine::AudioSource>();
         auto& spawner =
             w.createObject(std::string(kind.name) + " Spawner").addComponent<ItemGenerator1>();
         spawner.difficulty = kind.intervalMin;
@@ -350,19 +420,28 @@ void addCityEnemies(engine::World& w) {
     laserBody.mass = v.laserMass;
     laserBody.isKinematic = true;
     laserBody.useGravity = false;
-    look(laser, {0.35f, 0.12f},
-         std::make_shared<engine::Material>("Laser", glm::vec4(1.0f, 0.1f, 0.4f, 1.0f)));
-    for (std::size_t i = 0; i < v.drifterStarts.size(); ++i)
-        drifter(w, int(i), v.drifterStarts[i], laser);
+    look(laser, {0.8f, 0.2f}, textured("Laser", art::laserStreak())).alongMotion = true;
+    for (std::size_t i = 0; i < v.drifters.size(); ++i)
+        drifter(w, int(i), v.drifters[i], laser, voice);
 
-    // The band they drift in.
-    const float t = v.markerThickness;
-    const float midX = 0.5f * (v.bandLeft + v.bandRight), midY = 0.5f * (v.bandTop + v.bandBottom);
-    const float width = v.bandRight - v.bandLeft + 2 * t, height = v.bandTop - v.bandBottom + 2 * t;
-    marker(w, Ai::kLeftMarker, {v.bandLeft - t / 2, midY, 0.0f}, {t, height, 2.0f});
-    marker(w, kRightMarkerTag, {v.bandRight + t / 2, midY, 0.0f}, {t, height, 2.0f});
-    marker(w, Ai::kUpperMarker, {midX, v.bandTop + t / 2, 0.0f}, {width, t, 2.0f});
-    marker(w, Ai::kLowerMarker, {midX, v.bandBottom - t / 2, 0.0f}, {width, t, 2.0f});
+    // Their bands: markers on all four sides of each, as thick trigger slabs (an
+    // enemy is pushed back for as long as it overlaps one). The two inner ones
+    // split the gap between the bands.
+    const Band& upper = v.drifters[0].band;
+    const Band& lower = v.drifters[1].band;
+    const float inner = 0.5f * (upper.bottom - lower.top);
+    for (const auto& d : v.drifters) {
+        const Band& b = d.band;
+        const float above = &b == &lower ? inner : v.outerMarker;
+        const float below = &b == &upper ? inner : v.outerMarker;
+        const float side = v.outerMarker;
+        const float midX = 0.5f * (b.left + b.right), midY = 0.5f * (b.top + b.bottom);
+        const float width = b.right - b.left + 2 * side, height = b.top - b.bottom;
+        marker(w, Ai::kLeftMarker, {b.left - side / 2, midY, 0.0f}, {side, height, 2.0f});
+        marker(w, kRightMarkerTag, {b.right + side / 2, midY, 0.0f}, {side, height, 2.0f});
+        marker(w, Ai::kUpperMarker, {midX, b.top + above / 2, 0.0f}, {width, above, 2.0f});
+        marker(w, Ai::kLowerMarker, {midX, b.bottom - below / 2, 0.0f}, {width, below, 2.0f});
+    }
 }
 
 }  // namespace game

@@ -1,4 +1,4 @@
-// "HowToPlay": the controls for touch and mouse, keyboard and game controller.
+// "HowToPlay": the controls for keyboard and mouse, touch, and game controller.
 #include "scenes/builders.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"
@@ -21,24 +21,24 @@ struct Column {
 };
 
 const Column kColumns[] = {
-    {"Touch and mouse",
+    {"Keyboard and mouse",
      140.0f,
+     {{"Run", "A and D (player 2: Left and Right)"},
+      {"Jump", "W or Space (player 2: Up)"},
+      {"Aim and fire", "Click or hold the mouse on the spot"},
+      {"Reload", "R (player 2: Right Shift)"},
+      {"Pause", "The II button, top right"}}},
+    {"Touch",
+     400.0f,
      {{"Run", "Drag the pad at the bottom left"},
-      {"Aim and fire", "Touch or click the spot to hit"},
+      {"Aim and fire", "Touch or hold the spot to hit"},
       {"Reload", "An empty clip reloads by itself"},
       {"Pause", "The II button, top right"}}},
-    {"Keyboard",
-     400.0f,
-     {{"Run", "A and D (player 2: the arrows)"},
-      {"Jump", "W or Space (player 2: Up)"},
-      {"Aim", "I J K L (player 2: keypad 8 4 5 6)"},
-      {"Fire", "Left Ctrl or U (player 2: Right Ctrl)"},
-      {"Reload", "R (player 2: Right Shift)"}}},
     {"Game controller",
      660.0f,
-     {{"Run", "Left stick or d-pad"},
-      {"Aim", "Right stick"},
-      {"Fire", "Right trigger or shoulder"},
+     {{"Run", "Left stick or d-pad (or A and D)"},
+      {"Aim", "Right stick (or I J K L)"},
+      {"Fire", "Right trigger (or Left Ctrl, U)"},
       {"Jump", "A"},
       {"Reload", "X"}}},
 };
@@ -72,8 +72,8 @@ void buildHowToPlay(engine::World& w) {
     }
     image(w, {"Modes Strip", {430.0f, 60.0f}, {580.0f, 50.0f}, kCard}).raycastTarget = false;
     label(w, "Modes",
-          "Keyboard and controller steer once Options has the game controller on. In the menus "
-          "Tab or the d-pad moves, Enter or A chooses, Escape or B goes back.",
+          "Keys run while the mouse aims. Controller on in Options: sticks or I J K L aim. "
+          "Menus: Tab or the d-pad moves, Enter or A chooses, Escape or B goes back.",
           {430.0f, 60.0f}, 14, {560.0f, 40.0f}, nullptr, menu::kMuted);
     menu::button(w, "BackButton", "Back", {80.0f, 36.0f}, {120.0f, 40.0f}, c, "MainMenu").isCancel =
         true;

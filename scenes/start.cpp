@@ -43,6 +43,7 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     record.soundEffect = kSoundEffectVolume;
     record.Music = kMusicVolume;
     record.musicType = kFreshMusicType;
+    record.char2Num = kPlayerTwoCharacter;
     auto& store = persistent.addComponent<ServerCommand>();
     // The characters' own skins and hair, until the downloads replace them.
     for (int n = 1; n <= 8; ++n) {

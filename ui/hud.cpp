@@ -1,5 +1,6 @@
 #include "ui/hud.h"
 
+#include "platform/audio.h"
 #include "platform/lookup.h"
 #include "player/reticle_controller.h"
 #include "state/persistent_object.h"
@@ -50,6 +51,32 @@ void userName::start() {
 
 void userName::update() {
     persistentComponent<SceneHandler>().name = gameObject().require<engine::InputField>().text;
+}
+
+void TouchShield::update() {
+    const engine::UiElement& control = *element;
+    const bool shown = control.gameObject().activeInHierarchy();
+    // A press that hid the control came in before this step, so a finger that
+    // lands now counts if the control showed at the last step as well.
+    std::set<int> down;
+    for (const engine::Touch& t : world().input().touches()) {
+        if (t.phase == engine::TouchPhase::Began && (shown || shownBefore_) &&
+            control.contains(t.position))
+            fingers_.insert(t.fingerId);
+        // An ending finger still casts its last ray this frame.
+        if (fingers_.count(t.fingerId)) down.insert(t.fingerId);
+    }
+    fingers_ = std::move(down);
+    shownBefore_ = shown;
+    const bool stand = shown || !fingers_.empty();
+    // One box covers the control's place.
+    engine::Collider& cover = gameObject().require<engine::Collider>();
+    if (cover.enabled() != stand) cover.setEnabled(stand);
+}
+
+void SoundEffectVolume::update() {
+    gameObject().require<engine::AudioSource>().volume =
+        persistentComponent<SceneHandler>().soundEffect;
 }
 
 void LookAtCamera::update() { transform().lookAt(Gobject->transform().position()); }

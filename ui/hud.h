@@ -2,6 +2,9 @@
 /// The heads-up display and small presentation behaviours: the pause toggle, the
 /// ammunition and weapon labels, the editable player name, and two followers.
 
+#include <set>
+
+#include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -42,6 +45,31 @@ class DisplayScore : public engine::Behaviour {
 class userName : public engine::Behaviour {
     VARNHOLT_COMPONENT(userName, engine::Behaviour)
     void start() override;
+    void update() override;
+};
+
+/// Keeps a press on a control from also aiming. Its object carries colliders in
+/// front of the backdrop over the control's place on the screen, which touch
+/// rays meet before the wall. They stand while the control shows, and for as
+/// long as a finger that landed on it stays down, even once the control is gone
+/// (the press on "Resume" that hides the pause panel).
+class TouchShield : public engine::Behaviour {
+    VARNHOLT_COMPONENT(TouchShield, engine::Behaviour)
+    engine::Weak<engine::UiElement> element;
+    static void describe(engine::Describer<TouchShield>& d) {
+        d.field("element", &TouchShield::element);
+    }
+    void update() override;
+
+private:
+    std::set<int> fingers_;  ///< fingers that landed on the control and are still down
+    bool shownBefore_ = false;
+};
+
+/// Keeps its object's sound source at the player's sound-effect volume: the
+/// voice that the level's reactions (hits, lasers) play on.
+class SoundEffectVolume : public engine::Behaviour {
+    VARNHOLT_COMPONENT(SoundEffectVolume, engine::Behaviour)
     void update() override;
 };
 

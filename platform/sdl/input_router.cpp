@@ -15,39 +15,6 @@ int padSource(int slot) { return 11 + slot * 4; }
 int triggerSource(int slot) { return 12 + slot * 4; }
 }  // namespace
 
-const std::vector<KeyBinding>& defaultKeyBindings() {
-    static const std::vector<KeyBinding> bindings = {
-        // Player one: A/D run, W or Space jump, I/J/K/L aim, Left Ctrl or U fire, R reload.
-        {SDL_SCANCODE_A, "Horizontal", -1.0f, ""},
-        {SDL_SCANCODE_D, "Horizontal", 1.0f, ""},
-        {SDL_SCANCODE_W, "", 0.0f, "Jump"},
-        {SDL_SCANCODE_SPACE, "", 0.0f, "Jump"},
-        {SDL_SCANCODE_J, "HorizontalLook", -1.0f, ""},
-        {SDL_SCANCODE_L, "HorizontalLook", 1.0f, ""},
-        // Look axes read like a stick: up is negative.
-        {SDL_SCANCODE_I, "VerticalLook", -1.0f, ""},
-        {SDL_SCANCODE_K, "VerticalLook", 1.0f, ""},
-        {SDL_SCANCODE_LCTRL, "", 0.0f, "Fire1"},
-        {SDL_SCANCODE_U, "", 0.0f, "Fire1"},
-        {SDL_SCANCODE_R, "", 0.0f, "Reload"},
-        // Player two: arrows run and jump, keypad 8/4/5/6 aim, Right Ctrl or keypad 0 fire,
-        // Right Shift or keypad period reload.
-        {SDL_SCANCODE_LEFT, "Horizontal 2", -1.0f, ""},
-        {SDL_SCANCODE_RIGHT, "Horizontal 2", 1.0f, ""},
-        {SDL_SCANCODE_UP, "", 0.0f, "Jump"},
-        {SDL_SCANCODE_KP_4, "HorizontalLook 2", -1.0f, ""},
-        {SDL_SCANCODE_KP_6, "HorizontalLook 2", 1.0f, ""},
-        {SDL_SCANCODE_KP_8, "VerticalLook 2", -1.0f, ""},
-        {SDL_SCANCODE_KP_5, "VerticalLook 2", 1.0f, ""},
-        {SDL_SCANCODE_KP_2, "VerticalLook 2", 1.0f, ""},
-        {SDL_SCANCODE_RCTRL, "", 0.0f, "FireP2"},
-        {SDL_SCANCODE_KP_0, "", 0.0f, "FireP2"},
-        {SDL_SCANCODE_RSHIFT, "", 0.0f, "Reload3"},
-        {SDL_SCANCODE_KP_PERIOD, "", 0.0f, "Reload3"},
-    };
-    return bindings;
-}
-
 const ControllerNames& controllerNames(int slot) {
     static const ControllerNames one{"Horizontal", "HorizontalLook", "VerticalLook",
                                      "Fire1",      "Reload",         "Jump"};
@@ -56,7 +23,8 @@ const ControllerNames& controllerNames(int slot) {
     return slot == 0 ? one : two;
 }
 
-InputRouter::InputRouter(World& world, Canvas* canvas) : world_(world), canvas_(canvas) {}
+InputRouter::InputRouter(World& world, Canvas* canvas)
+    : world_(world), canvas_(canvas), keyboard_(world.input(), kKeyboard) {}
 
 InputRouter::~InputRouter() {
     for (auto& [id, c] : open_) SDL_GameControllerClose(c);
@@ -233,27 +201,10 @@ void InputRouter::key(const SDL_KeyboardEvent& e) {
     // Keys pressed while a field takes text are the field's; releases always
     // count, so nothing stays held when the focus moves mid-press.
     if (down && typing) return;
-    // Keys are named as the layout labels them ("D"); without a layout, by position.
-    const char* name =
-        e.keysym.sym != SDLK_UNKNOWN ? SDL_GetKeyName(e.keysym.sym) : SDL_GetScancodeName(code);
-    if (name && *name) world_.input().setKey(name, down);
-    if (held_[e.keysym.scancode] == down) return;
-    held_[e.keysym.scancode] = down;
-    Input& in = world_.input();
-    for (const KeyBinding& b : defaultKeyBindings()) {
-        if (b.key != e.keysym.scancode) continue;
-        if (!b.axis.empty()) {
-            float v = 0.0f;
-            for (const KeyBinding& other : defaultKeyBindings())
-                if (other.axis == b.axis && held_[other.key]) v += other.value;
-            in.setAxis(b.axis, std::clamp(v, -1.0f, 1.0f), kKeyboard);
-        } else {
-            bool any = false;
-            for (const KeyBinding& other : defaultKeyBindings())
-                if (other.button == b.button && held_[other.key]) any = true;
-            in.setButton(b.button, any, kKeyboard);
-        }
-    }
+    // The game reads its own keys as the layout labels them ("D"); the bindings
+    // go by the key's place, the same on every layout.
+    const char* label = e.keysym.sym != SDLK_UNKNOWN ? SDL_GetKeyName(e.keysym.sym) : "";
+    keyboard_.press(SDL_GetScancodeName(code), down, label);
 }
 
 void InputRouter::controllerAxis(const SDL_ControllerAxisEvent& e) {
@@ -416,19 +367,7 @@ bool InputRouter::handle(const SDL_Event& e) {
             return true;
         case SDL_WINDOWEVENT:
             // Keys held while the window loses the focus never send their release.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                std::vector<SDL_Scancode> down;
-                for (auto& [code, isDown] : held_)
-                    if (isDown) down.push_back(code);
-                for (SDL_Scancode code : down) {
-                    SDL_Event up{};
-                    up.type = SDL_KEYUP;
-                    up.key.state = SDL_RELEASED;
-                    up.key.keysym.scancode = code;
-                    up.key.keysym.sym = SDL_GetKeyFromScancode(code);
-                    key(up.key);
-                }
-            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard_.releaseAll();
             return false;
         default:
             return false;

@@ -1,5 +1,6 @@
 #pragma once
-/// @file SDL events to the game's named inputs: keyboard for both players, the
+/// @file SDL events to the game's named inputs: keyboard for both players (the
+/// bindings are the engine's, platform/keyboard.h), the
 /// first two game controllers, the mouse as touch 0, touch screens as touches,
 /// and everything that points or types to the canvas.
 
@@ -13,20 +14,10 @@
 
 #include "platform/canvas.h"
 #include "platform/draw_list.h"
+#include "platform/keyboard.h"
 #include "platform/world.h"
 
 namespace engine::sdl {
-
-/// @brief One key's part in the game: it moves an axis by `value`, or holds a button.
-struct KeyBinding {
-    SDL_Scancode key;
-    std::string axis;  ///< empty: a button
-    float value = 0.0f;
-    std::string button;
-};
-/// @brief The keyboard layout documented in the README (player one on the left
-/// of the keyboard, player two on the arrows and the keypad).
-const std::vector<KeyBinding>& defaultKeyBindings();
 
 /// @brief The names one controller drives; controller 1 plays player one, 2 player two.
 struct ControllerNames {
@@ -77,7 +68,7 @@ private:
     World& world_;
     Canvas* canvas_;
     int windowW_ = kScreenWidth, windowH_ = kScreenHeight;
-    std::map<SDL_Scancode, bool> held_;
+    Keyboard keyboard_;
     std::map<SDL_JoystickID, int> slots_;
     std::map<SDL_JoystickID, SDL_GameController*> open_;
     std::map<SDL_FingerID, int> fingers_;

@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/animation.h"
+#include "platform/sdl/desktop.h"
 
 namespace engine::sdl {
 
@@ -49,12 +51,12 @@ std::string Window::open(const WindowSettings& settings) {
         while ((scale + 1) * g.width <= desktop.w - 80 && (scale + 1) * g.height <= desktop.h - 120)
             ++scale;
     // No high-DPI surface: the window surface and the mouse then share one coordinate system.
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     keepWindowed_ = !settings.fullscreen;
     askedFullscreen_ = g.fullscreen;
-    window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, g.width * scale, g.height * scale, flags);
+    windowedSize_ = {g.width * scale, g.height * scale};
+    window_ =
+        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         windowedSize_.x, windowedSize_.y, SDL_WINDOW_RESIZABLE);
     if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
     SDL_SetWindowMinimumSize(window_, g.width / 2, g.height / 2);
     if (!SDL_GetWindowSurface(window_)) {
@@ -63,6 +65,9 @@ std::string Window::open(const WindowSettings& settings) {
         window_ = nullptr;
         return e;
     }
+    // Only now: the first surface may remake the window (for a faster way to
+    // show it), which would undo a move made before.
+    if (settings.fullscreen) setFullscreen(true);
     world_.attachPresenter(this);
     world_.screenshot = [this](const std::string& path) { return frame_.savePng(path); };
     audio_ = std::make_unique<AudioDevice>(world_);
@@ -73,10 +78,15 @@ std::string Window::open(const WindowSettings& settings) {
         }
         router_.openControllers();
     }
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    router_.setOutput(w, h);
+    followWindowSize();
     return {};
+}
+
+void Window::followWindowSize() {
+    // The surface is what the frame is drawn into, so pointer positions are read
+    // against the same size.
+    if (SDL_Surface* out = window_ ? SDL_GetWindowSurface(window_) : nullptr)
+        router_.setOutput(out->w, out->h);
 }
 
 bool Window::pollEvents() {
@@ -89,7 +99,7 @@ bool Window::pollEvents() {
             continue;
         }
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            router_.setOutput(e.window.data1, e.window.data2);
+            followWindowSize();
         if (takeEvent && takeEvent(e)) continue;
         router_.handle(e);
     }
@@ -125,17 +135,40 @@ void Window::redraw() {
     frame_.draw(buildDrawList(world_, &world_.canvas()), lines, caption);
     if (!window_) return;
     if (SDL_Surface* out = SDL_GetWindowSurface(window_)) {
+        router_.setOutput(out->w, out->h);
         frame_.presentTo(out);
         SDL_UpdateWindowSurface(window_);
     }
 }
 
 void Window::setFullscreen(bool full) {
-    if (window_) SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window_ || full == fullscreen()) return;
+    if (!full && coversDisplay_) {
+        coversDisplay_ = false;
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowedSize_.x, windowedSize_.y);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else if (!full) {
+        SDL_SetWindowFullscreen(window_, 0);
+    } else if (windowManagerTakesFullscreen(window_)) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        // Nobody would follow the request: the window takes the whole display itself.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0)
+            return;
+        SDL_GetWindowSize(window_, &windowedSize_.x, &windowedSize_.y);
+        coversDisplay_ = true;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    }
+    followWindowSize();
 }
 
 bool Window::fullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return window_ &&
+           (coversDisplay_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
 }
 
 }  // namespace engine::sdl

@@ -47,6 +47,8 @@ public:
     std::function<bool(const SDL_Event&)> takeEvent;
     /// A line shown at the bottom centre (a replay's state); empty for none.
     std::string caption;
+    /// Full screen as the desktop's window manager makes it, or, where none
+    /// runs, a borderless window over the whole display.
     void setFullscreen(bool fullscreen);
     bool fullscreen() const;
     bool overlay = false;  ///< the F3 debug overlay
@@ -60,6 +62,9 @@ public:
     AudioDevice* audio() { return audio_.get(); }
 
 private:
+    /// Pointer positions follow the size of what the frame is drawn into.
+    void followWindowSize();
+
     World& world_;
     SDL_Window* window_ = nullptr;
     FrameRenderer frame_;
@@ -68,6 +73,8 @@ private:
     bool textInput_ = false;
     bool keepWindowed_ = false;    ///< --windowed: the game's full-screen wish is not followed
     bool askedFullscreen_ = true;  ///< the settings' full-screen switch as last seen
+    bool coversDisplay_ = false;   ///< full screen without a window manager
+    glm::ivec2 windowedSize_{0, 0};
     double frameTime_ = 0.0;
     double workTime_ = 0.0;
 };

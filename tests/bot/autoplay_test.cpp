@@ -52,7 +52,7 @@ TEST_F(AutoplayTest, GameOverStopsItOrStartsTheLevelAgain) {
         EXPECT_EQ(bot.lastScore, 1234);
         EXPECT_EQ(bot.over, !restart);
         EXPECT_EQ(world.timeScale(), restart ? 1.0f : 0.0f);
-        EXPECT_EQ(one().HP, restart ? 3 : 0) << "a fresh level, or the finished one";
+        EXPECT_EQ(one().HP, restart ? 6 : 0) << "a fresh level, or the finished one";
         EXPECT_TRUE(faults().empty()) << faults().front();
         world.destroy(bot.gameObject());
         frames(1);

@@ -289,7 +289,7 @@ TEST_F(Game, GameOverLeadsToTheMenuAndTheMenuBackToTheLevel) {
         expect SceneHandler.SceneHandler.LevelNum 2
         click PlayButton
         until City 5
-        expect Player.PlayerMovement.HP 3
+        expect Player.PlayerMovement.HP 6
     )",
                        {"--scene", "City"});
     EXPECT_EQ(r.status, 0) << r.err;

@@ -11,6 +11,9 @@
 #include "enemies/falling.h"
 #include "enemies/pickups.h"
 #include "enemies/spawners.h"
+#include "platform/audio.h"
+#include "platform/effects.h"
+#include "platform/render.h"
 
 using namespace enemies_test;
 
@@ -118,6 +121,71 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
     }
     EXPECT_GT(world.log().count("Drim: Going left.."), 0u);
     EXPECT_TRUE(faults().empty()) << faults().front();
+}
+
+}  // namespace
+
+namespace {
+
+struct CityLooks : CityTest {
+    /// The first object of that name, template or not, shown or not.
+    engine::GameObject& anyNamed(const std::string& name, bool isTemplate) {
+        engine::GameObject* found = nullptr;
+        world.forEachObject([&](engine::GameObject& o) {
+            if (!found && o.isTemplate() == isTemplate && o.name() == name) found = &o;
+        });
+        if (!found) throw std::runtime_error("no object " + name);
+        return *found;
+    }
+    engine::GameObject& templateNamed(const std::string& name) { return anyNamed(name, true); }
+};
+
+TEST_F(CityLooks, OfflineEnemiesWearPaintedSkinsOfTheirOwn) {
+    buildCity(false);
+    std::vector<const engine::Renderer*> skins;
+    for (const char* name : {"Bubble", "Tiny Bubble", "Big Bubble"})
+        skins.push_back(&templateNamed(name).require<engine::Renderer>());
+    skins.push_back(&anyNamed("Drim Skin", false).require<engine::Renderer>());
+    for (const engine::Renderer* skin : skins) {
+        SCOPED_TRACE(skin->gameObject().name());
+        const auto& picture = skin->drawnMaterial()->mainTexture;
+        ASSERT_TRUE(picture);
+        EXPECT_GE(picture->width(), 32) << "a picture, not a patch of colour";
+        EXPECT_EQ(picture->pixel(0, 0).w, 0.0f) << "round, with the backdrop around it";
+        EXPECT_EQ(picture->pixel(picture->width() / 2, picture->height() / 2).w, 1.0f);
+    }
+    // The content store's own built-ins, which any enemy wears before a download, are
+    // painted too and still say they are built in.
+    auto& store = world.createObject("Content").addComponent<game::ServerCommand>();
+    for (const char* name : {"T1", "M3", "B5", "defaultEnemyTex"}) {
+        SCOPED_TRACE(name);
+        auto material = store.sharedMaterial(name);
+        ASSERT_TRUE(material && material->mainTexture);
+        EXPECT_GE(material->mainTexture->width(), 32);
+        EXPECT_EQ(game::ServerCommand::sourceOf(material), std::string("builtin:") + name);
+    }
+}
+
+TEST_F(CityLooks, AShotDownEnemyBurstsAndAHitPlayerFlashesAndShakesTheView) {
+    buildCity(false);
+    auto& voice = world.find("Effects Voice")->require<engine::AudioSource>();
+    engine::GameObject& bubble =
+        world.instantiate(templateNamed("Bubble"), {0.0f, 1.0f, 0.0f}, glm::quat(1, 0, 0, 0));
+    bubble.require<engine::RigidBody>().isKinematic = false;
+    bubble.addComponent<game::destroyObTimed>();
+    frames(1);
+    EXPECT_TRUE(world.effects().particles().empty());
+    shot({0.0f, 1.0f, 0.0f});
+    frames(2);
+    EXPECT_EQ(world.find("Bubble"), nullptr) << "shot down";
+    EXPECT_GE(world.effects().particles().size(), 10u) << "and burst";
+    EXPECT_FALSE(voice.voices().empty()) << "and was heard";
+
+    one().GameOver();
+    EXPECT_GT(world.effects().flashOn(*world.find("Character 1")).x, 0.5f) << "red";
+    frames(1);
+    EXPECT_NE(world.effects().shakeOffset(), glm::vec2(0.0f));
+    EXPECT_EQ(one().HP, 5);
 }
 
 }  // namespace

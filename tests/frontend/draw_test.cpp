@@ -10,6 +10,8 @@
 
 #include "platform/animation.h"
 #include "platform/draw_list.h"
+#include "platform/effects.h"
+#include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/sdl/frame_renderer.h"
 #include "platform/sdl/offscreen.h"
@@ -274,6 +276,18 @@ TEST_F(DrawTest, MeshPartsShowTheirRegionShapeAndSideAndSwingWithThePose) {
     anim.setBool("Reloading", true);
     draw();
     EXPECT_GT(hand(), 406.0);
+    anim.setBool("Reloading", false);
+
+    // In the air the leg tucks; a flash on the model (or an object above it)
+    // tints every part.
+    auto& rising = model.addComponent<RigidBody>();
+    rising.useGravity = false;
+    rising.velocity = {0, 8, 0};
+    draw();
+    EXPECT_EQ(foot(), -1.0) << "the foot left its place under the hip";
+    world.effects().flash(model, {1, 1, 1, 1}, 10.0f);
+    draw();
+    EXPECT_GT(at(400 - 48, 240).r, 150) << "the green part lit white";
 }
 
 TEST_F(DrawTest, LightsGlowAdditivelyAndSwitchOff) {
@@ -414,6 +428,23 @@ TEST_F(DrawTest, RunningAndReloadingPosesShow) {
     anim.setBool("Reloading", true);
     draw();
     EXPECT_GT(countWhere(300, 150, 500, 330, yellow), 30);
+    anim.setBool("Reloading", false);
+
+    // In the air the legs part: one reaches forward, the other trails.
+    auto spread = [&] {
+        int lo = 800, hi = -1;
+        for (int y = 300; y < 320; ++y)
+            for (int x = 300; x < 500; ++x)
+                if (legs(at(x, y))) lo = std::min(lo, x), hi = std::max(hi, x);
+        return hi - lo;
+    };
+    draw();
+    const int standing = spread();
+    auto& rising = player.addComponent<RigidBody>();
+    rising.useGravity = false;
+    rising.velocity = {0, 8, 0};
+    draw();
+    EXPECT_GT(spread(), standing + 10) << "standing " << standing;
 
     // The clock runs with game time and the playback speed.
     anim.speed = 2.0f;

@@ -330,3 +330,51 @@ TEST_F(EngineTest, SwitchingAPersistentComponentDuringASceneBuildKeepsItLive) {
     EXPECT_EQ(p.updates, before + 1);
 }
 }  // namespace
+
+namespace {
+
+/// A physics world that only counts its steps, and freezes time in the one named.
+class CountingSteps : public PhysicsStep {
+public:
+    explicit CountingSteps(World& world) : world_(world) {}
+    void fixedStep(double) override {
+        if (++steps == freezeAt) world_.setTimeScale(0.0f);
+    }
+    int steps = 0;
+    int freezeAt = 0;
+
+private:
+    World& world_;
+};
+
+class FrameTimeProbe : public Behaviour {
+    VARNHOLT_COMPONENT(FrameTimeProbe, Behaviour)
+    double seen = -1.0;
+    void update() override { seen = world().time().deltaTime; }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, AFreezeDuringAFrameStopsGameTimeForTheRestOfIt) {
+    auto& physics =
+        static_cast<CountingSteps&>(world.installPhysics(std::make_unique<CountingSteps>(world)));
+    auto& probe = world.createObject("Probe").addComponent<FrameTimeProbe>();
+    frame();
+    EXPECT_DOUBLE_EQ(probe.seen, 1.0 / 30.0);
+    const double before = world.time().time;
+    const int stepsBefore = physics.steps;
+
+    // A contact of the frame's first step ends the game: the frame's other step
+    // does not run, and its per-frame steps see no time pass.
+    physics.freezeAt = physics.steps + 1;
+    world.runFrame(2.5 * Time::kFixedDeltaTime);
+    EXPECT_EQ(physics.steps, stepsBefore + 1);
+    EXPECT_EQ(probe.seen, 0.0);
+    EXPECT_EQ(world.time().time, before);
+
+    // Set between frames, a time scale waits for the next frame as before.
+    world.setTimeScale(1.0f);
+    EXPECT_EQ(world.time().deltaTime, 0.0);
+    frame();
+    EXPECT_DOUBLE_EQ(probe.seen, 1.0 / 30.0);
+}

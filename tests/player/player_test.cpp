@@ -60,7 +60,7 @@ TEST_F(Player, ScoreGrowsWithGameTimeAndLiftsTheBestScoreAtOnce) {
     world.setTimeScale(0.0f);
     frames(30);
     EXPECT_EQ(p.scoreInt, 220);
-    EXPECT_EQ(named("HP").require<engine::Text>().text, "Health: 3");
+    EXPECT_EQ(named("HP").require<engine::Text>().text, "Health: 6");
 }
 
 struct HealthCase {

@@ -1,0 +1,29 @@
+#pragma once
+/// The content store's built-in pictures, painted in code: the enemies' skins
+/// and the banners' posters, shown while no download is there (offline, or
+/// before and after a failed download).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/render.h"
+
+namespace game {
+
+enum class EnemyLook { Bubble, TinyBubble, BigBubble, Drifter, Unknown };
+
+/// A freshly painted skin named `name`.
+std::shared_ptr<engine::Texture> paintEnemySkin(EnemyLook look, std::string name);
+
+/// A freshly painted billboard poster named `name`, one of four designs.
+std::shared_ptr<engine::Texture> paintPoster(int design, std::string name);
+/// The poster design of a banner material ("Ban11" to "Ban44"); none for others.
+std::optional<int> posterDesign(std::string_view materialName);
+
+/// The look of a skin family by its material's name: "T" the falling bubbles,
+/// "M" the drifters, "B" the big ones (not the banners, "Ban"); none for others.
+std::optional<EnemyLook> familyLook(std::string_view materialName);
+
+}  // namespace game

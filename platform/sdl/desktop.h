@@ -1,0 +1,14 @@
+#pragma once
+/// @file What the desktop around the window does with it.
+
+#include <SDL2/SDL.h>
+
+namespace engine::sdl {
+
+/// @brief Whether a window manager will act on a request for full screen.
+/// Without one (an X server on its own: a kiosk, a test display), SDL reports
+/// the window as filling the display while it keeps its size, so the window
+/// has to cover the display by itself.
+bool windowManagerTakesFullscreen(SDL_Window* window);
+
+}  // namespace engine::sdl
