@@ -308,6 +308,15 @@ engine::Routine ServerCommand::WWWData() {
     for (int step = 1; step <= kSteps; ++step) {
         co_await request;
         applyDecodedImages(images);
+        // The outcome counts every image, so the last decodings are waited for
+        // before the last step is taken in; the pass then reads its outcome at
+        // once, with no frame between in which the loading screen's watch could
+        // clear what the last step set.
+        if (step == kSteps)
+            while (!images.empty()) {
+                co_await images.front().decoding;
+                applyDecodedImages(images);
+            }
         if (step <= kLastPortraitStep)
             receiveImage(step, *request, images);
         else if (step == kMusicIndexStep)
@@ -323,11 +332,6 @@ engine::Routine ServerCommand::WWWData() {
             data = step < kLastEnemyStep ? messageAfter(step) : messageAtStart(step + 1);
         }
         request = engine::httpGet(addressOf(*this, step + 1));
-    }
-    // The outcome counts every image, so the last decodings are waited for.
-    while (!images.empty()) {
-        co_await images.front().decoding;
-        applyDecodedImages(images);
     }
     if (connectionStatus) {
         offlineMode = true;

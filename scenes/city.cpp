@@ -234,11 +234,11 @@ struct PlayerDisplays {
 };
 
 /// A player's score, hearts and capacity markers along the top, and its rows on
-/// the two panels. `top` holds the top line's pieces (so they show and hide with
-/// the player).
+/// the two panels (under `pauseRows` and `gameOverRows`). `top` holds the top
+/// line's pieces (so they show and hide with the player).
 PlayerDisplays buildDisplays(engine::World& w, const PlayerHudLayout& layout,
-                             engine::GameObject& top, engine::GameObject& pausePanel,
-                             engine::GameObject& gameOver) {
+                             engine::GameObject& top, engine::GameObject& pauseRows,
+                             engine::GameObject& gameOverRows) {
     PlayerDisplays d;
     for (int k = 0; k < 6; ++k) {
         const glm::vec2 step{layout.heartStep * float(k), 0.0f};
@@ -267,12 +267,11 @@ PlayerDisplays buildDisplays(engine::World& w, const PlayerHudLayout& layout,
         d.hearts[k] = &heart.gameObject();
     }
     d.score = &label(w, layout.score, &top);
-    label(w, layout.pauseCaption, &pausePanel);
-    d.scorePause = &label(w, layout.pauseScore, &pausePanel);
-    label(w, layout.gameOverCaption, &gameOver);
-    d.scoreGameOver = &label(w, layout.gameOverScore, &gameOver);
-    d.scoreHighest = &label(w, layout.bestScore, &gameOver);
-    d.gameOver = &gameOver;
+    label(w, layout.pauseCaption, &pauseRows);
+    d.scorePause = &label(w, layout.pauseScore, &pauseRows);
+    label(w, layout.gameOverCaption, &gameOverRows);
+    d.scoreGameOver = &label(w, layout.gameOverScore, &gameOverRows);
+    d.scoreHighest = &label(w, layout.bestScore, &gameOverRows);
     return d;
 }
 
@@ -493,6 +492,8 @@ void buildCity(engine::World& w) {
     for (engine::GameObject* row : {&top2, &pauseRow2, &gameOverRow2}) row->setActive(two);
     pausePanel.setActive(false);
     gameOver.setActive(false);
+    // Whichever player's game ends, the one panel shows with both rows.
+    hud1.gameOver = hud2.gameOver = &gameOver;
     hud1.pause = hud2.pause = &pauseButton;
     hud1.thumb = thumbs[0];
     hud2.thumb = thumbs[1];

@@ -167,6 +167,17 @@ TEST_F(CityGame, EachPlayerShowsItsOwnFigureScoreHeartsAndPanelRowsAndSharesOnly
         EXPECT_EQ(h.status, 1) << h.out;
         EXPECT_NE(h.err.find("no active object named"), std::string::npos) << h.err;
     }
+
+    // Player two's game may end first: the same panel shows, with its row.
+    auto second = play(setUp + R"(
+        set "Player 2".Player2Movement.HP 1
+        call "Player 2".Player2Movement.GameOver
+        frames 2
+        print "Game Over Title"
+        expect "Game Over Score 2".Text.text "22"
+    )",
+                       twoPlayers);
+    EXPECT_EQ(second.status, 0) << second.err << second.out;
 }
 
 }  // namespace
