@@ -64,14 +64,13 @@ int saveWrite(const std::string& path, const game::Data& data) {
     std::filesystem::path target(path);
     engine::Files files(target.has_parent_path() ? target.parent_path()
                                                  : std::filesystem::path("."));
-    // Only what the game itself can read back is written.
     std::string error;
-    const std::string bytes = game::writeSaveStream(data);
-    if (!game::readSaveStream(bytes, &error)) {
+    const auto bytes = game::writeReadableSaveStream(data, &error);
+    if (!bytes) {
         std::cerr << "varnholt: refusing to write " << path << ": " << error << "\n";
         return 1;
     }
-    if (!files.writeAtomic(target.filename().string(), bytes, &error)) {
+    if (!files.writeAtomic(target.filename().string(), *bytes, &error)) {
         std::cerr << "varnholt: " << error << "\n";
         return 1;
     }

@@ -289,4 +289,10 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
     return data;
 }
 
+std::optional<std::string> writeReadableSaveStream(const Data& data, std::string* error) {
+    std::string bytes = writeSaveStream(data);
+    if (!readSaveStream(bytes, error)) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace game

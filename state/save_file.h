@@ -27,6 +27,11 @@ inline constexpr std::string_view kSaveLibraryName =
 /// integers, the three strings as separate string objects (ids 3, 4, 5), end.
 std::string writeSaveStream(const Data& data);
 
+/// The stream for `data` if the reader takes it back, else nothing and `error`
+/// says why (a text that is not UTF-8, such as a name a server sent): a save is
+/// written only in this form, so that no save the game wrote is refused later.
+std::optional<std::string> writeReadableSaveStream(const Data& data, std::string* error);
+
 /// Reads a stream. Accepts the three string forms (string object, reference to an
 /// earlier or later string object, null, which reads as empty text) and any library
 /// name, and nothing but the `Data` layout. Never reads out of bounds and never

@@ -103,9 +103,10 @@ void SceneHandler::Load() {
 Data SceneHandler::toData() const { return Data{highScore, qualityLev, ID, name, musicType}; }
 
 void SceneHandler::Save() {
+    // A record the reader would refuse leaves the last good save in place.
     std::string error;
-    const bool saved =
-        world().files().writeAtomic(kSaveFileName, writeSaveStream(toData()), &error);
+    const auto bytes = writeReadableSaveStream(toData(), &error);
+    const bool saved = bytes && world().files().writeAtomic(kSaveFileName, *bytes, &error);
     if (!saved) world().log().info("The save file could not be written: " + error);
     if (saveNotice) {
         saveNotice->text = saved ? "" : "Your progress could not be saved: " + error;

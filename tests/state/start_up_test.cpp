@@ -206,7 +206,7 @@ TEST_F(StartUp, TheShortLivedRecordSavesThenRemovesItself) {
     EXPECT_FALSE(SceneHandler::control) << "the sign-in scene's record never becomes the live one";
 }
 
-TEST_F(StartUp, ASaveThatCannotBeWrittenIsShownOverEveryScreenUntilOneSucceeds) {
+TEST_F(StartUp, ASaveThatCannotBeWrittenOrReadBackIsShownOverEveryScreenAndKeepsTheLastGoodOne) {
     writeSave({500, 3, "A1", "Ann", "2"});
     world.switchSceneNow("StartingApplication");
     frames(2);
@@ -230,6 +230,17 @@ TEST_F(StartUp, ASaveThatCannotBeWrittenIsShownOverEveryScreenUntilOneSucceeds) 
     record().Save();
     EXPECT_FALSE(notice.gameObject().activeInHierarchy());
     EXPECT_EQ(readSave()->highestScore, 500);
+
+    // A name the reader would refuse (a server sent bytes that are no UTF-8)
+    // is not written: the last good save, best score and all, stays.
+    record().highScore = 900;
+    record().name = "Ann\xff";
+    record().Save();
+    EXPECT_TRUE(notice.gameObject().activeInHierarchy());
+    EXPECT_NE(notice.text.find("UTF-8"), std::string::npos) << notice.text;
+    ASSERT_TRUE(readSave());
+    EXPECT_EQ(readSave()->highestScore, 500);
+    EXPECT_EQ(readSave()->accountName, "Ann");
 }
 
 }  // namespace
