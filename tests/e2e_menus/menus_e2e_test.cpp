@@ -106,6 +106,28 @@ TEST_F(Menus, TheChosenCharacterNamesThePlayerInTheLevel) {
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
+TEST_F(Menus, TheNinthCharacterSwapsTheMusicForTheSpecialSoundtrack) {
+    signedIn();
+    auto r = play(std::string(kToMenu) + R"(
+        frames 5
+        expect SceneHandler.MusicHandler.ultimate false
+        click CharactersButton
+        until "Character Selection" 10
+        frames 1
+        click Char9Button
+        frames 5
+        expect SceneHandler.SceneHandler.charNum 9
+        expect SceneHandler.MusicHandler.ultimate true
+        print SceneHandler.AudioSource.clips
+        click Char1Button
+        frames 5
+        expect SceneHandler.MusicHandler.ultimate true
+    )");
+    ASSERT_EQ(r.status, 0) << r.err;
+    // What plays now is one of the special pieces, not a downloaded track.
+    EXPECT_EQ(r.out.rfind("[\"special:", 0), 0u) << r.out;
+}
+
 TEST_F(Menus, TheInformationScreenShowsTheServersPage) {
     signedIn();
     auto r = play(std::string(kToMenu) + R"(
