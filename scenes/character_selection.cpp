@@ -43,7 +43,7 @@ constexpr glm::vec2 kNewOffset{0.0f, 40.0f};
 void buildCharacterSelection(engine::World& w) {
     menu::backdrop(w);
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
-    c.LevelNum = 3;
+    c.LevelNum = int(Route::CharacterSelection);
     c.on = true;
     c.char2Num = kPlayerTwoCharacter;
     menu::title(w, "Choose your fighter", {400.0f, 440.0f}, 36);

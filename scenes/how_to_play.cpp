@@ -50,7 +50,7 @@ constexpr float kLineHeight = 46.0f;
 void buildHowToPlay(engine::World& w) {
     menu::backdrop(w);
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
-    c.LevelNum = 4;
+    c.LevelNum = int(Route::HowToPlay);
     menu::title(w, "How to play", {400.0f, 440.0f}, 36);
     label(w, "Goal",
           "Survive: 22 points a second, 300 for each falling enemy. Catch coins, hearts and ammo.",

@@ -16,7 +16,7 @@ constexpr glm::vec2 kPageAt{400.0f, 236.0f};
 void buildInformation(engine::World& w) {
     menu::backdrop(w);
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
-    c.LevelNum = 2;
+    c.LevelNum = int(Route::Menu);
     menu::title(w, "Information", {400.0f, 440.0f}, 36);
     image(w, {"PageFrame", kPageAt, kPage + glm::vec2(24.0f), {0.12f, 0.14f, 0.2f, 0.92f}})
         .raycastTarget = false;

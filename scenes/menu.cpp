@@ -177,7 +177,7 @@ void buildMenu(engine::World& w) {
     menu::backdrop(w);
     banner(w, "Banner", kBannerPlace, kBannerAt, kBannerSize);
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
-    c.LevelNum = 2;
+    c.LevelNum = int(Route::Menu);
     mainScreen(w, c);
     c.options = &optionsPanel(w, c, menuMusicGroups());
     auto& terms = textPanel(w, "Terms", "Terms of use", kTerms, {620.0f, 340.0f});

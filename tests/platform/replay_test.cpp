@@ -95,7 +95,7 @@ TEST(ReplayFile, RefusesWhatIsNotAGoodReplayAndSaysWhy) {
     const std::string good = encodeReplay(sample());
     // Another layout version, with a checksum that matches.
     std::string newer = good.substr(0, good.size() - 8);
-    newer[16] = 2;
+    newer[16] = 3;
     std::uint64_t h = StateHash().add(newer).value();
     for (int i = 0; i < 8; ++i) newer.push_back(char(h >> (8 * i)));
     std::string flipped = good;
@@ -115,7 +115,7 @@ TEST(ReplayFile, RefusesWhatIsNotAGoodReplayAndSaysWhy) {
          "it is damaged: its checksum does not match (cut short or changed)"},
         {"a flipped bit", flipped,
          "it is damaged: its checksum does not match (cut short or changed)"},
-        {"version 2", newer, "it has layout version 2; this game reads version 1"},
+        {"version 3", newer, "it has layout version 3; this game reads version 2"},
     };
     for (const Case& c : cases) {
         std::string error;

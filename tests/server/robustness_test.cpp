@@ -212,8 +212,8 @@ TEST_P(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
 
 TEST_P(Limits, AClientAtItsShareLeavesEveryOtherClientServed) {
     LiveServer server(
-        testsupport::withArgs({"--max-client-connections", "3", "--first-byte-timeout", "30",
-                               "--idle-timeout", "30", "--read-timeout", "30"}));
+        on(testsupport::withArgs({"--max-client-connections", "3", "--first-byte-timeout", "30",
+                                  "--idle-timeout", "30", "--read-timeout", "30"})));
     const std::string request =
         "GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     std::vector<std::unique_ptr<RawConnection>> held;
