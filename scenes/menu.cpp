@@ -48,7 +48,7 @@ constexpr const char* kCredits =
     "Design, code, pictures and sound: the Varnholt team. The ninth character's "
     "soundtrack is played by the game itself.\n\n"
     "Type: DejaVu Sans. Built on SDL2, SDL_ttf, Bullet, libcurl, GLM, libmpg123, stb, fmt "
-    "and CLI11; the server on Boost.Beast, OpenSSL, SQLite, libsodium and LAME.\n\n"
+    "and CLI11; the server on Boost.Beast, OpenSSL, SQLite, libpq, libsodium and LAME.\n\n"
     "Thank you for playing. Hold the line!";
 
 constexpr const char* kTerms =
