@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/http.h"
@@ -149,7 +150,7 @@ std::vector<std::string> ScoreUploading::slotWrites(std::size_t top, const Entry
 }
 
 bool ScoreUploading::standing(const Entry& entry) const {
-    if (written_ != entry) return false;
+    if (std::find(written_.begin(), written_.end(), entry) == written_.end()) return false;
     for (std::size_t k = 0; k < kPlaces; ++k)
         if (num[k] == entry.score && oName[2 * k] == entry.player &&
             oName[2 * k + 1] == entry.character)
@@ -186,7 +187,8 @@ engine::Routine ScoreUploading::write(std::size_t top, Entry entry) {
     num[top] = entry.score;
     oName[2 * top] = entry.player;
     oName[2 * top + 1] = entry.character;
-    written_ = entry;
+    written_.push_back(entry);
+    if (written_.size() > kPlaces) written_.pop_front();
 
     writing_ = true;
     std::vector<std::shared_ptr<engine::HttpRequest>> requests;
@@ -194,7 +196,9 @@ engine::Routine ScoreUploading::write(std::size_t top, Entry entry) {
     // The answers are not read: a write that fails is not retried.
     for (auto& request : requests) co_await request;
     writing_ = false;
-    if (!waiting_.empty()) {
+    // The next waiting entry that writes starts now; one that writes nothing (it
+    // stands already, or beats no place) must not hold up those behind it.
+    while (!writing_ && !waiting_.empty()) {
         Entry next = std::move(waiting_.front());
         waiting_.pop_front();
         rank(next);

@@ -92,12 +92,14 @@ private:
     std::vector<std::string> slotWrites(std::size_t top, const Entry& entry) const;
     const std::string& address(std::size_t position) const;
 
-    /// True when `entry` is the last one written and still stands on the board.
+    /// True when `entry` is one this run wrote and still stands on the board.
     bool standing(const Entry& entry) const;
 
     bool writing_ = false;
     std::deque<Entry> waiting_;
-    std::optional<Entry> written_;
+    /// The last entries written, as many as the board has places: two players'
+    /// game overs may each be handed over more than once.
+    std::deque<Entry> written_;
 };
 
 }  // namespace game

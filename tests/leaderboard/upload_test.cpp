@@ -98,6 +98,18 @@ TEST_F(LiveBoard, TheSameGameHandedOverAgainTakesNoSecondPlace) {
     EXPECT_EQ(world.log().count("The leaderboard already holds this score."), 2u);
 }
 
+TEST_F(LiveBoard, TwoPlayersHandedOverTwiceInTurnEachTakeOnePlace) {
+    // Both players' fatal hits in one physics step, each handed over twice.
+    serve(hundreds());
+    download();
+    const Place bo{"Bo", "Kai", 250};
+    for (const Place& entry : {ann(350), bo, ann(350), bo}) upload(entry);
+    settle();
+    const Board start = hundreds();
+    EXPECT_EQ(served(), (Board{bo, start[2], ann(350), start[3], start[4]}));
+    EXPECT_EQ(world.log().count("The leaderboard already holds this score."), 2u);
+}
+
 TEST_F(LiveBoard, AnEntryTheServerWouldRefuseSendsNothingAndShiftsNothing) {
     serve(hundreds());
     download();
