@@ -444,8 +444,9 @@ ReplayStart readStart(Reader& r) {
     for (Random::State* state : {&s.random, &s.looksRandom}) {
         state->seed = r.u64();
         state->drawn = r.varint();
-        // Catching up costs a few nanoseconds a number: a day of play is far below this.
-        if (state->drawn > (std::uint64_t(1) << 40))
+        // Catching up costs a few nanoseconds a number, so a file claiming more
+        // would hold the start for long: a day of play draws far fewer.
+        if (state->drawn > (std::uint64_t(1) << 32))
             r.fail("it claims more random numbers than a game draws");
     }
     Time& t = s.clock.time;

@@ -143,6 +143,11 @@ TEST(ReplayFile, RefusesNonsenseBehindAGoodChecksum) {
     std::string few = encodeReplay(r);
     EXPECT_FALSE(decodeReplay(few, &error));
     EXPECT_EQ(error, "it is damaged: it has 3 state hashes for 1000 frames");
+    // A count of random numbers no game draws would hold playback's start for long.
+    Replay far = sample();
+    far.start.random.drawn = (std::uint64_t(1) << 32) + 1;
+    EXPECT_FALSE(decodeReplay(encodeReplay(far), &error));
+    EXPECT_EQ(error, "it is damaged: it claims more random numbers than a game draws");
 }
 
 // ---- recording and playback ----------------------------------------------------------------
