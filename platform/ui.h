@@ -129,6 +129,7 @@ class InputField : public UiElement {
     std::string placeholder;
     bool password = false;   ///< shown masked
     int characterLimit = 0;  ///< 0: no limit
+    std::string refused;     ///< characters that typing does not enter (ASCII)
     bool focused = false;
     std::size_t caret = 0;  ///< byte offset in `text`
     static void describe(Describer<InputField>& d) {
@@ -138,8 +139,8 @@ class InputField : public UiElement {
     void setText(std::string value);
 
     // Editing as the keyboard does it. The caret moves over whole UTF-8 characters.
-    /// @brief Inserts typed text at the caret; control characters are dropped and
-    /// the text stops growing at `characterLimit` characters.
+    /// @brief Inserts typed text at the caret; control characters and `refused`
+    /// ones are dropped and the text stops growing at `characterLimit` characters.
     void insert(std::string_view typed);
     void backspace();      ///< removes the character before the caret
     void deleteForward();  ///< removes the character after the caret

@@ -117,6 +117,8 @@ engine::GameObject& optionsPanel(engine::World& w, SceneRemover& c,
     auto& field = name.addComponent<engine::InputField>();
     field.size = {280.0f, 30.0f};
     field.characterLimit = 10;
+    // The board's lists are joined with "*": a name with one would never be sent.
+    field.refused = "*";
     field.setScreenPosition({480.0f, 190.0f});
     name.addComponent<userName>();
 

@@ -174,6 +174,12 @@ TEST(InputFieldEditing, EditingKeysWorkOnWholeCharacters) {
         {"end", [&] { f.end(); }, "hëlo", 4},
         {"delete at end", [&] { f.deleteForward(); }, "hëlo", 4},
         {"control characters dropped", [&] { f.insert("a\tb\n\x7f"); }, "hëloab", 6},
+        {"refused characters dropped",
+         [&] {
+             f.refused = "*";
+             f.insert("*");
+         },
+         "hëloab", 6},
         {"right at end", [&] { f.moveRight(); }, "hëloab", 6},
     };
     for (const Step& s : steps) {
