@@ -68,7 +68,7 @@ void InputField::insert(std::string_view typed) {
     std::string clean;
     for (char c : typed)
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F &&
-            refused.find(c) == std::string::npos)
+            refused.find(c) == std::string_view::npos)
             clean += c;
     caret = std::min(caret, text.size());
     while (caret > 0 && caret < text.size() && continuation(text[caret])) --caret;

@@ -127,9 +127,9 @@ class InputField : public UiElement {
     VARNHOLT_COMPONENT(InputField, UiElement)
     std::string text;
     std::string placeholder;
-    bool password = false;   ///< shown masked
-    int characterLimit = 0;  ///< 0: no limit
-    std::string refused;     ///< characters that typing does not enter (ASCII)
+    bool password = false;     ///< shown masked
+    int characterLimit = 0;    ///< 0: no limit
+    std::string_view refused;  ///< characters that typing does not enter (ASCII, static text)
     bool focused = false;
     std::size_t caret = 0;  ///< byte offset in `text`
     static void describe(Describer<InputField>& d) {

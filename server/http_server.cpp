@@ -100,7 +100,24 @@ struct Worker {
     net::io_context io{1};
     net::executor_work_guard<net::io_context::executor_type> busy = net::make_work_guard(io);
     std::thread thread;
+    std::atomic<std::size_t> connections{0};  ///< open on this loop
 };
+
+/// A loop takes this many connections before the next loop takes any: a loop
+/// with several busy connections often finds more than one ready when it wakes,
+/// where with one connection each every request would wake a thread of its own.
+/// Once every loop has this many, the emptiest takes the next.
+constexpr std::size_t kConnectionsPerLoop = 8;
+
+Worker& nextWorker(const std::vector<std::unique_ptr<Worker>>& workers) {
+    Worker* emptiest = workers.front().get();
+    for (const auto& w : workers) {
+        const std::size_t open = w->connections.load(std::memory_order_relaxed);
+        if (open < kConnectionsPerLoop) return *w;
+        if (open < emptiest->connections.load(std::memory_order_relaxed)) emptiest = w.get();
+    }
+    return *emptiest;
+}
 
 }  // namespace
 
@@ -112,7 +129,6 @@ struct HttpServer::Impl {
     SlowLane& slowLane;
 
     std::vector<std::unique_ptr<Worker>> workers;
-    std::atomic<std::size_t> nextWorker{0};
     std::atomic<bool> stopping{false};
     ConnectionShares shares;
     std::mutex sessionsMutex;
@@ -168,22 +184,25 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
     using Clock = std::chrono::steady_clock;
 
 public:
-    Session(std::shared_ptr<HttpServer::Impl> impl, net::io_context& io, Socket&& socket,
+    Session(std::shared_ptr<HttpServer::Impl> impl, Worker& worker, Socket&& socket,
             std::string client) requires(Tls)
         : impl_(std::move(impl)),
-          io_(io),
+          worker_(worker),
+          io_(worker.io),
           stream_(std::move(socket), impl_->tls),
-          timer_(io),
+          timer_(io_),
           client_(std::move(client)) {}
-    Session(std::shared_ptr<HttpServer::Impl> impl, net::io_context& io, Socket&& socket,
+    Session(std::shared_ptr<HttpServer::Impl> impl, Worker& worker, Socket&& socket,
             std::string client) requires(!Tls)
         : impl_(std::move(impl)),
-          io_(io),
+          worker_(worker),
+          io_(worker.io),
           stream_(std::move(socket)),
-          timer_(io),
+          timer_(io_),
           client_(std::move(client)) {}
 
     ~Session() override {
+        --worker_.connections;
         impl_->withdraw(id_);
         impl_->shares.release(client_);
     }
@@ -471,6 +490,7 @@ private:
     }
 
     std::shared_ptr<HttpServer::Impl> impl_;
+    Worker& worker_;
     net::io_context& io_;
     Stream stream_;
     net::steady_timer timer_;
@@ -488,8 +508,8 @@ private:
 
 void acceptLoop(std::shared_ptr<HttpServer::Impl> impl, std::shared_ptr<tcp::acceptor> acceptor,
                 Listener listener) {
-    // The connection is made on the event loop of the thread whose turn it is.
-    auto& worker = *impl->workers[impl->nextWorker++ % impl->workers.size()];
+    // The connection is made on the event loop that `nextWorker` gives it.
+    auto& worker = nextWorker(impl->workers);
     acceptor->async_accept(worker.io.get_executor(), [impl, acceptor, listener, &worker](
                                                          beast::error_code ec, Socket socket) {
         if (ec == net::error::operation_aborted || impl->stopping) return;
@@ -516,15 +536,15 @@ void acceptLoop(std::shared_ptr<HttpServer::Impl> impl, std::shared_ptr<tcp::acc
         // algorithm and the client's delayed acknowledgements hold the tail of
         // a larger response for tens of milliseconds.
         socket.set_option(tcp::no_delay(true), failed);
+        // Counted here, before the next accept picks its loop; the session gives it back.
+        ++worker.connections;
         net::post(worker.io, [impl, &worker, listener, socket = std::move(socket),
                               client = std::move(client)]() mutable {
             if (listener == Listener::https) {
-                std::make_shared<Session<true>>(impl, worker.io, std::move(socket),
-                                                std::move(client))
+                std::make_shared<Session<true>>(impl, worker, std::move(socket), std::move(client))
                     ->start();
             } else {
-                std::make_shared<Session<false>>(impl, worker.io, std::move(socket),
-                                                 std::move(client))
+                std::make_shared<Session<false>>(impl, worker, std::move(socket), std::move(client))
                     ->start();
             }
         });

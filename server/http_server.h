@@ -14,7 +14,7 @@
 namespace server {
 
 struct ServerLimits {
-    /// Threads that serve connections, each with its own share of them.
+    /// Threads that serve connections, each on its own event loop.
     unsigned threads = 1;
     std::size_t maxConnections = 1024;
     /// Open connections of one client address at most, so that no one client can take them all.
