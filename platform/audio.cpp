@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "platform/workers.h"
 #include "platform/world.h"
 
 namespace engine {
@@ -133,11 +134,20 @@ std::shared_ptr<AudioClip> AudioClip::rendered(std::string name, int sampleRate,
 }
 
 void AudioClip::prepare() {
-    if (ready() || !render_) return;
-    samples_ = render_();
-    render_ = nullptr;
-    // As for a streamed clip: the samples are in place before the flag says so.
-    ready_.store(true, std::memory_order_release);
+    if (ready()) return;
+    std::call_once(rendering_, [this] {
+        if (render_) samples_ = render_();
+        render_ = nullptr;
+        // As for a streamed clip: the samples are in place before the flag says so.
+        ready_.store(true, std::memory_order_release);
+    });
+}
+
+void AudioClip::prepareSoon(const std::shared_ptr<AudioClip>& clip) {
+    if (!clip || clip->ready()) return;
+    // One thread is enough: a run renders a handful of pieces, each once.
+    static Workers renderers(1);
+    renderers.submit([clip] { clip->prepare(); });
 }
 
 std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::string* error,
@@ -213,7 +223,7 @@ std::uint64_t nextVoiceId() {
 void AudioSource::play() {
     std::erase_if(voices_, [](const Voice& v) { return v.looping || v.volumeScale < 0; });
     if (!clip) return;
-    clip->prepare();
+    AudioClip::prepareSoon(clip);
     voices_.push_back({clip, now(), -1.0f, loop, nextVoiceId()});
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,13 +30,19 @@ public:
     static std::shared_ptr<AudioClip> tone(std::string name, double seconds,
                                            double frequency = 440.0, int sampleRate = 22050);
     /// A clip made in code when it is first played: its length is known at once,
-    /// and `render` makes its samples (on the main thread) the first time a source
-    /// plays it or `prepare` is called, so music a run never plays costs nothing.
+    /// and `render` makes its samples the first time it is played or `prepare`
+    /// is called, so music a run never plays costs nothing. `render` must hold
+    /// only what it was given: a source's `play` has it run on a worker thread.
     using Render = std::function<std::vector<std::int16_t>()>;
     static std::shared_ptr<AudioClip> rendered(std::string name, int sampleRate, int channels,
                                                double seconds, Render render);
-    /// Renders a clip made by `rendered` that has not been rendered yet.
+    /// Renders a clip made by `rendered` that has not been rendered yet, now;
+    /// while a worker renders it, waits for that.
     void prepare();
+    /// Has a worker render `clip` if it has not been rendered yet, and returns at
+    /// once: a long piece does not hold up the frame that starts it, and plays
+    /// silence for the moments its samples take.
+    static void prepareSoon(const std::shared_ptr<AudioClip>& clip);
 
     /// A streamed clip: made as soon as its MP3 has been looked over (its format
     /// and length come from the frame headers), while the samples are still being
@@ -65,6 +72,7 @@ private:
     double declaredLength_ =
         -1.0;  ///< a streamed or rendered clip's length, known before its samples
     Render render_;
+    std::once_flag rendering_;
     std::atomic<bool> ready_{true};
 };
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "platform/mixer.h"
 #include "platform/sdl/audio_device.h"
@@ -124,6 +127,27 @@ TEST_F(SoundTest, ARenderedClipIsMadeOnlyWhenItFirstPlays) {
     s.play();
     piece->prepare();
     EXPECT_EQ(renders, 1) << "rendered once";
+}
+
+TEST_F(SoundTest, PlayingARenderedClipLeavesItsRenderingToAWorker) {
+    // The render waits (two seconds at most) until the test lets it go: `play`
+    // must return before it.
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto piece = AudioClip::rendered("long piece", 8000, 1, 0.5, [released] {
+        for (int i = 0; i < 2000 && !released->load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return std::vector<std::int16_t>(4000, 1000);
+    });
+    auto& s = source("Music");
+    s.clip = piece;
+    s.play();
+    EXPECT_TRUE(s.isPlaying()) << "playing from the start, in silence until rendered";
+    EXPECT_FALSE(piece->ready());
+    released->store(true);
+    for (int i = 0; i < 5000 && !piece->ready(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(piece->ready());
+    EXPECT_EQ(piece->samples().size(), 4000u);
 }
 
 TEST_F(SoundTest, MixerSumsVoicesAndAppliesVolumes) {
