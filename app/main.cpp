@@ -85,20 +85,6 @@ void runHeadless(engine::World& world, long frames) {
 /// Ten minutes of game time at the headless frame rate.
 constexpr long kUnattendedFrames = 18000;
 
-/// Starts in `scene` with the state record the start scene would make. A save
-/// without an account keeps the scene from being left for sign-in; the next
-/// normal start still asks the player to sign in.
-void startDirectly(engine::World& world, const std::string& scene) {
-    engine::GameObject* persistent = world.find(game::kPersistentObjectName);
-    if (!persistent) persistent = &game::createPersistentObject(world);
-    // The save of a fresh record, as sign-in would leave it but without an account.
-    if (!world.files().exists(game::kSaveFileName))
-        world.files().writeAtomic(
-            game::kSaveFileName,
-            game::writeSaveStream(persistent->getComponent<game::SceneHandler>()->toData()));
-    world.switchSceneNow(scene);
-}
-
 /// A data folder of a playback's own, removed afterwards: the level writes its
 /// save file as it ends, and the player's must not change.
 class ScratchFolder {
@@ -222,7 +208,7 @@ int runGame(engine::Settings settings) {
 
     if (autoplay) game::enableAutoplay(world, {s.on(app::kAutoplayRestart)});
     if (scene != "StartingApplication")
-        startDirectly(world, scene);
+        game::startInScene(world, scene);
     else
         world.switchSceneNow(scene);
 
@@ -237,7 +223,7 @@ int runGame(engine::Settings settings) {
         if (frames < 0 && !autoplay) {
             // Without a person at a window, the bot plays one game of the level
             // (at most ten minutes of game time) and says how it went.
-            if (world.activeSceneName() != "City") startDirectly(world, "City");
+            if (world.activeSceneName() != "City") game::startInScene(world, "City");
             game::enableAutoplay(world);
             std::cout << game::runAutoplayHeadless(world, kUnattendedFrames) << std::endl;
             return 0;

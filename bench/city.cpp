@@ -21,7 +21,6 @@
 #include "player/player_movement.h"
 #include "scenes/city_replay.h"
 #include "scenes/scenes.h"
-#include "state/save_file.h"
 #include "state/scene_handler.h"
 
 namespace {
@@ -48,10 +47,7 @@ void startCity(engine::World& world, const Scratch& scratch, std::uint64_t seed)
     world.files().setFolder(scratch.path);
     world.random().seed(seed);
     game::registerScenes(world);
-    if (!world.files().exists(game::kSaveFileName))
-        world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(game::Data{}));
-    game::createPersistentObject(world);
-    world.switchSceneNow("City");
+    game::startInScene(world, "City");
 }
 
 std::size_t residentBytes() {

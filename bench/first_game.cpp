@@ -31,7 +31,6 @@
 #include "platform/ui.h"
 #include "player/player_movement.h"
 #include "scenes/scenes.h"
-#include "state/save_file.h"
 #include "state/scene_handler.h"
 
 namespace {
@@ -120,9 +119,9 @@ void startCity(engine::World& world, const std::filesystem::path& folder, std::u
     world.files().setFolder(folder);
     world.random().seed(seed);
     game::registerScenes(world);
-    world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(game::Data{}));
-    game::createPersistentObject(world);
-    world.switchSceneNow("City");
+    // Every game a first one: no best score from the seeds before.
+    world.files().remove(game::kSaveFileName);
+    game::startInScene(world, "City");
 }
 
 /// Scene values to try instead of the level's own.

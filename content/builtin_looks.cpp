@@ -14,16 +14,7 @@ namespace {
 using engine::Painter;
 using glm::vec2;
 
-constexpr float kTau = 6.2831853f;
-
-std::shared_ptr<engine::Texture> painted(std::string name, int width, int height,
-                                         const std::function<void(Painter&)>& paint) {
-    auto texture = std::make_shared<engine::Texture>(width, height, std::move(name));
-    Painter p(*texture);
-    p.fill({0, 0, 0, 0});
-    paint(p);
-    return texture;
-}
+using engine::kTau;
 
 /// Poster design `which` (0 to 3) over the rectangle `centre` +- `half`.
 void paintPoster(Painter& p, vec2 centre, vec2 half, int which) {
@@ -67,7 +58,7 @@ void paintPoster(Painter& p, vec2 centre, vec2 half, int which) {
 std::shared_ptr<engine::Texture> paintEnemySkin(EnemyLook look, std::string name) {
     switch (look) {
         case EnemyLook::Bubble:
-            return painted(std::move(name), 64, 64, [](Painter& p) {
+            return engine::paintedTexture(std::move(name), 64, 64, [](Painter& p) {
                 p.circle({32, 32}, 29, {0.55f, 0.08f, 0.1f, 1});
                 p.circle({32, 30}, 26, {0.86f, 0.2f, 0.17f, 1});
                 p.circle({24, 20}, 8, {1, 0.55f, 0.5f, 0.6f});
@@ -80,7 +71,7 @@ std::shared_ptr<engine::Texture> paintEnemySkin(EnemyLook look, std::string name
                 p.line({24, 46}, {40, 46}, 3, {0.3f, 0.03f, 0.05f, 1});
             });
         case EnemyLook::TinyBubble:
-            return painted(std::move(name), 48, 48, [](Painter& p) {
+            return engine::paintedTexture(std::move(name), 48, 48, [](Painter& p) {
                 p.circle({24, 24}, 22, {0.7f, 0.3f, 0.05f, 1});
                 p.circle({24, 23}, 19, {1, 0.6f, 0.15f, 1});
                 p.circle({18, 16}, 5, {1, 0.85f, 0.6f, 0.7f});
@@ -91,7 +82,7 @@ std::shared_ptr<engine::Texture> paintEnemySkin(EnemyLook look, std::string name
                 p.ellipse({24, 34}, {7, 4}, {0.35f, 0.1f, 0.05f, 1});
             });
         case EnemyLook::BigBubble:
-            return painted(std::move(name), 96, 96, [](Painter& p) {
+            return engine::paintedTexture(std::move(name), 96, 96, [](Painter& p) {
                 std::vector<vec2> spikes;
                 for (int i = 0; i < 24; ++i) {
                     float a = float(i) / 24.0f * kTau;
@@ -108,7 +99,7 @@ std::shared_ptr<engine::Texture> paintEnemySkin(EnemyLook look, std::string name
             });
         case EnemyLook::Unknown:
             // Any enemy: a dim blob with one eye.
-            return painted(std::move(name), 64, 64, [](Painter& p) {
+            return engine::paintedTexture(std::move(name), 64, 64, [](Painter& p) {
                 p.circle({32, 32}, 29, {0.25f, 0.22f, 0.32f, 1});
                 p.circle({32, 30}, 26, {0.45f, 0.42f, 0.55f, 1});
                 p.circle({32, 28}, 10, {1, 1, 1, 1});
@@ -117,7 +108,7 @@ std::shared_ptr<engine::Texture> paintEnemySkin(EnemyLook look, std::string name
         case EnemyLook::Drifter:
             break;
     }
-    return painted(std::move(name), 64, 64, [](Painter& p) {
+    return engine::paintedTexture(std::move(name), 64, 64, [](Painter& p) {
         // A flying drone: wings, a hull, the dome and its gun's eye.
         p.polygon({{2, 36}, {20, 28}, {20, 44}}, {0.15f, 0.4f, 0.2f, 1});
         p.polygon({{62, 36}, {44, 28}, {44, 44}}, {0.15f, 0.4f, 0.2f, 1});
@@ -134,8 +125,8 @@ std::shared_ptr<engine::Texture> paintEnemySkin(EnemyLook look, std::string name
 std::shared_ptr<engine::Texture> paintPoster(int design, std::string name) {
     // A banner's 3.2 x 0.8 world units at the level's 48 pixels a unit.
     const vec2 half{77, 19};
-    return painted(std::move(name), 154, 38,
-                   [=](Painter& p) { paintPoster(p, half, half, design % 4); });
+    return engine::paintedTexture(std::move(name), 154, 38,
+                                  [=](Painter& p) { paintPoster(p, half, half, design % 4); });
 }
 
 std::optional<int> posterDesign(std::string_view name) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/physics.h"
 #include "platform/world.h"
 
 namespace engine {
@@ -47,6 +48,10 @@ Pose Animator::pose() const {
         p.bob = 0.02f * layerWeight(1) * (0.5f + 0.5f * std::sin(clock * kTau * 0.7f));
     p.reloading = getBool("Reloading");
     if (p.reloading) p.reloadTurn = 35.0f + 25.0f * std::sin(clock * kTau * 2.0f);
+    // Rising or falling faster than this (units a second), the body is in the air.
+    constexpr float kAirborneSpeed = 1.0f;
+    const auto* body = gameObject().getComponent<RigidBody>();
+    p.airborne = body && std::fabs(body->velocity.y) > kAirborneSpeed;
     return p;
 }
 

@@ -20,7 +20,7 @@ struct Pose {
     bool running = false;
     bool backward = false;
     bool reloading = false;
-    /// In the air (the drawing sets it from the body's vertical speed): the legs tuck.
+    /// In the air (the body on the same object rises or falls fast): the legs tuck.
     bool airborne = false;
     float reloadTurn = 0.0f;  ///< angle of the magazine gesture in degrees
 };

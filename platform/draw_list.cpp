@@ -88,10 +88,14 @@ const Animator* poseSource(const Renderer& r) {
 
 glm::vec4 darker(glm::vec4 c, float f) { return {c.x * f, c.y * f, c.z * f, c.w}; }
 
-/// A posed body rising or falling faster than this (units a second) is in the air,
-/// and tucks its legs: the front one reaches forward, the back one trails (degrees).
-constexpr float kAirborneSpeed = 1.0f;
-constexpr float kTuckFront = -40.0f, kTuckBack = 25.0f;
+/// How far a leg swings (degrees, toward the facing `side`): in opposite phase
+/// with the other as the body runs; in the air the front one reaches forward and
+/// the back one trails.
+float legSwing(const Pose& pose, bool front, float side) {
+    constexpr float kTuckFront = -40.0f, kTuckBack = 25.0f;
+    if (pose.airborne) return (front ? kTuckFront : kTuckBack) * side;
+    return (front ? pose.stride : -pose.stride) * side;
+}
 /// Towards white by `f` (0 to 1).
 glm::vec4 lighter(glm::vec4 c, float f) {
     return {c.x + (1 - c.x) * f, c.y + (1 - c.y) * f, c.z + (1 - c.z) * f, c.w};
@@ -253,11 +257,7 @@ private:
             quad.color =
                 glm::vec4(glm::mix(glm::vec3(quad.color), glm::vec3(flash), flash.w), quad.color.w);
         const Animator* a = poseSource(r);
-        Pose pose = a ? a->pose() : Pose{};
-        if (a) {
-            const auto* body = a->gameObject().getComponent<RigidBody>();
-            pose.airborne = body && std::fabs(body->velocity.y) > kAirborneSpeed;
-        }
+        const Pose pose = a ? a->pose() : Pose{};
         if (pieces) {
             addParts(*pieces, quad, p, ppu, pose, flash, seq);
             return;
@@ -317,10 +317,10 @@ private:
             float swing = 0.0f;
             switch (part.limb) {
                 case MeshPart::Limb::FrontLeg:
-                    swing = (pose.airborne ? kTuckFront : pose.stride) * side;
+                    swing = legSwing(pose, true, side);
                     break;
                 case MeshPart::Limb::BackLeg:
-                    swing = (pose.airborne ? kTuckBack : -pose.stride) * side;
+                    swing = legSwing(pose, false, side);
                     break;
                 case MeshPart::Limb::FrontArm:
                     swing = -0.6f * pose.stride * side;
@@ -358,8 +358,7 @@ private:
         for (int leg = 0; leg < 2; ++leg) {
             DrawQuad l;
             l.size = {bodySize.x * 0.24f, bodySize.y * 0.42f};
-            float swing = (leg == 0 ? pose.stride : -pose.stride) * side;
-            if (pose.airborne) swing = (leg == 0 ? kTuckFront : kTuckBack) * side;
+            float swing = legSwing(pose, leg == 0, side);
             float rad = glm::radians(swing);
             glm::vec2 hip = body.centre +
                             glm::vec2((leg == 0 ? -0.12f : 0.12f) * bodySize.x, 0.38f * bodySize.y);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 
 #include "platform/world.h"
 
@@ -16,7 +17,7 @@ void Effects::burst(glm::vec3 at, const BurstStyle& style) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int i = 0; i < style.count; ++i) {
         // Evenly round the circle, each a little off, at its own speed.
-        float angle = (float(i) + unit(random_)) / float(style.count) * 6.2831853f;
+        float angle = (float(i) + unit(random_)) / float(style.count) * glm::two_pi<float>();
         float speed = style.speed * (0.35f + 0.65f * unit(random_));
         sparks_.push_back(
             {at, glm::vec2(std::cos(angle), std::sin(angle)) * speed, gameNow(), style});

@@ -141,4 +141,13 @@ void Painter::grain(float amount, unsigned seed) {
     }
 }
 
+std::shared_ptr<Texture> paintedTexture(std::string name, int width, int height,
+                                        const std::function<void(Painter&)>& paint) {
+    auto texture = std::make_shared<Texture>(width, height, std::move(name));
+    Painter p(*texture);
+    p.fill({0, 0, 0, 0});
+    paint(p);
+    return texture;
+}
+
 }  // namespace engine

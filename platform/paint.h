@@ -4,8 +4,11 @@
 /// pixel wide and are laid over what is there. Coordinates are pixels from the
 /// top left, as the texture's rows run.
 
+#include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/render.h"
@@ -45,5 +48,12 @@ private:
     Texture& texture_;
     std::vector<std::uint8_t>& pixels_;
 };
+
+/// A full turn in radians, for shapes laid out round a centre.
+inline constexpr float kTau = 6.2831853f;
+
+/// A transparent texture of `width` × `height` named `name`, painted by `paint`.
+std::shared_ptr<Texture> paintedTexture(std::string name, int width, int height,
+                                        const std::function<void(Painter&)>& paint);
 
 }  // namespace engine

@@ -72,7 +72,9 @@ constexpr float kBackdropZ = 2.0f;
 constexpr float kPlayerHeight = 1.8f;
 constexpr float kPlayerWidth = 0.8f;
 /// The camera's view in world units.
-constexpr glm::vec2 kViewSize{engine::kScreenWidth / 48.0f, 10.0f};
+constexpr glm::vec2 kViewSize{engine::kScreenWidth / art::kPixelsPerUnit, 10.0f};
+/// World units that `pixels` of the level's pictures cover.
+constexpr float units(float pixels) { return pixels / art::kPixelsPerUnit; }
 
 /// One layer of the night city behind the playfield, from the far sky to the
 /// street: farther ones first. The sky itself is the backdrop's picture.
@@ -82,19 +84,22 @@ struct Scenery {
     glm::vec2 size;
     std::shared_ptr<engine::Texture> (*picture)();
 };
-// Each picture is 48 pixels a unit, so it is drawn at its own size; the skylines
-// stand on the street's top. (Banners show in front of the near skyline's frames,
-// at art::kBannerPlaces.)
+// Each picture is painted at `art::kPixelsPerUnit`, so it is drawn at its own
+// size; the skylines stand on the street's top. (Banners show in front of the
+// near skyline's frames, at art::kBannerPlaces.)
 const Scenery kScenery[] = {
     {"Far Skyline",
-     {0.0f, kFloorTop + 220.0f / 96.0f, 1.98f},
-     {kViewSize.x, 220.0f / 48.0f},
+     {0.0f, kFloorTop + units(220.0f) / 2, 1.98f},
+     {kViewSize.x, units(220.0f)},
      art::farSkyline},
     {"Near Skyline",
-     {0.0f, kFloorTop + 180.0f / 96.0f, 1.96f},
-     {kViewSize.x, 180.0f / 48.0f},
+     {0.0f, kFloorTop + units(180.0f) / 2, 1.96f},
+     {kViewSize.x, units(180.0f)},
      art::nearSkyline},
-    {"Street", {0.0f, kFloorTop - 72.0f / 96.0f, 0.5f}, {kViewSize.x, 72.0f / 48.0f}, art::street},
+    {"Street",
+     {0.0f, kFloorTop - units(72.0f) / 2, 0.5f},
+     {kViewSize.x, units(72.0f)},
+     art::street},
 };
 
 // ---- the heads-up display, in screen pixels ----------------------------------------------

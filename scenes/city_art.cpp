@@ -20,9 +20,7 @@ using engine::Painter;
 using glm::vec2;
 using glm::vec4;
 
-constexpr float kTau = 6.2831853f;
-/// Pixels a world unit at the level's camera (480 pixels over 10 units).
-constexpr float kPixelsPerUnit = 48.0f;
+using engine::kTau;
 /// The street's top, in pixels from the top of the screen.
 constexpr float kStreetTop = 408.0f;
 
@@ -31,12 +29,7 @@ std::shared_ptr<engine::Texture> made(const std::string& name, int width, int he
                                       const std::function<void(Painter&)>& paint) {
     static std::map<std::string, std::shared_ptr<engine::Texture>> cache;
     auto& texture = cache[name];
-    if (!texture) {
-        texture = std::make_shared<engine::Texture>(width, height, name);
-        Painter p(*texture);
-        p.fill({0, 0, 0, 0});
-        paint(p);
-    }
+    if (!texture) texture = engine::paintedTexture(name, width, height, paint);
     return texture;
 }
 

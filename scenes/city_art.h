@@ -9,9 +9,14 @@
 #include <memory>
 
 #include "platform/audio.h"
+#include "platform/graphics.h"
 #include "platform/render.h"
 
 namespace game::art {
+
+/// The level's camera shows 10 units of height, and its pictures are painted at
+/// as many pixels a unit as the screen shows, so they draw at their own size.
+inline constexpr float kPixelsPerUnit = engine::kScreenHeight / 10.0f;
 
 // ---- pictures -------------------------------------------------------------------------
 

@@ -21,6 +21,12 @@ inline constexpr engine::Setting kTwoPlayers{.name = "two-players",
 /// The persistent object "SceneHandler" as the start scene creates it.
 engine::GameObject& createPersistentObject(engine::World& world);
 
+/// Starts in `scene` with the state record the start scene would make (`--scene`,
+/// the benchmarks). A save without an account, written if there is none, keeps
+/// the scene from being left for sign-in; the next normal start still asks the
+/// player to sign in.
+void startInScene(engine::World& world, const std::string& scene);
+
 /// Registers every scene of the scene map.
 void registerScenes(engine::World& world);
 

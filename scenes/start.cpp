@@ -9,6 +9,7 @@
 #include "scenes/character_figures.h"
 #include "scenes/scenes.h"
 #include "state/persistent_object.h"
+#include "state/save_file.h"
 #include "state/scene_handler.h"
 #include "state/start_up.h"
 #include "ui/music_handler.h"
@@ -68,6 +69,16 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     music.sm4 = special[3];
     music.sm5 = special[4];
     return persistent;
+}
+
+void startInScene(engine::World& world, const std::string& scene) {
+    engine::GameObject* persistent = world.find(kPersistentObjectName);
+    if (!persistent) persistent = &createPersistentObject(world);
+    // The save of a fresh record, as sign-in would leave it but without an account.
+    if (!world.files().exists(kSaveFileName))
+        world.files().writeAtomic(kSaveFileName,
+                                  writeSaveStream(persistent->require<SceneHandler>().toData()));
+    world.switchSceneNow(scene);
 }
 
 namespace {
