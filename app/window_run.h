@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "scenes/city_replay.h"
 
 namespace app {

@@ -17,7 +17,7 @@
 
 #include "bot/autoplay.h"
 #include "enemies/falling.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "player/player_movement.h"
 #include "scenes/city_replay.h"
 #include "scenes/scenes.h"

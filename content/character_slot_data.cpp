@@ -5,7 +5,7 @@
 
 #include "content/server_command.h"
 #include "content/server_index.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 
-#include "platform/routine.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "content/character_slot_data.h"
 #include "content/leaderboard_lists.h"
 #include "content/server_index.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 namespace game {
 

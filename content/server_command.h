@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "content/persistent_object_name.h"
-#include "platform/audio.h"
-#include "platform/http.h"
-#include "platform/lookup.h"
-#include "platform/render.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/core/lookup.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+#include "platform/net/http.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace game {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/http.h"
-#include "platform/settings.h"
+#include "platform/net/http.h"
+#include "platform/sys/settings.h"
 
 namespace game {
 

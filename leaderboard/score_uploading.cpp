@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/http.h"
-#include "platform/text.h"
+#include "platform/net/http.h"
+#include "platform/render/text.h"
 #include "state/persistent_object.h"
 
 namespace game {

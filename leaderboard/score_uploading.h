@@ -11,8 +11,8 @@
 
 #include "content/leaderboard_lists.h"
 #include "content/server_command.h"
-#include "platform/routine.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include "content/server_command.h"
 #include "content/server_index.h"
-#include "platform/http.h"
-#include "platform/text.h"
+#include "platform/net/http.h"
+#include "platform/render/text.h"
 
 namespace game {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/sys/graphics.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

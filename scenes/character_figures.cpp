@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/character_models.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "scenes/builders.h"
 
 namespace game {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/render/render.h"
 
 namespace game {
 

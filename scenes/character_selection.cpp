@@ -2,8 +2,8 @@
 // choice comes from the record. The server's lists dress the figures, its names
 // and portraits fill the choice, and its switch offers the eighth character.
 #include "content/character_choice.h"
-#include "platform/draw_list.h"
-#include "platform/render.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/render.h"
 #include "scenes/builders.h"
 #include "scenes/character_figures.h"
 #include "scenes/menu_look.h"

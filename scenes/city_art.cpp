@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "content/builtin_looks.h"
-#include "platform/paint.h"
+#include "platform/render/paint.h"
 
 namespace game::art {
 

@@ -8,9 +8,9 @@
 #include <glm/vec3.hpp>
 #include <memory>
 
-#include "platform/audio.h"
-#include "platform/graphics.h"
-#include "platform/render.h"
+#include "platform/audio/audio.h"
+#include "platform/render/render.h"
+#include "platform/sys/graphics.h"
 
 namespace game::art {
 

@@ -8,9 +8,9 @@
 
 #include "enemies/difficulty.h"
 #include "enemies/falling.h"
-#include "platform/http.h"
-#include "platform/value.h"
-#include "platform/version.h"
+#include "platform/core/value.h"
+#include "platform/net/http.h"
+#include "platform/sys/version.h"
 #include "player/player_movement.h"
 #include "player/reticle_controller.h"
 #include "scenes/scenes.h"

@@ -1,7 +1,7 @@
 #pragma once
 /// Replays of the level: every game from the start of "City" to game over is
 /// recorded, and any can be played back exactly. The engine keeps the input, the
-/// frame times and the start it owns (platform/replay.h); the level adds what its
+/// frame times and the start it owns (platform/files/replay.h); the level adds what its
 /// play reads besides (the game's version, the settings that change play, the
 /// state record, the save file's best score) and says how its state is hashed.
 /// Server answers are no part of a replay: nothing in the level waits on them,
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bot/autoplay.h"
-#include "platform/replay.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/files/replay.h"
 
 namespace game {
 

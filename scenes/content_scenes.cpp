@@ -1,7 +1,7 @@
 // "NoConnection" and the download progress of "LoadingAssets".
 #include "content/server_index.h"
-#include "platform/http.h"
-#include "platform/render.h"
+#include "platform/net/http.h"
+#include "platform/render/render.h"
 #include "scenes/builders.h"
 #include "scenes/scenes.h"
 #include "state/persistent_object.h"

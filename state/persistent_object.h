@@ -5,7 +5,7 @@
 /// name each time they need it, so a fresh one (after a retried start) is found too.
 
 #include "content/persistent_object_name.h"
-#include "platform/lookup.h"
+#include "platform/core/lookup.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 /// ui/, which builds on the players): the labels naming the players' characters,
 /// whose text goes to the leaderboard when the game ends.
 
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

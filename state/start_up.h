@@ -5,9 +5,9 @@
 #include <glm/vec2.hpp>
 
 #include "content/server_command.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "state/scene_handler.h"
 #include "state/scene_remover_base.h"
 

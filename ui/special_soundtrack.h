@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace game {
 

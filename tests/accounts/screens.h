@@ -8,8 +8,8 @@
 
 #include "content/server_index.h"
 #include "http/support.h"
-#include "platform/http.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/net/http.h"
 #include "scenes/scenes.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"

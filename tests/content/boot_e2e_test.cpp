@@ -14,8 +14,8 @@
 
 #include "content/server_command.h"
 #include "http/support.h"
-#include "platform/http.h"
-#include "platform/value.h"
+#include "platform/core/value.h"
+#include "platform/net/http.h"
 #include "support/live_server.h"
 #include "support/run_game.h"
 

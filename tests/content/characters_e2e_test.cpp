@@ -9,8 +9,8 @@
 
 #include <sstream>
 
-#include "platform/render.h"
-#include "platform/value.h"
+#include "platform/core/value.h"
+#include "platform/render/render.h"
 #include "support/live_server.h"
 #include "support/run_game.h"
 #include "support/signed_in.h"

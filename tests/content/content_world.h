@@ -10,7 +10,7 @@
 #include "content/character_slot_data.h"
 #include "content/server_command.h"
 #include "http/support.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 namespace content_test {
 

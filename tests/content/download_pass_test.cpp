@@ -10,7 +10,7 @@
 #include "http/support.h"
 #include "leaderboard/score_uploading.h"
 #include "pass_messages.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 using namespace engine;
 using namespace game;

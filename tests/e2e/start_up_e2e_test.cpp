@@ -253,7 +253,7 @@ TEST(CommandLine, HelpListsEveryFlagAndVariableTheReadmeDocuments) {
 
 }  // namespace
 
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 namespace {
 TEST_F(Game, HeadlessScreenshotsShowTheStartScene) {

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "support/run_game.h"
 
 using namespace testing_support;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <set>
 
-#include "platform/replay.h"
+#include "platform/files/replay.h"
 #include "support/run_game.h"
 #include "support/temp_dir.h"
 

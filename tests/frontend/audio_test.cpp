@@ -1,5 +1,5 @@
 // Sound timing with and without a device, mixing, and MP3 decoding.
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <gtest/gtest.h>
 #include <lame/lame.h>
@@ -10,9 +10,9 @@
 #include <random>
 #include <thread>
 
-#include "platform/mixer.h"
+#include "platform/audio/mixer.h"
+#include "platform/core/world.h"
 #include "platform/sdl/audio_device.h"
-#include "platform/world.h"
 
 using namespace engine;
 

@@ -1,12 +1,12 @@
 // Mouse and touch routing over the canvas, and the editing of input fields.
-#include "platform/canvas.h"
+#include "platform/ui/canvas.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "platform/draw_list.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/render/draw_list.h"
+#include "platform/ui/ui.h"
 
 using namespace engine;
 

@@ -8,15 +8,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/animation.h"
-#include "platform/draw_list.h"
-#include "platform/effects.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/animation.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/effects.h"
+#include "platform/render/render.h"
 #include "platform/sdl/frame_renderer.h"
 #include "platform/sdl/offscreen.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/ui/ui.h"
 
 using namespace engine;
 

@@ -1,14 +1,14 @@
 // Bursts, flashes and shakes as the draw list shows them, and the reactions
 // that scenes give objects.
-#include "platform/effects.h"
+#include "platform/render/effects.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/draw_list.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 using namespace engine;
 

@@ -4,8 +4,8 @@
 
 #include "content/character_models.h"
 #include "content/server_command.h"
-#include "platform/draw_list.h"
-#include "platform/render.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/render.h"
 #include "platform/sdl/frame_renderer.h"
 #include "scenes/character_figures.h"
 

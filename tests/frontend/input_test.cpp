@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/canvas.h"
+#include "platform/core/world.h"
 #include "platform/sdl/frame_renderer.h"
 #include "platform/sdl/input_router.h"
-#include "platform/world.h"
+#include "platform/ui/canvas.h"
 
 using namespace engine;
 using engine::sdl::InputRouter;

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "app/window_run.h"
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/render/render.h"
 
 using namespace engine;
 

@@ -1,14 +1,14 @@
 // The HTTP client against a real server on loopback: outcomes and error texts,
 // the readers, TLS verification, connection reuse, and how requests meet the
 // frame loop and routines.
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 #include <gtest/gtest.h>
 
 #include "http/fixtures.h"
 #include "http/support.h"
-#include "platform/audio.h"
-#include "platform/render.h"
+#include "platform/audio/audio.h"
+#include "platform/render/render.h"
 
 using namespace engine;
 using namespace http_fixture;

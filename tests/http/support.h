@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "support/temp_dir.h"
 
 namespace http_fixture {

@@ -13,7 +13,7 @@
 #include "content/server_command.h"
 #include "content/server_index.h"
 #include "leaderboard/score_uploading.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 #include "support/live_server.h"
 
 namespace board_test {

@@ -6,7 +6,7 @@
 #include "content/server_command.h"
 #include "http/support.h"
 #include "leaderboard/score_uploading.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 using namespace engine;
 using namespace game;

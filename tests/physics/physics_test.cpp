@@ -1,10 +1,10 @@
 // Rigid bodies, solid contacts, trigger events and ray casts on the real Bullet world.
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/render/render.h"
 
 using namespace engine;
 

@@ -2,10 +2,10 @@
 // lookups, copies of templates, weak references and routines.
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
-#include "platform/physics.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 // Input is latched once per frame: went-down and went-up hold for one frame, a
 // tap between two frames still counts, devices combine, touches move through phases.
-#include "platform/input.h"
+#include "platform/input/input.h"
 
 #include <gtest/gtest.h>
 

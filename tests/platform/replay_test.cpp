@@ -2,14 +2,14 @@
 // another layout; a recording played back in a fresh world goes through the
 // same frames, with every checkpoint hash matching, and a changed input shows
 // as the first checkpoint that differs.
-#include "platform/replay.h"
+#include "platform/files/replay.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/canvas.h"
-#include "platform/ui.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui.h"
 
 using namespace engine;
 using Kind = InputEvent::Kind;

@@ -3,7 +3,7 @@
 // routine ends with its owner's object.
 #include <gtest/gtest.h>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 using namespace engine;
 

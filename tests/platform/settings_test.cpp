@@ -1,6 +1,6 @@
 // Settings come from the flag, else the variable, else the default; bad values
 // are refused whole with a message that says what they must be.
-#include "platform/settings.h"
+#include "platform/sys/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The text helpers: the one UTF-8 check that the save reader, the command line and
 // the server share, UTF-16 length as our servers count it, and the MD5 digest
 // against the test suite of RFC 1321.
-#include "platform/text.h"
+#include "platform/render/text.h"
 
 #include <gtest/gtest.h>
 

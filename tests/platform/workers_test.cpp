@@ -1,6 +1,6 @@
 // The worker pool: every job runs, on no more threads than the pool's size, and
 // a pool that goes away drops what has not begun and waits for what runs.
-#include "platform/workers.h"
+#include "platform/sys/workers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "platform/canvas.h"
+#include "platform/ui/canvas.h"
 #include "scenes/scenes.h"
 #include "state/scene_handler.h"
 #include "support/temp_dir.h"

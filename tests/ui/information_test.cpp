@@ -5,7 +5,7 @@
 
 #include "content/server_command.h"
 #include "http/support.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 
 using namespace game;
 
