@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "app/city_replay.h"
 #include "platform/core/world.h"
-#include "scenes/city_replay.h"
 
 namespace app {
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "art/character_figures.h"
+#include "art/city_art.h"
 #include "content/character_choice.h"
 #include "leaderboard/score_uploading.h"
 #include "platform/audio/audio.h"
@@ -19,8 +21,6 @@
 #include "player/reticle_controller.h"
 #include "player/thumb_pad.h"
 #include "scenes/builders.h"
-#include "scenes/character_figures.h"
-#include "scenes/city_art.h"
 #include "scenes/city_enemies.h"
 #include "scenes/scenes.h"
 #include "state/persistent_object.h"

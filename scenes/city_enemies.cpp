@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "art/city_art.h"
 #include "content/banners.h"
 #include "content/server_command.h"
 #include "enemies/ai.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/ui.h"
 #include "player/player_movement.h"
 #include "scenes/builders.h"
-#include "scenes/city_art.h"
 #include "ui/scene_remover.h"
 
 namespace game {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "http/fixtures.h"
-#include "http/support.h"
 #include "platform/audio/audio.h"
 #include "platform/render/render.h"
+#include "support/http_server.h"
+#include "support/media_fixtures.h"
 
 using namespace engine;
 using namespace http_fixture;

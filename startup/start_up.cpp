@@ -1,4 +1,4 @@
-#include "state/start_up.h"
+#include "startup/start_up.h"
 
 namespace game {
 

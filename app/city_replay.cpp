@@ -1,4 +1,4 @@
-#include "scenes/city_replay.h"
+#include "app/city_replay.h"
 
 #include <fmt/format.h>
 

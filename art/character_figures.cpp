@@ -1,5 +1,5 @@
 // The character figures: meshes made of parts, laid out from the tables below.
-#include "scenes/character_figures.h"
+#include "art/character_figures.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "content/character_models.h"
+#include "content/server_command.h"
 #include "platform/render/render.h"
-#include "scenes/builders.h"
 
 namespace game {
 

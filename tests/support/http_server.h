@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for tests that talk to a server on loopback: a temporary folder, a
 // self-signed certificate for 127.0.0.1, and the small file server of
-// tests/http/file_server.py run as a child process.
+// tests/support/file_server.py run as a child process.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -56,7 +56,7 @@ inline Certificate makeCertificate(const fs::path& dir, const std::string& name)
     return c;
 }
 
-/// tests/http/file_server.py as a child process on an ephemeral loopback port.
+/// tests/support/file_server.py as a child process on an ephemeral loopback port.
 class FileServer {
 public:
     explicit FileServer(const fs::path& root, const Certificate* tls = nullptr)
@@ -64,7 +64,7 @@ public:
         int out[2];
         if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
         std::vector<std::string> args{
-            "python3", std::string(VARNHOLT_SOURCE_DIR) + "/tests/http/file_server.py", "--root",
+            "python3", std::string(VARNHOLT_SOURCE_DIR) + "/tests/support/file_server.py", "--root",
             root.string()};
         if (tls)
             args.insert(args.end(), {"--cert", tls->cert.string(), "--key", tls->key.string()});

@@ -1,4 +1,4 @@
-#include "content/server_index.h"
+#include "state/server_index.h"
 
 #include <array>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The state record and the start-up road on the real scenes.
-#include "state/start_up.h"
+#include "startup/start_up.h"
 
 #include <gtest/gtest.h>
 

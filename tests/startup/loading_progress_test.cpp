@@ -3,7 +3,7 @@
 
 #include "content/server_command.h"
 #include "scenes/scenes.h"
-#include "state/start_up.h"
+#include "startup/start_up.h"
 
 using namespace engine;
 using namespace game;

@@ -1,6 +1,6 @@
 // Where the five servers are: compiled-in hosts, moved by flags and variables,
 // most specific first, with bad values refused whole.
-#include "content/server_index.h"
+#include "state/server_index.h"
 
 #include <gtest/gtest.h>
 

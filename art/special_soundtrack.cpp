@@ -1,4 +1,4 @@
-#include "ui/special_soundtrack.h"
+#include "art/special_soundtrack.h"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,7 @@
 // (pointing into the real server) or none.
 #include <gtest/gtest.h>
 
-#include "pass_messages.h"
+#include "support/pass_messages.h"
 
 #ifdef VARNHOLT_SERVER_BIN
 
@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "content/server_command.h"
-#include "http/support.h"
 #include "platform/core/value.h"
 #include "platform/net/http.h"
+#include "support/http_server.h"
 #include "support/live_server.h"
 #include "support/run_game.h"
 

@@ -2,12 +2,12 @@
 // and skins changing what shows.
 #include <gtest/gtest.h>
 
+#include "art/character_figures.h"
 #include "content/character_models.h"
 #include "content/server_command.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/render.h"
 #include "platform/sdl/frame_renderer.h"
-#include "scenes/character_figures.h"
 
 using namespace engine;
 using namespace game;

@@ -1,4 +1,4 @@
-#include "scenes/city_art.h"
+#include "art/city_art.h"
 
 #include <algorithm>
 #include <cmath>
