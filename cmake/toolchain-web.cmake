@@ -5,3 +5,9 @@
 # node modules (acorn among them).
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 set(ENV{NODE_PATH} /usr/share/nodejs)
+# The engine decodes downloads and renders music on worker threads, as on the
+# desktop, so every object of the browser build, the libraries' too, is compiled
+# for shared memory (the linker refuses to mix the two kinds); the page is then
+# served cross-origin isolated.
+set(CMAKE_C_FLAGS_INIT "-pthread")
+set(CMAKE_CXX_FLAGS_INIT "-pthread")
