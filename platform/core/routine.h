@@ -14,7 +14,7 @@
 ///         spawnBullet();
 ///     }
 
-#include <coroutine>
+#include "platform/core/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <memory>
