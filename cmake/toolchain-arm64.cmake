@@ -9,7 +9,9 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu /usr/lib/aarch64-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# By its full path: the tests start the game and the server under it too.
+find_program(VARNHOLT_QEMU_AARCH64 qemu-aarch64 REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNHOLT_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
 
 # pkg-config reads the arm64 libraries' files only. libpq-dev cannot be installed for
 # arm64 beside the amd64 one (it is not multi-arch in Debian 12), so libpq's file is
