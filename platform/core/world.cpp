@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/net/http.h"
-#include "platform/render/effects.h"
-#include "platform/ui/canvas.h"
-
 namespace engine {
 
 namespace {
@@ -91,8 +87,7 @@ void World::CallbackList::run(F&& f) {
 
 // ---- world ----------------------------------------------------------------------
 
-World::World()
-    : canvas_(std::make_unique<Canvas>(*this)), effects_(std::make_unique<Effects>(*this)) {
+World::World() : canvas_(makeUiDispatch(*this)), effects_(makeSceneEffects(*this)) {
     assert(!g_current && "only one world at a time");
     g_current = this;
 }
@@ -582,13 +577,6 @@ void World::setTimeScale(float scale) {
 }
 
 // ---- services -------------------------------------------------------------------------------
-
-Http& World::installHttp() { return installHttp(HttpOptions{}); }
-
-Http& World::installHttp(const HttpOptions& options) {
-    if (!http_) http_ = std::unique_ptr<Http>(new Http(*this, options));
-    return *http_;
-}
 
 void World::shutDownHttp() { http_.reset(); }
 
