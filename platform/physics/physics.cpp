@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/core/world.h"
-#include "platform/render/render.h"
 
 namespace engine {
 
@@ -780,13 +779,6 @@ btCollisionShape* SphereCollider::makeShape() const {
     return new btSphereShape(std::max(radius, 1e-4f));
 }
 
-Ray Physics::viewportPointToRay(const Camera& camera, glm::vec3 viewportPoint) {
-    Ray ray;
-    ray.origin = camera.viewportToWorldPoint({viewportPoint.x, viewportPoint.y, 0.0f});
-    ray.direction = camera.transform().forward();
-    return ray;
-}
-
 void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
     PhysicsWorld::obtain().ignoreLayerCollision(a, b, ignore);
 }
@@ -799,11 +791,6 @@ bool Physics::layersCollide(int a, int b) {
 bool Physics::raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit) {
     PhysicsWorld* p = PhysicsWorld::get();
     return p && p->raycast(ray, maxDistance, layers, hit);
-}
-
-bool Physics::raycast(const Camera& camera, glm::vec3 viewportPoint, float maxDistance,
-                      LayerMask layers, RaycastHit& hit) {
-    return raycast(viewportPointToRay(camera, viewportPoint), maxDistance, layers, hit);
 }
 
 glm::vec3 Physics::gravity() { return PhysicsWorld::obtain().gravity(); }
