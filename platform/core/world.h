@@ -38,6 +38,10 @@ class Effects;
 class Http;
 struct HttpOptions;
 
+/// @brief Where a contact of two colliders stands after a physics step: it began
+/// in this step, it goes on, or it ended.
+enum class ContactPhase { Enter, Stay, Leave };
+
 /// @brief The physics world as the frame sees it (phase 3). platform/physics/physics.cpp
 /// makes the one implementation when the first body or collider goes live.
 class PhysicsStep {
@@ -256,8 +260,8 @@ public:
     /// Runs a callback under the guard: a failure is logged, the frame goes on.
     template <class F>
     void guarded(const Component& component, const char* callback, F&& f);
-    /// Delivers a contact to the behaviours of `self` (0 enter, 1 stay, 2 leave).
-    void dispatchTrigger(int phase, GameObject& self, Collider& other);
+    /// Delivers a contact to the behaviours of `self`.
+    void dispatchTrigger(ContactPhase phase, GameObject& self, Collider& other);
     void refreshLive(Component& component);
     void onActiveChanged(GameObject& object);
     void onRenamed(GameObject& object, const std::string& oldName);

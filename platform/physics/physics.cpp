@@ -41,8 +41,6 @@ constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
 constexpr int kMaskAll = btBroadphaseProxy::AllFilter;
 constexpr int kMaskNotStatic = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
 
-enum Phase { kEnter = 0, kStay = 1, kLeave = 2 };
-
 /// Bodies here have no damping and no continuous collision, so the predicted
 /// poses that Bullet works out before collision detection would never be read
 /// (they would only widen each body's box to where it is about to go).
@@ -156,7 +154,7 @@ private:
     void syncOut(double dt);
     void collectContacts(std::vector<Pair>& now, std::unordered_set<PairKey, PairHash>& seen);
     void dispatchContacts();
-    void deliver(int phase, const Pair& pair);
+    void deliver(ContactPhase phase, const Pair& pair);
     void forgetPairsOf(const Collider& c);
 
     static PhysicsWorld* instance_;
@@ -657,12 +655,13 @@ void PhysicsWorld::dispatchContacts() {
     pairSet_ = nowSet;
     // Handlers may take colliders out of the world (which drops their pairs from
     // pairs_); delivery works on the lists made here and checks each pair again.
-    for (const Pair& p : now) deliver(beforeSet.contains(p.key) ? kStay : kEnter, p);
+    for (const Pair& p : now)
+        deliver(beforeSet.contains(p.key) ? ContactPhase::Stay : ContactPhase::Enter, p);
     for (const Pair& p : before)
-        if (!nowSet.contains(p.key)) deliver(kLeave, p);
+        if (!nowSet.contains(p.key)) deliver(ContactPhase::Leave, p);
 }
 
-void PhysicsWorld::deliver(int phase, const Pair& pair) {
+void PhysicsWorld::deliver(ContactPhase phase, const Pair& pair) {
     auto sendTo = [&](const Weak<Collider>& selfRef, const Weak<Collider>& otherRef) {
         // A collider taken out of the world by an earlier handler of this step
         // reports nothing more.

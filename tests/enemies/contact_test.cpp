@@ -205,8 +205,8 @@ TEST_P(ContactTable, EffectsOfOneContact) {
     const int hp1 = p1.HP, hp2 = p2 ? p2->HP : 0;
     const float score1 = p1.score, score2 = p2 ? p2->score : 0.0f;
     for (engine::Collider* other : touching) {
-        world.dispatchTrigger(0, self, *other);
-        world.dispatchTrigger(0, other->gameObject(), selfCollider);
+        world.dispatchTrigger(engine::ContactPhase::Enter, self, *other);
+        world.dispatchTrigger(engine::ContactPhase::Enter, other->gameObject(), selfCollider);
     }
     EXPECT_EQ(p1.HP - hp1, c.hp1);
     EXPECT_FLOAT_EQ(p1.score - score1, c.score1);
