@@ -27,7 +27,7 @@ endfunction()
 # the script builds what the change asks for.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/scripts/third-party
-  ${CMAKE_SOURCE_DIR}/platform/deterministic_math.h
+  ${CMAKE_SOURCE_DIR}/platform/core/deterministic_math.h
   ${CMAKE_SOURCE_DIR}/cmake/determinism.cmake)
 file(GLOB third_party_patches ${CMAKE_SOURCE_DIR}/scripts/patches/*/*.patch)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${third_party_patches})

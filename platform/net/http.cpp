@@ -178,6 +178,15 @@ Http::~Http() {
     }
 }
 
+Http* World::http() { return static_cast<Http*>(http_.get()); }
+
+Http& World::installHttp() { return installHttp(HttpOptions{}); }
+
+Http& World::installHttp(const HttpOptions& options) {
+    if (!http_) http_ = std::unique_ptr<Http>(new Http(*this, options));
+    return *http();
+}
+
 Http* Http::instance() { return World::exists() ? World::current().http() : nullptr; }
 
 void Http::poll() {
