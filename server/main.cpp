@@ -134,9 +134,7 @@ int main(int argc, char** argv) {
         "varnholt-server: the Varnholt game web server (content, accounts, leaderboard, "
         "upload log and the local test server)"};
     Settings settings;
-    addDataDirOption(app, settings);
-    addDatabaseOptions(app, settings);
-    addServeOptions(app, settings);
+    addOptions(app, settings);
 
     auto* generate =
         app.add_subcommand("generate-content", "Draw and compose the content pack again");
