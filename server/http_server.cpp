@@ -60,6 +60,57 @@ bool validHostField(std::string_view value) {
     return port.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+std::optional<RequestTarget> splitTarget(std::string_view target) {
+    target = target.substr(0, target.find('#'));
+    RequestTarget out;
+    if (!target.starts_with('/')) {
+        // scheme "://" authority path-abempty: the scheme is ours to check, case aside.
+        const auto colon = target.find("://");
+        if (colon == std::string_view::npos) return std::nullopt;
+        std::string scheme(target.substr(0, colon));
+        for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (scheme != "http" && scheme != "https") return std::nullopt;
+        const auto rest = target.substr(colon + 3);
+        const auto end = rest.find_first_of("/?");
+        out.authority = rest.substr(0, end);
+        if (out.authority.empty()) return std::nullopt;
+        out.absolute = true;
+        target = end == std::string_view::npos ? std::string_view("/") : rest.substr(end);
+        if (target.starts_with('?')) {
+            out.path = "/";
+            out.query = target.substr(1);
+            return out;
+        }
+    }
+    const auto question = target.find('?');
+    out.path = target.substr(0, question);
+    if (question != std::string_view::npos) out.query = target.substr(question + 1);
+    return out;
+}
+
+VersionFix fixRequestVersion(char* line, std::size_t size) {
+    std::string_view text(line, size);
+    if (text.ends_with("\r\n")) {
+        text.remove_suffix(2);
+    } else if (text.ends_with('\n')) {
+        text.remove_suffix(1);
+    } else {
+        return VersionFix::none;
+    }
+    const auto space = text.rfind(' ');
+    if (space == std::string_view::npos) return VersionFix::none;
+    const auto version = text.substr(space + 1);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (version.size() != 8 || !version.starts_with("HTTP/") || !digit(version[5]) ||
+        version[6] != '.' || !digit(version[7])) {
+        return VersionFix::none;
+    }
+    if (version[5] != '1') return VersionFix::unsupported;
+    if (version[7] <= '1') return VersionFix::none;
+    line[space + 1 + 7] = '1';
+    return VersionFix::rewritten;
+}
+
 class SessionBase {
 public:
     virtual ~SessionBase() = default;
@@ -164,7 +215,8 @@ constexpr std::string_view plainTextRefusal =
 static_assert(plainTextRefusal.size() - plainTextRefusal.find("\r\n\r\n") - 4 == 60);
 
 /// Why a request cannot be taken as it stands, or "".
-std::string_view framingProblem(const http::request_parser<http::empty_body>& parser) {
+std::string_view framingProblem(const http::request_parser<http::empty_body>& parser,
+                                bool absoluteTarget) {
     const auto& req = parser.get();
     // None of our routes takes a body. Taking one that is framed in a way another server on the
     // path might read differently is how a second request is smuggled in, so both are refused
@@ -174,7 +226,10 @@ std::string_view framingProblem(const http::request_parser<http::empty_body>& pa
     const auto hosts = req.count(http::field::host);
     if (hosts == 0 && req.version() >= 11) return "an HTTP/1.1 request needs a Host field";
     if (hosts > 1) return "more than one Host field";
-    if (hosts == 1 && !validHostField(req[http::field::host])) return "malformed Host field";
+    // With an absolute-form target the Host field is ignored, as the target names the host.
+    if (hosts == 1 && !absoluteTarget && !validHostField(req[http::field::host])) {
+        return "malformed Host field";
+    }
     return {};
 }
 
@@ -331,15 +386,45 @@ private:
         parser_->header_limit(static_cast<std::uint32_t>(impl_->limits.maxHeaderBytes));
         expireAfter(impl_->limits.readTimeout);
         started_ = Clock::now();
+        // What the log shows for a request that cannot be read.
+        method_.assign(1, '-');
+        path_.assign(1, '-');
+        readRequestLine();
+    }
+
+    // The parser knows HTTP/1.0 and 1.1 alone, where a later HTTP/1.x is to be read as 1.1:
+    // so the request line is looked at, and its version mended, before the parser sees it.
+    void readRequestLine() {
+        const auto data = buffer_.data();
+        auto* bytes = static_cast<char*>(data.data());
+        const std::string_view view(bytes, data.size());
+        const auto end = view.find('\n');
+        if (end == std::string_view::npos) {
+            // A line longer than any target we take goes to the parser, which refuses it.
+            if (view.size() > impl_->limits.maxHeaderBytes) return readHeader();
+            stream_.async_read_some(
+                buffer_.prepare(4096),
+                [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
+                    self->buffer_.commit(n);
+                    if (ec) return self->close(!self->timedOut_);
+                    self->readRequestLine();
+                });
+            return;
+        }
+        if (fixRequestVersion(bytes, end + 1) == VersionFix::unsupported) {
+            keepAlive_ = false;
+            return respond(simple(505, "only HTTP/1.x is spoken here"));
+        }
+        readHeader();
+    }
+
+    void readHeader() {
         http::async_read_header(stream_, buffer_, *parser_,
                                 [self = this->shared_from_this()](
                                     beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
     void onHeader(beast::error_code ec) {
-        // What the log shows for a request that cannot be read.
-        method_.assign(1, '-');
-        path_.assign(1, '-');
         if (timedOut_) return close(false);
         if (ec == http::error::end_of_stream || ec == net::error::eof ||
             ec == net::error::operation_aborted) {
@@ -351,31 +436,37 @@ private:
 
         const auto& req = parser_->get();
         method_ = std::string(req.method_string());
-        const std::string_view target = req.target();
-        const auto question = target.find('?');
-        path_ = std::string(target.substr(0, question));
-        if (const auto problem = framingProblem(*parser_); !problem.empty()) {
+        const auto target = splitTarget(req.target());
+        path_ = target ? std::string(target->path) : std::string(req.target().substr(0, 200));
+        if (const auto problem = framingProblem(*parser_, target && target->absolute);
+            !problem.empty()) {
             return respond(simple(400, problem));
         }
         keepAlive_ = req.keep_alive();
         head_ = req.method() == http::verb::head;
         if (req.method() != http::verb::get && !head_) {
-            return respond(simple(405, "only GET and HEAD"), "GET, HEAD");
+            auto refusal = simple(405, "only GET and HEAD");
+            refusal.allow = "GET, HEAD";
+            return respond(std::move(refusal));
         }
-        if (target.size() > impl_->limits.maxTargetLength) {
+        if (req.target().size() > impl_->limits.maxTargetLength) {
             keepAlive_ = false;
             return respond(simple(414, "URL too long"));
         }
-        if (!target.starts_with('/')) {
+        if (!target) {
             keepAlive_ = false;
             return respond(simple(400, "malformed target"));
+        }
+        // An absolute-form target names its host itself, and that one counts.
+        if (target->absolute && !validHostField(target->authority)) {
+            keepAlive_ = false;
+            return respond(simple(400, "malformed host in the target"));
         }
 
         Request request;
         request.method = method_;
         request.path = path_;
-        request.query =
-            question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
+        request.query = target->query;
         request.client = client_;
         request.listener = Tls ? Listener::https : Listener::http;
         if (impl_->routes.isSlow(request)) return answerOnSlowLane(request);
@@ -428,7 +519,7 @@ private:
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_));
     }
 
-    void respond(Response r, std::string_view allow = {}) {
+    void respond(Response r) {
         keepAlive_ = keepAlive_ && !impl_->stopping;
         // Files of the pack are sent from where they lie in memory, without a copy.
         body_ = r.file ? std::string() : std::move(r.body);
@@ -438,7 +529,7 @@ private:
         fmt::format_to(to, "HTTP/1.1 {} {}\r\nServer: varnholt-server\r\nContent-Type: {}\r\n",
                        r.status, http::obsolete_reason(static_cast<http::status>(r.status)),
                        r.contentType);
-        if (!allow.empty()) fmt::format_to(to, "Allow: {}\r\n", allow);
+        if (!r.allow.empty()) fmt::format_to(to, "Allow: {}\r\n", r.allow);
         if (r.retryAfter.count() > 0)
             fmt::format_to(to, "Retry-After: {}\r\n", r.retryAfter.count());
         if (!keepAlive_) out_ += "Connection: close\r\n";

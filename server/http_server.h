@@ -5,6 +5,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "server/access_log.h"
@@ -61,5 +62,24 @@ private:
 
 /// Whether a Host field value is a host with an optional port (an empty one included).
 bool validHostField(std::string_view value);
+
+/// A request target taken apart: the origin form ("/path?query") as it stands, or the
+/// absolute form ("http://host/path?query") with its authority apart. A fragment ("#...")
+/// is no part of a target and is dropped.
+struct RequestTarget {
+    std::string_view path;       ///< from the first "/", up to the "?"; "/" for "http://host"
+    std::string_view query;      ///< after the "?", still percent-encoded
+    std::string_view authority;  ///< of an absolute-form target, else empty
+    bool absolute = false;
+};
+/// Empty when the target is in neither form.
+std::optional<RequestTarget> splitTarget(std::string_view target);
+
+/// What becomes of the version of a request line ("GET / HTTP/1.2\r\n").
+enum class VersionFix { none, rewritten, unsupported };
+/// A later minor version of HTTP/1 is to be taken as HTTP/1.1, which is what the parser knows:
+/// `line` (up to and with its line end) is rewritten in place to say so. A major version
+/// other than 1 is unsupported. Lines that are not request lines are left to the parser.
+VersionFix fixRequestVersion(char* line, std::size_t size);
 
 }  // namespace server

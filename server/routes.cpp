@@ -142,47 +142,47 @@ Routes::Routes(const Settings& settings, Storage& storage, const ContentFiles& c
       limiter_(limiter) {
     const auto https = Listener::https, http = Listener::http;
     // Content and accounts: over TLS only, since passwords and codes travel in the query.
-    add(https, "/games/Varnholt/shootout.php", false, [this](auto&) { return linkList(); });
-    add(https, "/games/Varnholt/shootout_music.php", false, [this](auto&) { return musicList(); });
-    add(https, "/games/Varnholt/shootout_score", false, [this](auto&) { return scoreList(); });
-    add(https, "/plexa_varnholt_master.php", false, [this](auto&) { return masterList(); });
-    add(https, "/games/Varnholt/shootout_plexa_newbox.php", false,
+    add(https, "/games/Varnholt/shootout.php", reads, [this](auto&) { return linkList(); });
+    add(https, "/games/Varnholt/shootout_music.php", reads, [this](auto&) { return musicList(); });
+    add(https, "/games/Varnholt/shootout_score", reads, [this](auto&) { return scoreList(); });
+    add(https, "/plexa_varnholt_master.php", reads, [this](auto&) { return masterList(); });
+    add(https, "/games/Varnholt/shootout_plexa_newbox.php", reads,
         [this](auto&) { return newbox(); });
-    add(https, "/games/Varnholt/models/slots.php", false,
+    add(https, "/games/Varnholt/models/slots.php", reads,
         [this](auto&) { return text(settings_.slots); });
-    add(https, "/games/Varnholt/models/beard.php", false,
+    add(https, "/games/Varnholt/models/beard.php", reads,
         [this](auto&) { return text(settings_.beards); });
-    add(https, "/games/Varnholt/models/hair.php", false,
+    add(https, "/games/Varnholt/models/hair.php", reads,
         [this](auto&) { return text(settings_.hair); });
-    add(https, "/game/Varnholt/models/names.php", false,
+    add(https, "/game/Varnholt/models/names.php", reads,
         [this](auto&) { return text(settings_.names); });
-    add(https, "/games/Varnholt/info.php", false,
+    add(https, "/games/Varnholt/info.php", reads,
         [this](auto&) { return text(settings_.infoText); });
-    add(https, "/games/Varnholt/login.php", true, [this](auto& r) { return login(r); });
-    add(https, "/register.php", true, [this](auto& r) { return registration(r); });
-    add(https, "/games/Varnholt/forgotpass.php", false,
+    add(https, "/games/Varnholt/login.php", slow | changes, [this](auto& r) { return login(r); });
+    add(https, "/register.php", slow | changes, [this](auto& r) { return registration(r); });
+    add(https, "/games/Varnholt/forgotpass.php", changes,
         [this](auto& r) { return forgotPassword(r); });
-    add(https, "/newpass.php", true, [this](auto& r) { return newPassword(r); });
-    add(https, "/games/Varnholt/verify.php", false, [this](auto& r) { return verify(r); });
+    add(https, "/newpass.php", slow | changes, [this](auto& r) { return newPassword(r); });
+    add(https, "/games/Varnholt/verify.php", reads, [this](auto& r) { return verify(r); });
 
     // Leaderboard, upload log and the old test endpoints: plain HTTP, as the game calls them.
     for (int slot = 0; slot < 5; ++slot) {
-        add(http, fmt::format("/game/leaderboard/slot{}.php", slot), false,
+        add(http, fmt::format("/game/leaderboard/slot{}.php", slot), changes,
             [this, slot](auto& r) { return slotWrite(r, slot); });
     }
-    add(http, "/game/leaderboard/scores.php", false, [this](auto&) { return scores(); });
-    add(http, "/game/leaderboard/names.php", false, [this](auto&) { return names(); });
-    add(http, "/game/leaderboard/history.php", false, [this](auto&) { return history(); });
-    add(http, "/game/leaderboard/game_input5.php", false,
+    add(http, "/game/leaderboard/scores.php", reads, [this](auto&) { return scores(); });
+    add(http, "/game/leaderboard/names.php", reads, [this](auto&) { return names(); });
+    add(http, "/game/leaderboard/history.php", reads, [this](auto&) { return history(); });
+    add(http, "/game/leaderboard/game_input5.php", changes,
         [this](auto& r) { return slotWrite(r, 4); });
-    add(http, "/game/leaderboard/game_output.php", false, [this](auto&) { return slotData(); });
-    add(http, "/games/Varnholt/lastUpload.php", false, [this](auto& r) { return lastUpload(r); });
-    add(http, "/plexa_test/addscore.php", false, [this](auto& r) { return addScore(r); });
-    add(http, "/plexa_test/display.php", false, [this](auto&) { return display(); });
+    add(http, "/game/leaderboard/game_output.php", reads, [this](auto&) { return slotData(); });
+    add(http, "/games/Varnholt/lastUpload.php", changes, [this](auto& r) { return lastUpload(r); });
+    add(http, "/plexa_test/addscore.php", changes, [this](auto& r) { return addScore(r); });
+    add(http, "/plexa_test/display.php", reads, [this](auto&) { return display(); });
 }
 
-void Routes::add(Listener listener, std::string path, bool slow, Handler handler) {
-    routes_.emplace(std::move(path), Route{listener, slow, std::move(handler)});
+void Routes::add(Listener listener, std::string path, unsigned kind, Handler handler) {
+    routes_.emplace(std::move(path), Route{listener, kind, std::move(handler)});
 }
 
 void Routes::setBases(std::string httpsBase, std::string httpBase) {
@@ -198,7 +198,7 @@ const Routes::Route* Routes::find(const Request& request) const {
 
 bool Routes::isSlow(const Request& request) const {
     const auto* route = find(request);
-    return route && route->slow;
+    return route && (route->kind & slow) && request.method != "HEAD";
 }
 
 Response Routes::handle(const Request& request) {
@@ -213,6 +213,11 @@ Response Routes::handle(const Request& request) {
     }
     const auto* route = find(request);
     if (!route) return refuse(404, "no such path");
+    if ((route->kind & changes) && request.method == "HEAD") {
+        auto r = refuse(405, "this path stores something and takes GET only");
+        r.allow = "GET";
+        return r;
+    }
     return route->handler(request);
 }
 

@@ -33,6 +33,8 @@ struct Response {
     const ContentFile* file = nullptr;
     /// When above zero, the client is told to wait this long before it asks again.
     std::chrono::seconds retryAfter{0};
+    /// For a 405: the methods the path takes.
+    std::string_view allow;
 };
 
 /// Every path the game asks for, answered as the game expects. Handlers run on the server's
@@ -50,12 +52,18 @@ public:
 
 private:
     using Handler = std::function<Response(const Request&)>;
+    /// What serving a route costs and does.
+    enum Kind : unsigned {
+        reads = 0,
+        slow = 1,     ///< hashes passwords: runs on the slow lane
+        changes = 2,  ///< stores or counts something: GET only, since HEAD must change nothing
+    };
     struct Route {
         Listener listener;
-        bool slow;
+        unsigned kind;
         Handler handler;
     };
-    void add(Listener listener, std::string path, bool slow, Handler handler);
+    void add(Listener listener, std::string path, unsigned kind, Handler handler);
     const Route* find(const Request& request) const;
 
     Response linkList() const;

@@ -162,6 +162,29 @@ TEST_P(Framing, RequestsAreTakenOnlyWhenTheirFramingIsUnambiguous) {
          scores + "Host: x\r\n\r\n" + scores + "Host: x\r\n" + closing,
          {200, 200}},
         {"plain HTTP on the TLS port", scores + "Host: x\r\n" + closing, {400}, true},
+        {"a later HTTP/1 version, taken as 1.1",
+         "GET /game/leaderboard/scores.php HTTP/1.2\r\nHost: x\r\n" + closing,
+         {200}},
+        {"HTTP/2 in a request line",
+         "GET /game/leaderboard/scores.php HTTP/2.0\r\nHost: x\r\n\r\n",
+         {505}},
+        {"an absolute-form target",
+         "GET http://game.example/game/leaderboard/scores.php HTTP/1.1\r\nHost: x y\r\n" + closing,
+         {200}},
+        {"an absolute-form target without a host",
+         "GET http:///game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n" + closing,
+         {400}},
+        {"an absolute-form target of another scheme",
+         "GET ftp://x/game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n" + closing,
+         {400}},
+        {"a fragment after the path",
+         "GET /game/leaderboard/scores.php#top HTTP/1.1\r\nHost: x\r\n" + closing,
+         {200}},
+        {"a fragment that would hide a slot write",
+         "GET /game/leaderboard/scores.php#/slot1.php?name=Smuggled*Kai*99999 HTTP/1.1\r\n"
+         "Host: x\r\n" +
+             closing,
+         {200}},
     };
     for (const auto& c : cases) {
         RawConnection conn(c.tlsPort ? server.httpsPort() : server.httpPort());
