@@ -499,6 +499,15 @@ private:
     Response answer(const Request& request) {
         try {
             return impl_->routes.handle(request);
+        } catch (const StorageError& e) {
+            std::fprintf(stderr, "varnholt-server: %s %s failed: %s\n", method_.c_str(),
+                         path_.c_str(), e.what());
+            if (!e.unavailable()) return simple(500, "internal error");
+            // Out of disk space or descriptors, or the database restarting: nothing was
+            // stored, and the same request will do a little later.
+            auto r = simple(503, "the database is out of reach for now; try again shortly");
+            r.retryAfter = std::chrono::seconds(2);
+            return r;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "varnholt-server: %s %s failed: %s\n", method_.c_str(),
                          path_.c_str(), e.what());

@@ -49,6 +49,19 @@ std::string numberParameters(const char* sql) {
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
+/// The failure of a statement: passing when the link is lost, or when the database says it
+/// lacks resources (class 53: disk, memory, connections), is shutting down or starting
+/// (class 57, 57P0x) or lost the connection (class 08).
+StorageError failure(PGconn* conn, const PGresult* result) {
+    const std::string message =
+        oneLine(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string_view code = state ? state : "";
+    const bool passing = PQstatus(conn) == CONNECTION_BAD || code.starts_with("53") ||
+                         code.starts_with("57P") || code.starts_with("08");
+    return StorageError("database: " + message, passing);
+}
+
 class PostgresStatement final : public sql::Statement {
 public:
     PostgresStatement(PGconn* conn, std::string name) : conn_(conn), name_(std::move(name)) {}
@@ -98,10 +111,9 @@ private:
                                      values.data(), nullptr, nullptr, 0));
         const auto status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const std::string message =
-                oneLine(result_ ? PQresultErrorMessage(result_.get()) : PQerrorMessage(conn_));
+            auto error = failure(conn_, result_.get());
             result_.reset();
-            throw StorageError("database: " + message);
+            throw error;
         }
         row_ = -1;
     }
@@ -124,7 +136,8 @@ public:
             const std::string message = oneLine(conn_ ? PQerrorMessage(conn_) : "out of memory");
             PQfinish(conn_);
             throw StorageError(
-                fmt::format("cannot reach the database {}: {}", displayDatabaseUrl(url), message));
+                fmt::format("cannot reach the database {}: {}", displayDatabaseUrl(url), message),
+                true);
         }
         // Notices ("relation already exists, skipping") are not the operator's business.
         PQsetNoticeProcessor(
@@ -139,8 +152,7 @@ public:
         Result result(PQexec(conn_, sql), &PQclear);
         const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            throw StorageError("database: " + oneLine(result ? PQresultErrorMessage(result.get())
-                                                             : PQerrorMessage(conn_)));
+            throw failure(conn_, result.get());
         }
     }
     bool broken() const override { return PQstatus(conn_) == CONNECTION_BAD; }
@@ -154,9 +166,7 @@ private:
                           &PQclear);
             if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
                 statements_.erase(sql);
-                throw StorageError("database: " + oneLine(result
-                                                              ? PQresultErrorMessage(result.get())
-                                                              : PQerrorMessage(conn_)));
+                throw failure(conn_, result.get());
             }
             slot = std::make_unique<PostgresStatement>(conn_, std::move(name));
         }

@@ -11,6 +11,26 @@ namespace server {
 
 namespace {
 
+/// Errors that pass: no space or descriptor for now, a lock held too long, memory.
+bool transient(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc) {
+    throw StorageError(fmt::format("database: {}", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
+                       transient(rc));
+}
+
 class SqliteStatement final : public sql::Statement {
 public:
     SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
@@ -30,7 +50,7 @@ public:
             changes_ = sqlite3_changes64(db_);
             return false;
         }
-        throw StorageError(fmt::format("database: {}", sqlite3_errmsg(db_)));
+        fail(db_, rc);
     }
     std::string text(int column) const override {
         const auto* p = sqlite3_column_text(stmt_, column);
@@ -48,7 +68,7 @@ public:
 
 private:
     void check(int rc) const {
-        if (rc != SQLITE_OK) throw StorageError(fmt::format("database: {}", sqlite3_errmsg(db_)));
+        if (rc != SQLITE_OK) fail(db_, rc);
     }
     sqlite3* db_;
     sqlite3_stmt* stmt_;
@@ -64,7 +84,8 @@ public:
         if (rc != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
-            throw StorageError(fmt::format("cannot open {}: {}", file.string(), message));
+            throw StorageError(fmt::format("cannot open {}: {}", file.string(), message),
+                               transient(rc));
         }
         sqlite3_busy_timeout(db_, 5000);
         exec("PRAGMA journal_mode=WAL");
@@ -79,10 +100,10 @@ public:
 
     void exec(const char* sql) override {
         char* error = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
             std::string message = error ? error : "unknown error";
             sqlite3_free(error);
-            throw StorageError(fmt::format("database: {}", message));
+            throw StorageError(fmt::format("database: {}", message), transient(rc));
         }
     }
     bool broken() const override { return false; }
@@ -92,10 +113,11 @@ private:
         auto& slot = statements_[sql];
         if (!slot) {
             sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-                SQLITE_OK) {
+            if (const int rc =
+                    sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+                rc != SQLITE_OK) {
                 statements_.erase(sql);
-                throw StorageError(fmt::format("database: {}", sqlite3_errmsg(db_)));
+                fail(db_, rc);
             }
             slot = std::make_unique<SqliteStatement>(db_, stmt);
         }

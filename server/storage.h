@@ -53,7 +53,15 @@ struct TestScore {
 /// A database that cannot be reached or refused a statement.
 class StorageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    /// `unavailable`: the database is out of reach for now (lost, restarting, out of disk
+    /// space or descriptors, busy), so that the same request may well succeed a little later;
+    /// otherwise the statement itself failed.
+    explicit StorageError(const std::string& message, bool unavailable = false)
+        : std::runtime_error(message), unavailable_(unavailable) {}
+    bool unavailable() const { return unavailable_; }
+
+private:
+    bool unavailable_;
 };
 
 /// Everything the server keeps: in one SQLite file by default, or in a PostgreSQL database

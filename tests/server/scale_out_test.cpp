@@ -192,7 +192,8 @@ TEST_P(ScaleOut, ARestartedDatabaseFailsRequestsCleanlyThenServesAgain) {
                 if (reply.status == 200 &&
                     (writing ? reply.body == "ok" : server::splitFields(reply.body).size() == 5)) {
                     if (writing) acknowledged.push_back(score);
-                } else if (reply.status == 500) {
+                } else if (reply.status == 503 &&
+                           reply.headers.find("Retry-After: ") != std::string::npos) {
                     ++failures;
                 } else {
                     unclean.push_back(std::to_string(reply.status) + " " + reply.error + " " +
@@ -207,7 +208,7 @@ TEST_P(ScaleOut, ARestartedDatabaseFailsRequestsCleanlyThenServesAgain) {
     stop = true;
     for (auto& t : threads) t.join();
 
-    // Failed requests were answered with a server error, never left hanging or cut off.
+    // Failed requests were answered "try again shortly", never left hanging or cut off.
     EXPECT_TRUE(unclean.empty()) << unclean.front();
     Client c(server);
     for (int i = 0; i < 10; ++i) {
@@ -219,7 +220,7 @@ TEST_P(ScaleOut, ARestartedDatabaseFailsRequestsCleanlyThenServesAgain) {
     const auto stored = lines(db.query("SELECT score FROM slot_writes"));
     for (const auto& score : acknowledged) EXPECT_TRUE(stored.count(score)) << score;
     EXPECT_EQ(server.stop(), 0);
-    std::printf("restart under load: %zu writes acknowledged, %d requests failed with 500\n",
+    std::printf("restart under load: %zu writes acknowledged, %d requests failed with 503\n",
                 acknowledged.size(), failures.load());
 }
 
