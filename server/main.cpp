@@ -13,6 +13,7 @@
 #include "server/access_log.h"
 #include "server/admin.h"
 #include "server/content_pack.h"
+#include "server/descriptors.h"
 #include "server/http_server.h"
 #include "server/passwords.h"
 #include "server/private_files.h"
@@ -47,6 +48,14 @@ int serve(const Settings& s) {
     makePrivateDirectory(s.dataDir);
     makePrivateDirectory(s.outboxDir());
     initialiseCrypto();
+    const unsigned threads =
+        s.threads ? s.threads : std::max(1u, std::thread::hardware_concurrency());
+    // Before the database opens, so that its pool finds the limit raised. An SQLite
+    // connection holds the file, its write-ahead log and the log's index.
+    DescriptorNeeds needs;
+    needs.database = s.databasePool * (s.database.empty() ? 3 : 1);
+    needs.threads = threads;
+    const auto descriptors = planDescriptors(s.maxConnections, needs);
     // First, so that a database out of reach stops the start before anything slow.
     const auto storage = openStorage(s);
     makeContentPack(s.contentPath(), false);
@@ -71,13 +80,12 @@ int serve(const Settings& s) {
     Routes routes(s, *storage, content, hasher, limiter);
     AccessLog log(s.dataDir / "access.log");
 
-    const unsigned threads =
-        s.threads ? s.threads : std::max(1u, std::thread::hardware_concurrency());
     SlowLane slowLane({s.hashThreads, s.hashQueue});
     ServerLimits limits;
     limits.threads = threads;
-    limits.maxConnections = s.maxConnections;
+    limits.maxConnections = descriptors.connections;
     limits.maxClientConnections = s.maxClientConnections;
+    limits.maxPrefixConnections = s.maxPrefixConnections;
     limits.firstByteTimeout = std::chrono::seconds(s.firstByteTimeoutSeconds);
     limits.idleTimeout = std::chrono::seconds(s.idleTimeoutSeconds);
     limits.readTimeout = std::chrono::seconds(s.readTimeoutSeconds);
@@ -109,6 +117,7 @@ int serve(const Settings& s) {
         });
     });
 
+    std::printf("varnholt-server: %s\n", descriptors.describe(s.maxConnections).c_str());
     std::printf("varnholt-server listening on %s and %s\n",
                 baseUrl("https", s.bindAddress, https.port()).c_str(),
                 baseUrl("http", s.bindAddress, http.port()).c_str());

@@ -107,6 +107,8 @@ const std::vector<Option>& options() {
          "Open connections at most"},
         {"max-client-connections", Bound<std::size_t>{&S::maxClientConnections, 64},
          "Open connections of one client address at most"},
+        {"max-prefix-connections", Bound<std::size_t>{&S::maxPrefixConnections, 256},
+         "Open connections of one address prefix (IPv4 /24, IPv6 /64) at most"},
         {"first-byte-timeout", Bound<unsigned>{&S::firstByteTimeoutSeconds, 5},
          "Seconds a new connection has for its TLS handshake and first request byte"},
         {"idle-timeout", Bound<unsigned>{&S::idleTimeoutSeconds, 30},
@@ -170,7 +172,7 @@ std::string validateSettings(const Settings& s) {
     if (s.failedSignInsPerAccount < 1) return "--account-failures must be at least 1";
     if (s.hashThreads < 1 || s.hashQueue < 1)
         return "--hash-threads and --hash-queue must be at least 1";
-    if (s.maxConnections < 1 || s.maxClientConnections < 1)
+    if (s.maxConnections < 1 || s.maxClientConnections < 1 || s.maxPrefixConnections < 1)
         return "connection limits must be at least 1";
     boost::system::error_code notAnAddress;
     boost::asio::ip::make_address(s.bindAddress, notAnAddress);

@@ -60,6 +60,7 @@ struct Settings {
     // Limits.
     std::size_t maxConnections;
     std::size_t maxClientConnections;
+    std::size_t maxPrefixConnections;
     unsigned firstByteTimeoutSeconds;
     unsigned idleTimeoutSeconds;
     unsigned readTimeoutSeconds;
