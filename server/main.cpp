@@ -77,7 +77,8 @@ int serve(const Settings& s) {
 
     const PasswordHasher hasher(s.argonOps, s.argonMemory);
     MemoryRateLimiter limiter(rateRules(s));
-    Routes routes(s, *storage, content, hasher, limiter);
+    BoardCache board(*storage, std::chrono::milliseconds(s.boardMaxAgeMs));
+    Routes routes(s, *storage, board, content, hasher, limiter);
     AccessLog log(s.dataDir / "access.log");
 
     SlowLane slowLane({s.hashThreads, s.hashQueue});

@@ -133,10 +133,11 @@ RateRules rateRules(const Settings& s) {
     return rules;
 }
 
-Routes::Routes(const Settings& settings, Storage& storage, const ContentFiles& content,
-               const PasswordHasher& hasher, RateLimiter& limiter)
+Routes::Routes(const Settings& settings, Storage& storage, BoardCache& board,
+               const ContentFiles& content, const PasswordHasher& hasher, RateLimiter& limiter)
     : settings_(settings),
       storage_(storage),
+      board_(board),
       content_(content),
       hasher_(hasher),
       limiter_(limiter) {
@@ -390,27 +391,13 @@ Response Routes::slotWrite(const Request& r, int slot) {
     }
     const auto score = parseInt32(f[2]);
     if (!score) return refuse(400, "score must be a 32-bit decimal integer");
-    storage_.writeSlot(slot, {f[0], f[1], *score}, now());
+    board_.writeSlot(slot, {f[0], f[1], *score}, now());
     return text("ok");
 }
 
-Response Routes::scores() {
-    std::string out;
-    for (const auto& e : storage_.leaderboard()) {
-        if (!out.empty()) out.push_back('*');
-        out += std::to_string(e.score);
-    }
-    return text(std::move(out));
-}
+Response Routes::scores() { return text(board_.answers().scores); }
 
-Response Routes::names() {
-    std::vector<std::string> pieces;
-    for (const auto& e : storage_.leaderboard()) {
-        pieces.push_back(e.player);
-        pieces.push_back(e.character);
-    }
-    return text(joinFields(pieces));
-}
+Response Routes::names() { return text(board_.answers().names); }
 
 Response Routes::history() {
     std::vector<std::string> pieces;
@@ -424,15 +411,7 @@ Response Routes::history() {
     return text(joinFields(pieces));
 }
 
-Response Routes::slotData() {
-    std::vector<std::string> pieces;
-    for (const auto& e : storage_.leaderboard()) {
-        pieces.push_back(e.player);
-        pieces.push_back(e.character);
-        pieces.push_back(std::to_string(e.score));
-    }
-    return text(joinFields(pieces));
-}
+Response Routes::slotData() { return text(board_.answers().slotData); }
 
 Response Routes::lastUpload(const Request& r) {
     auto parsed = nameFields(r, 3);

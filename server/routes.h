@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "server/board.h"
 #include "server/content_pack.h"
 #include "server/passwords.h"
 #include "server/rate_limiter.h"
@@ -41,8 +42,8 @@ struct Response {
 /// threads at the same time; the ones marked slow hash passwords and run on their own pool.
 class Routes {
 public:
-    Routes(const Settings& settings, Storage& storage, const ContentFiles& content,
-           const PasswordHasher& hasher, RateLimiter& limiter);
+    Routes(const Settings& settings, Storage& storage, BoardCache& board,
+           const ContentFiles& content, const PasswordHasher& hasher, RateLimiter& limiter);
 
     /// The addresses the lists hand out, known once the listeners have their ports.
     void setBases(std::string httpsBase, std::string httpBase);
@@ -89,6 +90,7 @@ private:
 
     const Settings& settings_;
     Storage& storage_;
+    BoardCache& board_;
     const ContentFiles& content_;
     const PasswordHasher& hasher_;
     RateLimiter& limiter_;

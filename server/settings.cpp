@@ -109,6 +109,9 @@ const std::vector<Option>& options() {
          "Open connections of one client address at most"},
         {"max-prefix-connections", Bound<std::size_t>{&S::maxPrefixConnections, 256},
          "Open connections of one address prefix (IPv4 /24, IPv6 /64) at most"},
+        {"board-max-age", Bound<unsigned>{&S::boardMaxAgeMs, 1000},
+         "Milliseconds the leaderboard held in memory may lag another process's writes (0: "
+         "read the database for every answer)"},
         {"first-byte-timeout", Bound<unsigned>{&S::firstByteTimeoutSeconds, 5},
          "Seconds a new connection has for its TLS handshake and first request byte"},
         {"idle-timeout", Bound<unsigned>{&S::idleTimeoutSeconds, 30},

@@ -66,6 +66,9 @@ struct Settings {
     unsigned readTimeoutSeconds;
     std::size_t maxTargetLength = 2048;
     std::size_t maxHeaderBytes = 8192;
+    /// How long a board served from memory may lag the writes of other processes and of the
+    /// operator's commands; 0 reads the database for every answer.
+    unsigned boardMaxAgeMs;
     /// Entries of the write history returned by the full-data download.
     std::size_t historyLimit = 1000;
 
