@@ -180,6 +180,7 @@ namespace {
 /// One serving thread with its event loop, and the connections on it that wait for a request,
 /// oldest first. The list is the loop's own: only its thread touches it.
 struct Worker {
+    std::size_t index = 0;                    ///< its shard of the request metrics
     std::atomic<std::size_t> connections{0};  ///< open on this loop
     SessionBase* idleHead = nullptr;
     SessionBase* idleTail = nullptr;
@@ -258,10 +259,14 @@ struct HttpServer::Impl {
     int spareDescriptor = -1;
     ConnectionCounts counts;
 
-    Impl(ssl::context& t, Routes& r, AccessLog& l, ServerLimits lim, SlowLane& lane)
-        : tls(t), routes(r), log(l), limits(lim), slowLane(lane) {
+    RequestMetrics* metrics;
+
+    Impl(ssl::context& t, Routes& r, AccessLog& l, ServerLimits lim, SlowLane& lane,
+         RequestMetrics* m)
+        : tls(t), routes(r), log(l), limits(lim), slowLane(lane), metrics(m) {
         for (unsigned i = 0; i < std::max(1u, limits.threads); ++i) {
             workers.push_back(std::make_unique<Worker>());
+            workers.back()->index = i;
         }
         const auto headroom = std::max<std::size_t>(1, limits.maxConnections / 16);
         pressureMark = limits.maxConnections > headroom ? limits.maxConnections - headroom : 0;
@@ -349,23 +354,25 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
 
 public:
     Session(std::shared_ptr<HttpServer::Impl> impl, Worker& worker, Socket&& socket,
-            std::string client, std::string prefix) requires(Tls)
+            std::string client, std::string prefix, Listener listener) requires(Tls)
         : impl_(std::move(impl)),
           worker_(worker),
           io_(worker.io),
           stream_(std::move(socket), impl_->tls),
           timer_(io_),
           client_(std::move(client)),
-          prefix_(std::move(prefix)) {}
+          prefix_(std::move(prefix)),
+          listener_(listener) {}
     Session(std::shared_ptr<HttpServer::Impl> impl, Worker& worker, Socket&& socket,
-            std::string client, std::string prefix) requires(!Tls)
+            std::string client, std::string prefix, Listener listener) requires(!Tls)
         : impl_(std::move(impl)),
           worker_(worker),
           io_(worker.io),
           stream_(std::move(socket)),
           timer_(io_),
           client_(std::move(client)),
-          prefix_(std::move(prefix)) {}
+          prefix_(std::move(prefix)),
+          listener_(listener) {}
 
     ~Session() override {
         worker_.unlistIdle(*this);
@@ -464,7 +471,8 @@ private:
 
     void refusePlainText() requires(Tls) {
         started_ = Clock::now();
-        recordAnswer(400, plainTextRefusal.size() - plainTextRefusal.find("\r\n\r\n") - 4);
+        recordAnswer(400, plainTextRefusal.size() - plainTextRefusal.find("\r\n\r\n") - 4,
+                     Response::noRoute);
         net::async_write(socket(), net::buffer(plainTextRefusal),
                          [self = this->shared_from_this()](beast::error_code, std::size_t) {
                              self->close(false);
@@ -605,7 +613,7 @@ private:
         request.path = path_;
         request.query = target->query;
         request.client = client_;
-        request.listener = Tls ? Listener::https : Listener::http;
+        request.listener = listener_;
         if (impl_->routes.isSlow(request)) return answerOnSlowLane(request);
         respond(answer(request));
     }
@@ -659,10 +667,16 @@ private:
         return r;
     }
 
-    void recordAnswer(unsigned status, std::size_t bytes) {
-        impl_->log.record(
-            client_, method_, path_, status, bytes,
-            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_));
+    void recordAnswer(unsigned status, std::size_t bytes, std::size_t route) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
+        impl_->log.record(client_, method_, path_, status, bytes, elapsed);
+        if (impl_->metrics) {
+            impl_->metrics->record(
+                worker_.index,
+                route != Response::noRoute ? route : impl_->routes.routeOf(path_, listener_),
+                status, elapsed);
+        }
     }
 
     void respond(Response r) {
@@ -687,7 +701,9 @@ private:
         if (inOne) out_ += sent;
         // In the file before the answer leaves: an answer the client has is never missing
         // from the log, whatever happens to the process afterwards.
-        recordAnswer(r.status, sent.size());
+        // Answers that the routes made name their route; the server's own refusals are
+        // looked up by their path.
+        recordAnswer(r.status, sent.size(), r.route);
         // A music track is a megabyte; a phone on a poor network needs longer than a request.
         expireAfter(std::max(impl_->limits.readTimeout, std::chrono::seconds(60)));
         const std::array<net::const_buffer, 2> buffers{
@@ -747,6 +763,7 @@ private:
     std::string out_, body_;
     std::uint64_t id_ = 0;
     std::string client_, prefix_, method_ = "-", path_ = "-";
+    Listener listener_;
     bool shareHeld_ = true;
     bool busy_ = false, keepAlive_ = false, head_ = false;
     std::uint64_t answered_ = 0;
@@ -833,11 +850,11 @@ void acceptLoop(std::shared_ptr<HttpServer::Impl> impl, std::shared_ptr<tcp::acc
                               client = std::move(client), prefix = std::move(prefix)]() mutable {
             if (listener == Listener::https) {
                 std::make_shared<Session<true>>(impl, worker, std::move(socket), std::move(client),
-                                                std::move(prefix))
+                                                std::move(prefix), listener)
                     ->start();
             } else {
                 std::make_shared<Session<false>>(impl, worker, std::move(socket), std::move(client),
-                                                 std::move(prefix))
+                                                 std::move(prefix), listener)
                     ->start();
             }
         });
@@ -848,8 +865,12 @@ void acceptLoop(std::shared_ptr<HttpServer::Impl> impl, std::shared_ptr<tcp::acc
 }  // namespace
 
 HttpServer::HttpServer(ssl::context& tls, Routes& routes, AccessLog& log, ServerLimits limits,
-                       SlowLane& slowLane)
-    : impl_(std::make_shared<Impl>(tls, routes, log, limits, slowLane)) {}
+                       SlowLane& slowLane, RequestMetrics* metrics)
+    : impl_(std::make_shared<Impl>(tls, routes, log, limits, slowLane, metrics)) {}
+
+const ConnectionCounts& HttpServer::counts() const { return impl_->counts; }
+
+std::size_t HttpServer::openConnections() const { return impl_->shares.open(); }
 
 HttpServer::~HttpServer() {
     // Handlers still queued hold their sessions, and the sessions hold the shared state: drop

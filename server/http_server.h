@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "server/access_log.h"
+#include "server/metrics.h"
 #include "server/routes.h"
 #include "server/slow_lane.h"
 
@@ -38,42 +39,6 @@ struct ServerLimits {
     std::size_t maxTargetLength = 2048;
     std::size_t maxHeaderBytes = 8192;
 };
-
-/// The two listeners and their connections. Every connection lives on one thread: each serving
-/// thread runs an event loop of its own and takes every n-th accepted connection, so the steps
-/// of one answer never wait for another thread to wake. Requests whose route is slow
-/// (password hashing) run on `slowLane`, so they never hold up the threads that serve content
-/// and scores.
-class HttpServer {
-public:
-    HttpServer(boost::asio::ssl::context& tls, Routes& routes, AccessLog& log, ServerLimits limits,
-               SlowLane& slowLane);
-    ~HttpServer();
-
-    /// Binds and starts accepting; returns the bound endpoint (its port when 0 was asked).
-    /// Throws with the address and port in the message when the bind fails.
-    boost::asio::ip::tcp::endpoint listen(Listener listener,
-                                          const boost::asio::ip::tcp::endpoint& at);
-    /// Serves on the configured threads, the calling one among them, until shutdown() has let
-    /// every connection finish or stop() was called.
-    void run();
-    /// Stops accepting and closes idle connections; requests in flight are answered, then
-    /// their connections close. Safe from any thread.
-    void shutdown();
-    /// Ends run() at once, whatever is in flight. Safe from any thread.
-    void stop();
-    /// The event loop of the calling thread of run(), for the caller's own timers and signals.
-    boost::asio::io_context& context();
-
-    struct Impl;
-
-private:
-    std::shared_ptr<Impl> impl_;
-};
-
-/// The prefix that a client address shares with its neighbours: "a.b.c.0/24" for IPv4
-/// (an IPv4-mapped IPv6 address included), the first 64 bits and "/64" for IPv6.
-std::string addressPrefix(const boost::asio::ip::address& address);
 
 /// What became of the connections offered, counted since the start.
 struct ConnectionCounts {
@@ -102,6 +67,46 @@ private:
     std::atomic<std::size_t> open_{0};
     std::unordered_map<std::string, std::size_t> perClient_, perPrefix_;
 };
+
+/// The two listeners and their connections. Every connection lives on one thread: each serving
+/// thread runs an event loop of its own and takes every n-th accepted connection, so the steps
+/// of one answer never wait for another thread to wake. Requests whose route is slow
+/// (password hashing) run on `slowLane`, so they never hold up the threads that serve content
+/// and scores.
+class HttpServer {
+public:
+    /// `metrics`, when given, counts every answer; it needs a shard per serving thread.
+    HttpServer(boost::asio::ssl::context& tls, Routes& routes, AccessLog& log, ServerLimits limits,
+               SlowLane& slowLane, RequestMetrics* metrics = nullptr);
+    ~HttpServer();
+
+    /// Binds and starts accepting; returns the bound endpoint (its port when 0 was asked).
+    /// Throws with the address and port in the message when the bind fails.
+    boost::asio::ip::tcp::endpoint listen(Listener listener,
+                                          const boost::asio::ip::tcp::endpoint& at);
+    /// Serves on the configured threads, the calling one among them, until shutdown() has let
+    /// every connection finish or stop() was called.
+    void run();
+    /// Stops accepting and closes idle connections; requests in flight are answered, then
+    /// their connections close. Safe from any thread.
+    void shutdown();
+    /// Ends run() at once, whatever is in flight. Safe from any thread.
+    void stop();
+    /// The event loop of the calling thread of run(), for the caller's own timers and signals.
+    boost::asio::io_context& context();
+
+    const ConnectionCounts& counts() const;
+    std::size_t openConnections() const;
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+/// The prefix that a client address shares with its neighbours: "a.b.c.0/24" for IPv4
+/// (an IPv4-mapped IPv6 address included), the first 64 bits and "/64" for IPv6.
+std::string addressPrefix(const boost::asio::ip::address& address);
 
 /// Whether a Host field value is a host with an optional port (an empty one included).
 bool validHostField(std::string_view value);

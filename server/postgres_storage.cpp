@@ -200,6 +200,12 @@ PostgresStorage::PostgresStorage(std::string url, std::size_t poolSize)
 
 PostgresStorage::~PostgresStorage() = default;
 
+void PostgresStorage::backup(const std::filesystem::path&) {
+    throw StorageError(
+        "a PostgreSQL database is backed up with its own tools: pg_dump --format=custom " +
+        displayDatabaseUrl(url_));
+}
+
 std::unique_ptr<sql::Connection> PostgresStorage::connect() {
     return std::make_unique<PostgresConnection>(url_);
 }

@@ -16,6 +16,8 @@ public:
     PostgresStorage(std::string url, std::size_t poolSize);
     ~PostgresStorage() override;
 
+    void backup(const std::filesystem::path& file) override;
+
 private:
     std::unique_ptr<sql::Connection> connect() override;
     const char* beginWrite() const override { return "BEGIN"; }

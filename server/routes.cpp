@@ -180,10 +180,39 @@ Routes::Routes(const Settings& settings, Storage& storage, BoardCache& board,
     add(http, "/games/Varnholt/lastUpload.php", changes, [this](auto& r) { return lastUpload(r); });
     add(http, "/plexa_test/addscore.php", changes, [this](auto& r) { return addScore(r); });
     add(http, "/plexa_test/display.php", reads, [this](auto&) { return display(); });
+
+    // For a load balancer and the operator, on every listener: the process serves, and its
+    // database answers.
+    for (const auto listener : {https, http, Listener::metrics}) {
+        add(listener, "/healthz", reads, [](auto&) { return text("ok\n"); });
+        add(listener, "/readyz", reads, [this](auto&) { return ready(); });
+    }
+    add(Listener::metrics, "/metrics", reads, [this](auto&) {
+        Response r = text(metrics_ ? metrics_() : std::string());
+        r.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        return r;
+    });
+    contentRoute_ = labels_.size();
+    labels_.emplace_back(ContentFiles::urlPrefix);
+    otherRoute_ = labels_.size();
+    labels_.emplace_back("other");
 }
 
 void Routes::add(Listener listener, std::string path, unsigned kind, Handler handler) {
-    routes_.emplace(std::move(path), Route{listener, kind, std::move(handler)});
+    // A path may be served on several listeners: one label, one route per listener.
+    const auto label = std::find(labels_.begin(), labels_.end(), path);
+    const auto index = static_cast<std::size_t>(label - labels_.begin());
+    if (label == labels_.end()) labels_.push_back(path);
+    routes_.emplace(std::to_string(static_cast<int>(listener)) + path,
+                    Route{listener, kind, std::move(handler), index});
+}
+
+std::size_t Routes::routeOf(std::string_view path, Listener listener) const {
+    if (listener == Listener::https && path.starts_with(ContentFiles::urlPrefix)) {
+        return contentRoute_;
+    }
+    const auto it = routes_.find(std::to_string(static_cast<int>(listener)) + std::string(path));
+    return it == routes_.end() ? otherRoute_ : it->second.index;
 }
 
 void Routes::setBases(std::string httpsBase, std::string httpBase) {
@@ -192,9 +221,12 @@ void Routes::setBases(std::string httpsBase, std::string httpBase) {
 }
 
 const Routes::Route* Routes::find(const Request& request) const {
-    const auto it = routes_.find(std::string(request.path));
-    if (it == routes_.end() || it->second.listener != request.listener) return nullptr;
-    return &it->second;
+    // Keyed by listener and path together: one lookup, no second string.
+    thread_local std::string key;
+    key.assign(1, static_cast<char>('0' + static_cast<int>(request.listener)));
+    key.append(request.path);
+    const auto it = routes_.find(key);
+    return it == routes_.end() ? nullptr : &it->second;
 }
 
 bool Routes::isSlow(const Request& request) const {
@@ -208,18 +240,39 @@ Response Routes::handle(const Request& request) {
             Response r;
             r.contentType = file->contentType;
             r.file = file;
+            r.route = contentRoute_;
             return r;
         }
-        return refuse(404, "no such file");
+        auto r = refuse(404, "no such file");
+        r.route = contentRoute_;
+        return r;
     }
     const auto* route = find(request);
-    if (!route) return refuse(404, "no such path");
+    if (!route) {
+        auto r = refuse(404, "no such path");
+        r.route = otherRoute_;
+        return r;
+    }
     if ((route->kind & changes) && request.method == "HEAD") {
         auto r = refuse(405, "this path stores something and takes GET only");
         r.allow = "GET";
+        r.route = route->index;
         return r;
     }
-    return route->handler(request);
+    auto r = route->handler(request);
+    r.route = route->index;
+    return r;
+}
+
+Response Routes::ready() {
+    try {
+        storage_.ping();
+        return text("ready\n");
+    } catch (const StorageError& e) {
+        auto r = refuse(503, std::string("the database does not answer: ") + e.what());
+        r.retryAfter = std::chrono::seconds(1);
+        return r;
+    }
 }
 
 Response Routes::linkList() const {
@@ -281,6 +334,7 @@ Response Routes::login(const Request& r) {
     // tell which names exist.
     const std::string guessed = account ? "account " + account->id : "login " + login;
     if (auto v = limiter_.check(failedSignInAction, guessed); !v.allowed) {
+        ++accountLimitsHit_;
         return tooMany(v, "too many failed sign-ins for this account");
     }
     const bool matches = account ? hasher_.verify(account->passwordHash, password)

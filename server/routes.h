@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "server/board.h"
 #include "server/content_pack.h"
@@ -16,7 +19,8 @@
 
 namespace server {
 
-enum class Listener { https, http };
+/// The three listeners: the game's two, and the operator's own for metrics.
+enum class Listener { https, http, metrics };
 
 struct Request {
     std::string_view method;
@@ -36,6 +40,10 @@ struct Response {
     std::chrono::seconds retryAfter{0};
     /// For a 405: the methods the path takes.
     std::string_view allow;
+    /// Which route answered, by its index in Routes::labels(), for the metrics; the server's
+    /// own refusals name none, and are counted by their path.
+    static constexpr std::size_t noRoute = static_cast<std::size_t>(-1);
+    std::size_t route = noRoute;
 };
 
 /// Every path the game asks for, answered as the game expects. Handlers run on the server's
@@ -51,6 +59,15 @@ public:
     bool isSlow(const Request& request) const;
     Response handle(const Request& request);
 
+    /// The page /metrics serves, on the metrics listener.
+    void setMetrics(std::function<std::string()> render) { metrics_ = std::move(render); }
+    /// The label of each route for the metrics, by index: the paths, then the groups.
+    const std::vector<std::string>& labels() const { return labels_; }
+    /// The index of the route that `path` names on `listener`, or that of "other".
+    std::size_t routeOf(std::string_view path, Listener listener) const;
+    /// The routes' count of sign-ins held back by the limits on one account.
+    std::uint64_t accountLimitsHit() const { return accountLimitsHit_.load(); }
+
 private:
     using Handler = std::function<Response(const Request&)>;
     /// What serving a route costs and does.
@@ -63,6 +80,7 @@ private:
         Listener listener;
         unsigned kind;
         Handler handler;
+        std::size_t index;
     };
     void add(Listener listener, std::string path, unsigned kind, Handler handler);
     const Route* find(const Request& request) const;
@@ -85,6 +103,7 @@ private:
     Response lastUpload(const Request& r);
     Response addScore(const Request& r);
     Response display();
+    Response ready();
 
     void sendResetMail(const Account& account, const std::string& code);
 
@@ -96,6 +115,10 @@ private:
     RateLimiter& limiter_;
     std::string httpsBase_, httpBase_;
     std::unordered_map<std::string, Route> routes_;
+    std::vector<std::string> labels_;
+    std::size_t contentRoute_ = 0, otherRoute_ = 0;
+    std::function<std::string()> metrics_;
+    std::atomic<std::uint64_t> accountLimitsHit_{0};
 };
 
 using RateRules = std::map<std::string, MemoryRateLimiter::Rule, std::less<>>;

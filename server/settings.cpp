@@ -63,6 +63,10 @@ const std::vector<Option>& options() {
         {"https-port", Bound<std::uint16_t>{&S::httpsPort, 8443},
          "HTTPS port (0 picks a free one)"},
         {"http-port", Bound<std::uint16_t>{&S::httpPort, 8080}, "HTTP port (0 picks a free one)"},
+        {"metrics-bind", Bound<std::string>{&S::metricsBind, "127.0.0.1"},
+         "Address of the listener for /metrics, /healthz and /readyz"},
+        {"metrics-port", Bound<std::uint16_t>{&S::metricsPort, 9180},
+         "Port of the metrics listener (0 picks a free one)"},
         {"public-host", Bound<std::string>{&S::publicHost, ""},
          "Host named in the lists' URLs (default: --bind)", false},
         {"tls-cert", Bound<Path>{&S::tlsCert, ""},
@@ -177,9 +181,14 @@ std::string validateSettings(const Settings& s) {
         return "--hash-threads and --hash-queue must be at least 1";
     if (s.maxConnections < 1 || s.maxClientConnections < 1 || s.maxPrefixConnections < 1)
         return "connection limits must be at least 1";
-    boost::system::error_code notAnAddress;
-    boost::asio::ip::make_address(s.bindAddress, notAnAddress);
-    if (notAnAddress) return "--bind " + s.bindAddress + " is not an IPv4 or IPv6 address";
+    for (const auto& [flag, address] :
+         {std::pair{"--bind", &s.bindAddress}, {"--metrics-bind", &s.metricsBind}}) {
+        boost::system::error_code notAnAddress;
+        boost::asio::ip::make_address(*address, notAnAddress);
+        if (notAnAddress) {
+            return std::string(flag) + " " + *address + " is not an IPv4 or IPv6 address";
+        }
+    }
     return "";
 }
 

@@ -25,6 +25,9 @@ struct Settings {
     std::string bindAddress;
     std::uint16_t httpsPort;
     std::uint16_t httpPort;
+    /// The operator's listener for /metrics, /healthz and /readyz: loopback unless asked.
+    std::string metricsBind;
+    std::uint16_t metricsPort;
     /// Host named in the URLs of the lists; empty means the bind address.
     std::string publicHost;
     std::filesystem::path tlsCert;

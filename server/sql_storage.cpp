@@ -177,11 +177,13 @@ auto SqlStorage::run(bool transaction, F&& body) {
                 c->exec("COMMIT");
                 return result;
             }
-        } catch (const StorageError&) {
+        } catch (const StorageError& e) {
             if (c->broken()) {
                 if (!committing && attempt == 1) continue;
+                ++failed_;
                 throw;
             }
+            ++(e.unavailable() ? failed_ : otherErrors_);
             if (transaction) {
                 try {
                     c->exec("ROLLBACK");
@@ -461,6 +463,15 @@ void SqlStorage::setSetting(const std::string& key, const std::string& value) {
             .bind(2, value)
             .run();
     });
+}
+
+void SqlStorage::ping() {
+    read([](sql::Connection& c) { c.prepare("SELECT 1").run(); });
+}
+
+Storage::Stats SqlStorage::stats() {
+    std::lock_guard lock(poolMutex_);
+    return {open_, open_ - idle_.size(), failed_.load(), otherErrors_.load()};
 }
 
 }  // namespace server

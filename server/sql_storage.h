@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -113,6 +114,8 @@ public:
     std::vector<TestScore> testScores(std::size_t limit) final;
     std::optional<std::string> setting(const std::string& key) final;
     void setSetting(const std::string& key, const std::string& value) final;
+    void ping() final;
+    Stats stats() final;
 
 protected:
     /// `name` says which database it is in messages; `poolSize` caps the connections open at
@@ -157,6 +160,7 @@ private:
     std::condition_variable poolFree_;
     std::vector<std::unique_ptr<sql::Connection>> idle_;
     std::size_t open_ = 0;
+    std::atomic<std::uint64_t> failed_{0}, otherErrors_{0};
 };
 
 }  // namespace server

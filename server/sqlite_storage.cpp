@@ -142,6 +142,43 @@ SqliteStorage::SqliteStorage(std::filesystem::path file, std::size_t poolSize)
 
 SqliteStorage::~SqliteStorage() = default;
 
+void SqliteStorage::backup(const std::filesystem::path& file) {
+    // SQLite's online backup: one read transaction over the whole copy, so the copy is the
+    // database as of one moment while the server's writers go on beside it in the log.
+    if (std::filesystem::exists(file)) {
+        throw StorageError(
+            fmt::format("{} exists already; the backup makes a new file", file.string()));
+    }
+    const auto temporary = std::filesystem::path(file.string() + ".part");
+    std::filesystem::remove(temporary);
+    makePrivateFile(temporary);
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+    const auto close = [&] {
+        sqlite3_close(target);
+        sqlite3_close(source);
+    };
+    if (sqlite3_open_v2(file_.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_open_v2(temporary.c_str(), &target, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(target ? target : source);
+        close();
+        throw StorageError(fmt::format("cannot back up to {}: {}", file.string(), message));
+    }
+    sqlite3_busy_timeout(source, 5000);
+    sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
+    int rc = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(target);
+    if (copy) sqlite3_backup_finish(copy);
+    if (rc == SQLITE_DONE) rc = sqlite3_errcode(target);
+    const std::string message = sqlite3_errmsg(target);
+    close();
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        std::filesystem::remove(temporary);
+        throw StorageError(fmt::format("cannot back up to {}: {}", file.string(), message),
+                           transient(rc));
+    }
+    std::filesystem::rename(temporary, file);
+}
+
 std::unique_ptr<sql::Connection> SqliteStorage::connect() {
     return std::make_unique<SqliteConnection>(file_);
 }

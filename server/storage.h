@@ -101,6 +101,20 @@ public:
 
     virtual std::optional<std::string> setting(const std::string& key) = 0;
     virtual void setSetting(const std::string& key, const std::string& value) = 0;
+
+    /// Runs a query on a connection of the pool; throws StorageError when it cannot.
+    virtual void ping() = 0;
+    /// Copies the whole database, consistent as of one moment, into `file` (a new SQLite
+    /// file) while the server goes on; throws StorageError when this engine cannot.
+    virtual void backup(const std::filesystem::path& file) = 0;
+
+    struct Stats {
+        std::size_t open = 0;           ///< connections of the pool
+        std::size_t inUse = 0;          ///< of those, lent out now
+        std::uint64_t failed = 0;       ///< statements that failed as the database was out of reach
+        std::uint64_t otherErrors = 0;  ///< statements that failed otherwise
+    };
+    virtual Stats stats() = 0;
 };
 
 /// The five entries a fresh leaderboard starts with, slot 0 (fifth best) first.
