@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/http.h"
-#include "platform/text.h"
+#include "platform/net/http.h"
+#include "platform/render/text.h"
 
 namespace game {
 

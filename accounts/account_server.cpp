@@ -1,6 +1,6 @@
 #include "accounts/account_server.h"
 
-#include "content/server_index.h"
+#include "state/server_index.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 /// The password reset on "ForgotPass", in three pages: the e-mail address (the
 /// server mails a code), the code with the new password, and the confirmation.
 
-#include "platform/routine.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 /// Starts the push-messaging client, renews the device's token and logs each
 /// token and message that arrives; the game does nothing else with them.
 
-#include "platform/push.h"
-#include "platform/routine.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+#include "platform/net/push.h"
 
 namespace game {
 

@@ -2,9 +2,10 @@
 
 #include "accounts/account_forms.h"
 #include "accounts/account_server.h"
-#include "content/server_command.h"  // the content store and the server text reading
+#include "state/content_store_base.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
+#include "state/server_text.h"
 
 namespace game {
 
@@ -20,14 +21,14 @@ void SignIn::describe(engine::Describer<SignIn>& d) {
 
 void SignIn::start() {
     // The server lists must not be fetched behind the sign-in screen's back.
-    persistentComponent<ServerCommand>().setEnabled(false);
+    persistentComponent<ContentStoreBase>().setEnabled(false);
 }
 
 void SignIn::update() {
     if (sceneHandler || leaving_) return;
     // The short-lived record destroys itself once it has saved the account.
     leaving_ = true;
-    ServerCommand& content = persistentComponent<ServerCommand>();
+    ContentStoreBase& content = persistentComponent<ContentStoreBase>();
     content.setEnabled(true);
     startRoutine(content.Shootout());
     world().loadScene("StartingApplication");

@@ -10,13 +10,13 @@
 #include <random>
 #include <sstream>
 
+#include "app/city_replay.h"
 #include "app/script.h"
 #include "app/settings.h"
 #include "app/window_run.h"
 #include "bot/autoplay.h"
+#include "platform/core/world.h"
 #include "platform/sdl/offscreen.h"
-#include "platform/world.h"
-#include "scenes/city_replay.h"
 #include "scenes/scenes.h"
 #include "state/persistent_object.h"
 #include "state/save_file.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <ostream>
 
-#include "platform/canvas.h"
-#include "platform/http.h"
-#include "platform/ui.h"
-#include "platform/value.h"
+#include "platform/core/value.h"
+#include "platform/net/http.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui.h"
 
 namespace app {
 

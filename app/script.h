@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/input/keyboard.h"
 
 namespace app {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "content/server_index.h"
 #include "leaderboard/test_clients.h"
 #include "scenes/scenes.h"
+#include "state/server_index.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 /// and its default. The settings that a module reads are declared there (the
 /// server index, the scenes); those of the run itself here.
 
-#include "platform/settings.h"
+#include "platform/sys/settings.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/world.h"
-#include "scenes/city_replay.h"
+#include "app/city_replay.h"
+#include "platform/core/world.h"
 
 namespace app {
 

@@ -15,11 +15,11 @@
 #include <set>
 #include <string>
 
+#include "app/city_replay.h"
 #include "bot/autoplay.h"
 #include "enemies/falling.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "player/player_movement.h"
-#include "scenes/city_replay.h"
 #include "scenes/scenes.h"
 #include "state/scene_handler.h"
 

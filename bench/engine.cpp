@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "content/server_command.h"
-#include "content/server_index.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
+#include "state/server_index.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The physics budget of a busy level: one fixed step with many moving bodies
 // and triggers, and the touch ray against a crowded playfield.
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 #include <benchmark/benchmark.h>
 
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/render/render.h"
 
 using namespace engine;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace game {
 

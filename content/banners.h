@@ -4,8 +4,8 @@
 /// renderer's material, so neighbouring banners and enemies can differ. While a
 /// server failed they keep the scene's look.
 
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/render/render.h"
 
 namespace game {
 

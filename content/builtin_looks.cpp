@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/paint.h"
+#include "platform/render/paint.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "content/character_choice.h"
 
 #include "content/server_command.h"
-#include "content/server_index.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
+#include "state/server_index.h"
 
 namespace game {
 

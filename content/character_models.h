@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "content/character_slot_data.h"
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/render/render.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "content/server_command.h"
-#include "content/server_index.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
+#include "state/server_index.h"
 
 namespace game {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/routine.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
 
 namespace game {
 

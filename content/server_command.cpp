@@ -5,9 +5,9 @@
 
 #include "content/builtin_looks.h"
 #include "content/character_slot_data.h"
-#include "content/leaderboard_lists.h"
-#include "content/server_index.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
+#include "state/leaderboard_lists.h"
+#include "state/server_index.h"
 
 namespace game {
 
@@ -456,32 +456,24 @@ engine::Routine ServerCommand::testConnection2() {
     request.reset();
 }
 
-// ---- helpers -----------------------------------------------------------------------------
+// ---- the leaderboard gates -----------------------------------------------------------
 
-std::vector<std::string> splitServerText(const std::string& body) {
-    std::vector<std::string> entries;
-    std::size_t begin = 0;
-    for (;;) {
-        std::size_t star = body.find('*', begin);
-        if (star == std::string::npos) {
-            entries.push_back(body.substr(begin));
-            return entries;
-        }
-        entries.push_back(body.substr(begin, star - begin));
-        begin = star + 1;
-    }
+void ServerCommand::Download() {
+    if (connectionStatus) return;
+    if (auto* board = getComponent<LeaderboardLists>()) board->refetchShortLists(*this);
 }
 
-std::vector<int> serverNumbers(const std::vector<std::string>& pieces) {
-    std::vector<int> numbers;
-    for (const std::string& piece : pieces) {
-        std::int32_t value = 0;
-        const char* end = piece.data() + piece.size();
-        auto [stop, error] = std::from_chars(piece.data(), end, value);
-        if (piece.empty() || error != std::errc() || stop != end) break;
-        numbers.push_back(value);
-    }
-    return numbers;
+void ServerCommand::Upload() {
+    if (connectionStatus) return;
+    if (auto* board = getComponent<LeaderboardLists>()) board->Upload();
+}
+
+// ---- helpers -----------------------------------------------------------------------------
+
+std::shared_ptr<engine::Material> contentMaterial(engine::World& w, std::string_view name) {
+    engine::GameObject* persistent = w.find(kPersistentObjectName);
+    auto* store = persistent ? persistent->getComponent<ServerCommand>() : nullptr;
+    return store ? store->sharedMaterial(name) : nullptr;
 }
 
 float downloadProgress(const std::string& message) {

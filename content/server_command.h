@@ -11,19 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "content/persistent_object_name.h"
-#include "platform/audio.h"
-#include "platform/http.h"
-#include "platform/lookup.h"
-#include "platform/render.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/core/lookup.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+#include "platform/net/http.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "state/content_store_base.h"
+#include "state/persistent_object_name.h"
+#include "state/server_text.h"
 
 namespace game {
 
-class ServerCommand : public engine::Behaviour {
-    VARNHOLT_COMPONENT(ServerCommand, engine::Behaviour)
+class ServerCommand : public ContentStoreBase {
+    VARNHOLT_COMPONENT(ServerCommand, ContentStoreBase)
     using MaterialRef = std::shared_ptr<engine::Material>;
     using ClipRef = std::shared_ptr<engine::AudioClip>;
     using ImageRef = engine::Weak<engine::RawImage>;
@@ -95,12 +97,13 @@ class ServerCommand : public engine::Behaviour {
     /// Starts the server-list routine on this component, so it outlives the start scene.
     void startRoutine();
     /// The server-list routine, unstarted.
-    engine::Routine Shootout();
+    engine::Routine Shootout() override;
 
     /// The leaderboard gates: fetch the leaderboard lists again while they are
     /// short, and hand the last game's score on; neither while a server failed.
-    void Download();
-    void Upload();
+    void Download() override;
+    void Upload() override;
+    const std::vector<std::string>& leaderboardAddresses() const override { return globalScore; }
     /// Copies the list positions into the addresses and starts the download pass.
     void Distribute();
     /// The download pass, unstarted.
@@ -162,12 +165,9 @@ inline ServerCommand& contentStore() {
     return engine::componentOn<ServerCommand>(kPersistentObjectName);
 }
 
-/// The server text response: the body split on "*", empty entries kept,
-/// nothing trimmed.
-std::vector<std::string> splitServerText(const std::string& body);
-/// A list of numbers from the pieces of a server text response: each piece read
-/// as a decimal 32-bit signed integer, up to the first piece that is not one.
-std::vector<int> serverNumbers(const std::vector<std::string>& pieces);
+/// The content store's shared material of that name (`T1`, `Ban23`, `chat4`...),
+/// so that what wears it shows the download; null without a content store.
+std::shared_ptr<engine::Material> contentMaterial(engine::World& w, std::string_view name);
 
 /// The progress text of the download pass as a share of the whole, 0 to 1
 /// (0 for text that is not one of its messages).

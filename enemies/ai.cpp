@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/effects.h"
-#include "platform/lookup.h"
-#include "platform/render.h"
+#include "platform/core/lookup.h"
+#include "platform/render/effects.h"
+#include "platform/render/render.h"
 #include "player/guns.h"
 
 namespace game {

@@ -6,8 +6,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/physics.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

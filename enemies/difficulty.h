@@ -3,8 +3,8 @@
 /// every 115 s of game time, six times; `UltimateMode()` shortens them at once by
 /// a larger step, and `utimateDifficulty` applies it when its object starts.
 
-#include "platform/routine.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "enemies/falling.h"
 
-#include "platform/effects.h"
-#include "platform/lookup.h"
+#include "platform/core/lookup.h"
+#include "platform/render/effects.h"
 #include "player/player_movement.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"

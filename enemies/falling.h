@@ -5,9 +5,9 @@
 /// fireball (`destroyFireball`) hurts a player it touches and vanishes after 4 s;
 /// `DestroyObject` just removes a pickup after 3 s.
 
-#include "platform/physics.h"
-#include "platform/routine.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

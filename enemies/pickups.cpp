@@ -1,12 +1,12 @@
 #include "enemies/pickups.h"
 
-#include "platform/effects.h"
-#include "platform/lookup.h"
+#include "platform/core/lookup.h"
+#include "platform/render/effects.h"
 #include "player/player_movement.h"
 #include "player/reticle_controller.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
-#include "ui/scene_remover.h"
+#include "state/scene_remover_base.h"
 
 namespace game {
 
@@ -30,7 +30,7 @@ constexpr Taker kPlayerTwo{"Player2", "Player 2", "Reticle2"};
 template <class Movement, class Reticle>
 void pay(const ItemFall1& item, const Taker& taker) {
     if (item.coin) {
-        engine::componentOn<SceneRemover>("SceneRemover").CoinGet();
+        engine::componentOn<SceneRemoverBase>("SceneRemover").CoinGet();
         engine::componentOn<Movement>(taker.playerObject).score += float(item.score);
     }
     if (item.heart) {

@@ -3,9 +3,9 @@
 /// meets a shot, the floor or player one; `ItemFall1` is a pickup (coin, heart,
 /// extra heart, ammunition) that pays the player who touches it.
 
-#include "platform/audio.h"
-#include "platform/physics.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "enemies/spawners.h"
 
 #include "enemies/falling.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 /// random interval, as fireballs or as short-lived pickups. Both place their
 /// copies at a spawn point that jumps among eight fixed positions every 0.2 s.
 
-#include "platform/routine.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #include "enemies/switches.h"
 
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
 

@@ -4,8 +4,8 @@
 /// hides itself, and it can hide or recolour itself while its watched object is
 /// shown. `OnbyRender` shows its laser object exactly while its own sprite is on.
 
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 /// (the fifth-best), row 5 the best.
 
 #include "leaderboard/score_uploading.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/http.h"
-#include "platform/text.h"
+#include "platform/net/http.h"
+#include "platform/render/text.h"
 #include "state/persistent_object.h"
+#include "state/server_text.h"
 
 namespace game {
 
@@ -33,7 +34,7 @@ std::string nameFault(std::string_view what, const std::string& name) {
 
 void ScoreUploading::onCreate() {
     if (engine::GameObject* holder = world().find(kPersistentObjectName))
-        ser = holder->getComponent<ServerCommand>();
+        ser = holder->getComponent<ContentStoreBase>();
 }
 
 void ScoreUploading::downloadNames() { startRoutine(GatherNames()); }
@@ -45,9 +46,9 @@ engine::Routine ScoreUploading::fullData() { return gather(List::fullData); }
 
 const std::string& ScoreUploading::address(std::size_t position) const {
     static const std::string none;
-    const ServerCommand* store = ser.get();
-    if (!store || position >= store->globalScore.size()) return none;
-    return store->globalScore[position];
+    const ContentStoreBase* store = ser.get();
+    if (!store || position >= store->leaderboardAddresses().size()) return none;
+    return store->leaderboardAddresses()[position];
 }
 
 engine::Routine ScoreUploading::gather(List list) {

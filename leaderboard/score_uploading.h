@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "content/leaderboard_lists.h"
-#include "content/server_command.h"
-#include "platform/routine.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+#include "state/content_store_base.h"
+#include "state/leaderboard_lists.h"
 
 namespace game {
 
@@ -22,7 +22,7 @@ class ScoreUploading : public LeaderboardLists {
     /// UTF-16 code units.
     static constexpr std::size_t kMaxNameUnits = 40;
 
-    engine::Weak<ServerCommand> ser;
+    engine::Weak<ContentStoreBase> ser;
     std::string data;                   ///< the last list answer, failed or not
     std::vector<int> num;               ///< the scores, place 0 first
     std::vector<std::string> oName;     ///< player and character name per place
@@ -52,11 +52,12 @@ class ScoreUploading : public LeaderboardLists {
     void downloadScore() override;
     /// The list downloads, unstarted. Each appends an answer that holds exactly
     /// one board (five scores, ten names) and leaves its list alone otherwise.
-    engine::Routine GatherScore() override;
-    engine::Routine GatherNames() override;
+    engine::Routine GatherScore();
+    engine::Routine GatherNames();
     engine::Routine fullData();
-    std::size_t scoresHeld() const override { return num.size(); }
-    std::size_t namesHeld() const override { return oName.size(); }
+    std::size_t scoresHeld() const { return num.size(); }
+    std::size_t namesHeld() const { return oName.size(); }
+    void refetchShortLists(engine::Component& owner) override;
 
     /// Ranks `score` for `playerName` and `characterName` and starts the write
     /// of the places it displaces. While an earlier write is unanswered, the

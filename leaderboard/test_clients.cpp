@@ -1,9 +1,9 @@
 #include "leaderboard/test_clients.h"
 
-#include "content/server_command.h"
-#include "content/server_index.h"
-#include "platform/http.h"
-#include "platform/text.h"
+#include "platform/net/http.h"
+#include "platform/render/text.h"
+#include "state/server_index.h"
+#include "state/server_text.h"
 
 namespace game {
 

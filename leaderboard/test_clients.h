@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/routine.h"
-#include "platform/settings.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+#include "platform/sys/settings.h"
 
 namespace game {
 

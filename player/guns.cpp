@@ -1,7 +1,7 @@
 #include "player/guns.h"
 
-#include "platform/lookup.h"
-#include "platform/render.h"
+#include "platform/core/lookup.h"
+#include "platform/render/render.h"
 #include "player/reticle_controller.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"

@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "platform/audio.h"
-#include "platform/physics.h"
-#include "platform/routine.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
 
 namespace game {
 

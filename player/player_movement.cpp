@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "content/server_command.h"
-#include "content/server_index.h"
+#include "leaderboard/hand_over.h"
 #include "leaderboard/score_uploading.h"
-#include "platform/effects.h"
-#include "platform/http.h"
-#include "platform/lookup.h"
+#include "platform/core/lookup.h"
+#include "platform/net/http.h"
+#include "platform/render/effects.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "state/scene_remover_base.h"
+#include "state/server_index.h"
 
 namespace game {
 
@@ -278,23 +278,11 @@ void PlayerMovementBase::GameOver() {
 }
 
 void PlayerMovementBase::handOverToLeaderboard() {
-    // The leaderboard may be unreachable or not yet set up; the game still ends,
-    // so nothing here may stop the freeze and the panel that follow.
-    engine::GameObject& persistent = *SceneHandler;
-    auto* store = persistent.getComponent<ServerCommand>();
-    auto* board = persistent.getComponent<ScoreUploading>();
-    if (store) store->Download();
-    if (board) {
-        board->score = scoreInt;
-        engine::GameObject* remover = world().find("SceneRemover");
-        auto* controller = remover ? remover->getComponent<SceneRemoverBase>() : nullptr;
-        const engine::Text* name =
-            controller ? names_->characterLabel(*controller, record()) : nullptr;
-        // Without a label the entry names no character, rather than the last game's.
-        board->characterName = name ? name->text : std::string();
-        board->playerName = record().name;
-    }
-    if (store) store->Upload();
+    // Nothing here may stop the freeze and the panel that follow.
+    engine::GameObject* remover = world().find("SceneRemover");
+    auto* controller = remover ? remover->getComponent<SceneRemoverBase>() : nullptr;
+    const engine::Text* name = controller ? names_->characterLabel(*controller, record()) : nullptr;
+    game::handOverToLeaderboard(*SceneHandler, scoreInt, name, record().name);
 }
 
 // ---- the twins ----------------------------------------------------------------------

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/animation.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

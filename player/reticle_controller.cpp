@@ -1,8 +1,8 @@
 #include "player/reticle_controller.h"
 
-#include "platform/animation.h"
-#include "platform/effects.h"
-#include "platform/lookup.h"
+#include "platform/core/lookup.h"
+#include "platform/render/animation.h"
+#include "platform/render/effects.h"
 #include "player/guns.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"

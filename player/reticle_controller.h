@@ -3,9 +3,9 @@
 /// the backdrop, the decision to fire, the clip and the reserve, and the torso
 /// target that the upper body turns toward.
 
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 namespace game {
 

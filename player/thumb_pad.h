@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/input.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/input/input.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

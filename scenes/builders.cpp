@@ -45,12 +45,6 @@ engine::Renderer& look(engine::GameObject& o, glm::vec2 size, glm::vec4 color) {
     return look(o, size, std::make_shared<engine::Material>(o.name(), color));
 }
 
-std::shared_ptr<engine::Material> contentMaterial(engine::World& w, std::string_view name) {
-    engine::GameObject* persistent = w.find(kPersistentObjectName);
-    auto* store = persistent ? persistent->getComponent<ServerCommand>() : nullptr;
-    return store ? store->sharedMaterial(name) : nullptr;
-}
-
 engine::GameObject& banner(engine::World& w, const std::string& name, int place, glm::vec3 at,
                            glm::vec2 size) {
     constexpr float kFrame = 0.12f;

@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/graphics.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/sys/graphics.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 
@@ -60,9 +60,6 @@ std::shared_ptr<engine::Material> textured(const std::string& name,
                                            glm::vec4 tint = {1.0f, 1.0f, 1.0f, 1.0f});
 /// The same in a plain colour, with a material of its own named after the object.
 engine::Renderer& look(engine::GameObject& o, glm::vec2 size, glm::vec4 color);
-/// The content store's shared material of that name (`T1`, `Ban23`, `chat4`...),
-/// so that what wears it shows the download; null without a content store.
-std::shared_ptr<engine::Material> contentMaterial(engine::World& w, std::string_view name);
 
 /// An advertisement banner at banner place `place` (1 to 4), `size` world units
 /// in a dark frame: it shows the place's first downloaded alternative until its

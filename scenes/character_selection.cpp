@@ -1,11 +1,11 @@
 // "Character Selection": player one chooses one of nine characters; player two's
 // choice comes from the record. The server's lists dress the figures, its names
 // and portraits fill the choice, and its switch offers the eighth character.
+#include "art/character_figures.h"
 #include "content/character_choice.h"
-#include "platform/draw_list.h"
-#include "platform/render.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/render.h"
 #include "scenes/builders.h"
-#include "scenes/character_figures.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"
 #include "ui/scene_remover.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "art/city_art.h"
 #include "content/banners.h"
 #include "content/server_command.h"
 #include "enemies/ai.h"
@@ -15,14 +16,13 @@
 #include "enemies/pickups.h"
 #include "enemies/spawners.h"
 #include "enemies/switches.h"
-#include "platform/audio.h"
-#include "platform/effects.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/physics/physics.h"
+#include "platform/render/effects.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "player/player_movement.h"
 #include "scenes/builders.h"
-#include "scenes/city_art.h"
 #include "ui/scene_remover.h"
 
 namespace game {

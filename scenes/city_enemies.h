@@ -1,8 +1,8 @@
 #pragma once
 /// The enemies, spawners, hazards and pickups of the level "City".
 
-#include "platform/audio.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/core/world.h"
 
 namespace game {
 

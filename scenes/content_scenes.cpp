@@ -1,12 +1,12 @@
 // "NoConnection" and the download progress of "LoadingAssets".
-#include "content/server_index.h"
-#include "platform/http.h"
-#include "platform/render.h"
+#include "platform/net/http.h"
+#include "platform/render/render.h"
 #include "scenes/builders.h"
 #include "scenes/scenes.h"
+#include "startup/start_up.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
-#include "state/start_up.h"
+#include "state/server_index.h"
 #include "ui/scene_remover.h"
 
 namespace game {

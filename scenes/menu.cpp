@@ -2,7 +2,7 @@
 #include <fmt/format.h>
 
 #include "content/server_command.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "scenes/builders.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"

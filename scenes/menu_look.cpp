@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/draw_list.h"
-#include "platform/render.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/render.h"
 #include "scenes/builders.h"
 
 namespace game::menu {

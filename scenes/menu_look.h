@@ -6,8 +6,8 @@
 #include <glm/vec4.hpp>
 #include <string>
 
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
 
 namespace game::menu {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/sys/settings.h"
 
 namespace game {
 

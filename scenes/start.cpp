@@ -1,19 +1,19 @@
 // "StartingApplication", "Loading" and "LoadingAssets": the start-up road.
+#include "art/character_figures.h"
+#include "art/special_soundtrack.h"
 #include "content/character_slot_data.h"
 #include "content/server_command.h"
 #include "leaderboard/score_uploading.h"
-#include "platform/audio.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "scenes/builders.h"
-#include "scenes/character_figures.h"
 #include "scenes/scenes.h"
+#include "startup/start_up.h"
 #include "state/persistent_object.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"
-#include "state/start_up.h"
 #include "ui/music_handler.h"
-#include "ui/special_soundtrack.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "platform/text.h"
+#include "platform/render/text.h"
 
 namespace server {
 

@@ -4,8 +4,8 @@
 /// the leaderboard component and the character data. Behaviours find it by its
 /// name each time they need it, so a fresh one (after a retried start) is found too.
 
-#include "content/persistent_object_name.h"
-#include "platform/lookup.h"
+#include "platform/core/lookup.h"
+#include "state/persistent_object_name.h"
 
 namespace game {
 

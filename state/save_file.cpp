@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/text.h"
+#include "platform/render/text.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "ui/hud.h"
 
-#include "platform/audio.h"
-#include "platform/lookup.h"
+#include "platform/audio/audio.h"
+#include "platform/core/lookup.h"
 #include "player/reticle_controller.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"

@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "platform/physics.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "ui/information.h"
 
 #include "content/server_command.h"
-#include "content/server_index.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
 #include "state/persistent_object.h"
+#include "state/server_index.h"
 
 namespace game {
 

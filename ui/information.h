@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/routine.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
 
 namespace game {
 

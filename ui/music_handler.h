@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/core/world.h"
 
 namespace game {
 

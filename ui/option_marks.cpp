@@ -1,7 +1,7 @@
 #include "ui/option_marks.h"
 
+#include "state/persistent_object.h"
 #include "state/scene_handler.h"
-#include "state/start_up.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <glm/vec4.hpp>
 
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
 #include "ui/scene_remover.h"
 
 namespace game {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "state/scene_handler.h"
 #include "state/scene_remover_base.h"
 
@@ -108,7 +108,7 @@ class SceneRemover : public SceneRemoverBase {
     /// Hands the last game's score to the leaderboard.
     void UploadLeaderboard();
     /// Plays the coin sound once, over whatever plays, at the sound-effect volume.
-    void CoinGet();
+    void CoinGet() override;
 
     /// `char1` … `char9`, `char21` … `char29` and `char1n` … `char9n` by
     /// number (1 to 9), for the scenes that fill them.

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/draw_list.h"
-#include "platform/render.h"
+#include "platform/core/world.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/render.h"
 #include "platform/sdl/frame_renderer.h"
-#include "platform/world.h"
 
 using namespace engine;
 

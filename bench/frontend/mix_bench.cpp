@@ -5,9 +5,9 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/mixer.h"
-#include "platform/world.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/mixer.h"
+#include "platform/core/world.h"
 
 using namespace engine;
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/mixer.h"
-#include "platform/world.h"
+#include "platform/audio/mixer.h"
+#include "platform/core/world.h"
 
 namespace engine::sdl {
 

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/draw_list.h"
-#include "platform/render.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/render.h"
 
 typedef struct _TTF_Font TTF_Font;
 

@@ -1,6 +1,6 @@
 #pragma once
 /// @file SDL events to the game's named inputs: keyboard for both players (the
-/// bindings are the engine's, platform/keyboard.h), the
+/// bindings are the engine's, platform/input/keyboard.h), the
 /// first two game controllers, the mouse as touch 0, touch screens as touches,
 /// and everything that points or types to the canvas.
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/draw_list.h"
-#include "platform/keyboard.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/input/keyboard.h"
+#include "platform/render/draw_list.h"
+#include "platform/ui/canvas.h"
 
 namespace engine::sdl {
 

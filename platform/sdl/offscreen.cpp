@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/animation.h"
-#include "platform/canvas.h"
+#include "platform/render/animation.h"
 #include "platform/sdl/frame_renderer.h"
+#include "platform/ui/canvas.h"
 
 namespace engine::sdl {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace engine::sdl {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/animation.h"
+#include "platform/render/animation.h"
 #include "platform/sdl/desktop.h"
 
 namespace engine::sdl {

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/canvas.h"
+#include "platform/core/world.h"
 #include "platform/sdl/audio_device.h"
 #include "platform/sdl/frame_renderer.h"
 #include "platform/sdl/input_router.h"
-#include "platform/world.h"
+#include "platform/ui/canvas.h"
 
 namespace engine::sdl {
 

@@ -2,7 +2,7 @@
 #include "accounts/account_verify.h"
 #include "accounts/notifications.h"
 #include "accounts/screens.h"
-#include "platform/push.h"
+#include "platform/net/push.h"
 
 using namespace game;
 using namespace accounts_test;

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "platform/canvas.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui.h"
 #include "scenes/scenes.h"
 #include "state/scene_handler.h"
 

@@ -6,13 +6,13 @@
 
 #include <memory>
 
-#include "content/server_index.h"
-#include "http/support.h"
-#include "platform/http.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/net/http.h"
 #include "scenes/scenes.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"
+#include "state/server_index.h"
+#include "support/http_server.h"
 
 namespace accounts_test {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "content_world.h"
-#include "http/fixtures.h"
+#include "support/media_fixtures.h"
 
 using namespace engine;
 using namespace game;

@@ -9,8 +9,8 @@
 
 #include "content/character_slot_data.h"
 #include "content/server_command.h"
-#include "http/support.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
+#include "support/http_server.h"
 
 namespace content_test {
 

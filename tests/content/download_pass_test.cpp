@@ -6,11 +6,11 @@
 
 #include "content/character_slot_data.h"
 #include "content/server_command.h"
-#include "http/fixtures.h"
-#include "http/support.h"
 #include "leaderboard/score_uploading.h"
-#include "pass_messages.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
+#include "support/http_server.h"
+#include "support/media_fixtures.h"
+#include "support/pass_messages.h"
 
 using namespace engine;
 using namespace game;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "level_fixture.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "player/guns.h"
 
 using namespace enemies_test;

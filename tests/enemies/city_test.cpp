@@ -11,9 +11,9 @@
 #include "enemies/falling.h"
 #include "enemies/pickups.h"
 #include "enemies/spawners.h"
-#include "platform/audio.h"
-#include "platform/effects.h"
-#include "platform/render.h"
+#include "platform/audio/audio.h"
+#include "platform/render/effects.h"
+#include "platform/render/render.h"
 
 using namespace enemies_test;
 

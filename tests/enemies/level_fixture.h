@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
 #include "scenes/scenes.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"

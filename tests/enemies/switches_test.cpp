@@ -2,7 +2,7 @@
 #include "enemies/switches.h"
 
 #include "level_fixture.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 using namespace enemies_test;
 

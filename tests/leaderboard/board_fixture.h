@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "content/server_command.h"
-#include "content/server_index.h"
 #include "leaderboard/score_uploading.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
+#include "state/server_index.h"
 #include "support/live_server.h"
 
 namespace board_test {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "content/server_command.h"
-#include "http/support.h"
 #include "leaderboard/score_uploading.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
+#include "support/http_server.h"
 
 using namespace engine;
 using namespace game;

@@ -1,7 +1,7 @@
 // The reticle controller, its timers and the guns, on the real level.
 #include "city_fixture.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 namespace city_test {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "leaderboard/score_uploading.h"
-#include "platform/animation.h"
-#include "platform/physics.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/animation.h"
 #include "player/guns.h"
 #include "player/player_movement.h"
 #include "player/reticle_controller.h"

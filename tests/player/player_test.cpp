@@ -1,7 +1,7 @@
 // The player controller, hazards and projectiles, on the real level.
 #include "city_fixture.h"
-#include "platform/audio.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/ui.h"
 
 namespace city_test {
 namespace {

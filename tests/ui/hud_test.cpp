@@ -1,7 +1,7 @@
 // The pause toggle, the ammunition labels, the name field and the followers.
 #include "ui/hud.h"
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "player/city_fixture.h"
 
 namespace city_test {

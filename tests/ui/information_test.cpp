@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "content/server_command.h"
-#include "http/support.h"
-#include "platform/http.h"
+#include "platform/net/http.h"
+#include "support/http_server.h"
 
 using namespace game;
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "content/server_command.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
+#include "platform/ui/ui.h"
 #include "scenes/scenes.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"

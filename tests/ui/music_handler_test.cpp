@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
+#include "art/special_soundtrack.h"
 #include "menu_fixture.h"
-#include "ui/special_soundtrack.h"
 
 namespace ui_test {
 namespace {

@@ -1,0 +1,40 @@
+// The download progress bar follows the content store's progress text.
+#include <gtest/gtest.h>
+
+#include "content/server_command.h"
+#include "scenes/scenes.h"
+#include "startup/start_up.h"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+TEST(LoadingProgressBar, FillsWithTheShareOfThePassDone) {
+    World world;
+    world.log().setEcho(false);
+    world.registerScene("LoadingAssets", [](World& w) { addLoadingAssetsVisuals(w); });
+    auto& persistent = world.createObject("SceneHandler");
+    world.dontDestroyOnLoad(persistent);
+    auto& store = persistent.addComponent<ServerCommand>();
+    world.switchSceneNow("LoadingAssets");
+    auto* bar = world.find("ProgressBar")->getComponent<LoadingProgressBar>();
+    auto* fill = world.find("ProgressFill")->getComponent<Image>();
+    struct Case {
+        std::string data;
+        float share;
+    };
+    for (const Case& c :
+         {Case{"", 0.0f}, Case{"Loading character portrait data... 8/8", 55.0f / 76},
+          Case{"Loading music files... 20/20", 1.0f}}) {
+        store.data = c.data;
+        world.runFrame(1.0 / 30.0);
+        EXPECT_FLOAT_EQ(bar->progress, c.share) << c.data;
+        EXPECT_FLOAT_EQ(fill->size.x, bar->fullWidth * c.share) << c.data;
+        // The fill grows from the frame's left edge.
+        EXPECT_FLOAT_EQ(fill->screenPosition().x - fill->size.x / 2, 400.0f - bar->fullWidth / 2)
+            << c.data;
+    }
+}
+
+}  // namespace

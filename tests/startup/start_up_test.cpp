@@ -1,0 +1,246 @@
+// The state record and the start-up road on the real scenes.
+#include "startup/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/ui/canvas.h"
+#include "scenes/scenes.h"
+#include "state/scene_handler.h"
+#include "support/temp_dir.h"
+
+using namespace game;
+
+namespace {
+
+struct StartUp : ::testing::Test {
+    testing_support::TempDir dir;
+    engine::World world;
+    std::vector<std::string> scenes;
+
+    StartUp() {
+        world.log().setEcho(false);
+        world.files().setFolder(dir.path());
+        registerScenes(world);
+        world.onSceneLoaded = [this](const std::string& s) { scenes.push_back(s); };
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.runFrame(1.0 / 30.0);
+    }
+    void writeSave(const Data& d) {
+        ASSERT_TRUE(world.files().writeAtomic(kSaveFileName, writeSaveStream(d)));
+    }
+    std::optional<Data> readSave() {
+        auto bytes = world.files().read(kSaveFileName, kMaxSaveFileBytes);
+        return bytes ? readSaveStream(*bytes) : std::nullopt;
+    }
+    SceneHandler& record() { return world.find("SceneHandler")->require<SceneHandler>(); }
+};
+
+TEST_F(StartUp, WithoutASaveFileThePlayerGoesToSignInAfterOneFrame) {
+    world.switchSceneNow("StartingApplication");
+    frames(1);
+    EXPECT_EQ(world.activeSceneName(), "CreateSaveData");
+    frames(120);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"StartingApplication", "CreateSaveData"}));
+}
+
+TEST_F(StartUp, WithAnAccountLoadingAssetsFollowsAfterThreeSecondsOfGameTime) {
+    writeSave({500, 3, "A1", "Ann", "2"});
+    world.switchSceneNow("StartingApplication");
+    // The wait begins on the first frame and ends 3 s later, on frame 91; the
+    // background load then completes on the next frame.
+    frames(91);
+    EXPECT_EQ(world.activeSceneName(), "StartingApplication");
+    frames(1);
+    EXPECT_EQ(world.activeSceneName(), "LoadingAssets");
+    EXPECT_EQ(record().name, "Ann");
+    EXPECT_EQ(record().highScore, 500);
+    EXPECT_EQ(world.graphics().qualityLevel(), 4) << "stored quality 3 selects preset 4";
+}
+
+TEST_F(StartUp, TheWaitCountsGameTime) {
+    writeSave({0, 1, "A1", "Ann", "0"});
+    world.switchSceneNow("StartingApplication");
+    frames(1);
+    world.setTimeScale(0.0f);
+    frames(200);
+    EXPECT_EQ(world.activeSceneName(), "StartingApplication");
+    world.setTimeScale(1.0f);
+    frames(90);
+    EXPECT_EQ(world.activeSceneName(), "StartingApplication");
+    frames(1);
+    EXPECT_EQ(world.activeSceneName(), "LoadingAssets");
+}
+
+TEST_F(StartUp, ASaveWithoutAnAccountDetoursOnlyFromTheStartScene) {
+    writeSave({10, 7, "", "", "1"});
+    world.switchSceneNow("StartingApplication");
+    int presetBefore = world.graphics().qualityLevel();
+    frames(1);
+    EXPECT_EQ(world.activeSceneName(), "CreateSaveData");
+    EXPECT_EQ(world.graphics().qualityLevel(), presetBefore)
+        << "a stored 7 leaves the preset alone";
+    world.switchSceneNow("Menu");
+    record().Load();
+    frames(1);
+    EXPECT_EQ(world.activeSceneName(), "Menu");
+}
+
+TEST_F(StartUp, RoutingOpensTheSceneThatLevelNumNames) {
+    writeSave({0, 2, "A1", "Ann", "0"});
+    world.switchSceneNow("StartingApplication");
+    frames(1);
+    struct Case {
+        int level;
+        const char* scene;
+        int framesNeeded;  // at once: the end of the first frame; background: one more
+    };
+    for (Case c : {Case{1, "City", 1}, Case{2, "Menu", 2}, Case{3, "Character Selection", 1},
+                   Case{4, "HowToPlay", 2}}) {
+        world.switchSceneNow("Loading");
+        record().LevelNum = c.level;
+        world.setTimeScale(0.0f);
+        frames(c.framesNeeded - 1);
+        EXPECT_EQ(world.activeSceneName(), "Loading") << c.level;
+        frames(1);
+        EXPECT_EQ(world.activeSceneName(), c.scene) << c.level;
+        EXPECT_EQ(world.timeScale(), 1.0f);
+    }
+    world.switchSceneNow("Loading");
+    record().LevelNum = 0;
+    frames(10);
+    EXPECT_EQ(world.activeSceneName(), "Loading");
+}
+
+TEST_F(StartUp, OnlyTheFirstRecordLives) {
+    writeSave({0, 2, "A1", "Ann", "0"});
+    world.switchSceneNow("StartingApplication");
+    frames(1);
+    engine::GameObject* live = world.find("SceneHandler");
+    world.switchSceneNow("StartingApplication");  // the start scene makes another
+    frames(1);
+    int records = 0;
+    world.forEachObject(
+        [&](const engine::GameObject& o) { records += o.getComponent<SceneHandler>() != nullptr; });
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(world.find("SceneHandler"), live);
+    EXPECT_TRUE(SceneHandler::control.refersTo(&live->require<SceneHandler>()));
+
+    // A record with `controller` set is exempt.
+    auto& extra = world.createObject("SceneHandler");
+    extra.addComponent<SceneHandler>().controller = true;  // set after creation: removed
+    frames(1);
+    EXPECT_EQ(records, 1);
+}
+
+TEST_F(StartUp, RetryRestartsTheRoadWithAFreshRecord) {
+    writeSave({0, 2, "A1", "Ann", "0"});
+    world.switchSceneNow("StartingApplication");
+    frames(1);
+    engine::Weak<SceneHandler> old = &record();
+    record().RetryConnecton();
+    frames(1);
+    EXPECT_FALSE(old);
+    EXPECT_EQ(world.activeSceneName(), "StartingApplication");
+    ASSERT_NE(world.find("SceneHandler"), nullptr);
+    EXPECT_TRUE(SceneHandler::control.refersTo(&record()));
+    EXPECT_TRUE(world.find("SceneHandler")->persistent());
+}
+
+TEST_F(StartUp, SixCreditsUnlockTheExtras) {
+    writeSave({0, 2, "A1", "Ann", "0"});
+    world.switchSceneNow("StartingApplication");
+    frames(1);
+    record().ultimateNum = 5;
+    frames(1);
+    EXPECT_FALSE(record().ultimateActivate);
+    record().ultimateNum = 6;
+    frames(1);
+    EXPECT_TRUE(record().ultimateActivate);
+}
+
+TEST_F(StartUp, DeleteDataKeepsEverythingButTheAccountAndQuits) {
+    writeSave({777, 1, "A1", "Ann", "3"});
+    world.switchSceneNow("StartingApplication");
+    frames(1);
+    record().deleteData();
+    EXPECT_TRUE(world.quitRequested());
+    auto saved = readSave();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, (Data{777, 1, "", "", "3"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Varnholt.data.tmp"));
+}
+
+TEST_F(StartUp, AnUnreadableSaveIsKeptAsideAndTheGameGoesOn) {
+    std::string damaged = writeSaveStream({5, 1, "A1", "Ann", "0"}).substr(0, 40);
+    ASSERT_TRUE(world.files().writeAtomic(kSaveFileName, damaged));
+    world.switchSceneNow("StartingApplication");
+    frames(1);
+    EXPECT_EQ(world.activeSceneName(), "CreateSaveData");
+    EXPECT_TRUE(world.log().contains("could not be read"));
+    auto aside = world.files().read("Varnholt.data.corrupt", 1 << 20);
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(*aside, damaged);
+    EXPECT_FALSE(world.files().exists(kSaveFileName));
+}
+
+TEST_F(StartUp, TheShortLivedRecordSavesThenRemovesItself) {
+    world.registerScene("CreateSaveData", [](engine::World& w) {
+        auto& mini = w.createObject("MiniHandler").addComponent<SceneHandler>();
+        mini.mini = true;
+    });
+    world.switchSceneNow("CreateSaveData");
+    frames(1);
+    auto* mini = world.find("MiniHandler");
+    ASSERT_NE(mini, nullptr);
+    EXPECT_EQ(world.activeSceneName(), "CreateSaveData");
+    auto& rec = mini->require<SceneHandler>();
+    rec.ID = "B2";
+    rec.name = "Bo";
+    rec.Save();
+    frames(1);
+    EXPECT_EQ(world.find("MiniHandler"), nullptr);
+    EXPECT_EQ(readSave()->accountName, "Bo");
+    EXPECT_FALSE(SceneHandler::control) << "the sign-in scene's record never becomes the live one";
+}
+
+TEST_F(StartUp, ASaveThatCannotBeWrittenOrReadBackIsShownOverEveryScreenAndKeepsTheLastGoodOne) {
+    writeSave({500, 3, "A1", "Ann", "2"});
+    world.switchSceneNow("StartingApplication");
+    frames(2);
+    auto& notice = world.find("SceneHandler")->children().front()->require<engine::Text>();
+    EXPECT_FALSE(notice.gameObject().activeInHierarchy());
+
+    // The folder turns into a file under the game's feet.
+    std::filesystem::remove_all(dir.path());
+    std::ofstream(dir.path()) << "not a folder";
+    record().Save();
+    EXPECT_TRUE(notice.gameObject().activeInHierarchy());
+    EXPECT_NE(notice.text.find("Your progress could not be saved"), std::string::npos);
+    world.switchSceneNow("Menu");
+    frames(1);
+    EXPECT_TRUE(notice.gameObject().activeInHierarchy()) << "the notice outlives the scene";
+    auto elements = engine::Canvas::elements(world);
+    ASSERT_FALSE(elements.empty());
+    EXPECT_EQ(elements.back(), &notice) << "drawn over the scene's own elements";
+
+    std::filesystem::remove(dir.path());
+    record().Save();
+    EXPECT_FALSE(notice.gameObject().activeInHierarchy());
+    EXPECT_EQ(readSave()->highestScore, 500);
+
+    // A name the reader would refuse (a server sent bytes that are no UTF-8)
+    // is not written: the last good save, best score and all, stays.
+    record().highScore = 900;
+    record().name = "Ann\xff";
+    record().Save();
+    EXPECT_TRUE(notice.gameObject().activeInHierarchy());
+    EXPECT_NE(notice.text.find("UTF-8"), std::string::npos) << notice.text;
+    ASSERT_TRUE(readSave());
+    EXPECT_EQ(readSave()->highestScore, 500);
+    EXPECT_EQ(readSave()->accountName, "Ann");
+}
+
+}  // namespace
