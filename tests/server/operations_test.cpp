@@ -207,4 +207,50 @@ TEST_P(Operations, TheAccessLogIsOpenedAgainOnHangUp) {
     EXPECT_EQ(server.stop(), 0) << "a hang-up does not stop it";
 }
 
+/// A copy of a file of server/deploy with its paths replaced, in `dir`.
+std::filesystem::path deployCopy(const std::string& name, const std::filesystem::path& dir,
+                                 const std::vector<std::pair<std::string, std::string>>& paths) {
+    auto text = readFile(std::filesystem::path(VARNHOLT_SOURCE_DIR) / "server/deploy" / name);
+    for (const auto& [from, to] : paths) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+            text.replace(at, from.size(), to);
+            at += to.size();
+        }
+    }
+    const auto copy = dir / name;
+    std::ofstream(copy) << text;
+    return copy;
+}
+
+TEST(Deploy, TheUnitFileVerifies) {
+    testsupport::TempDir dir;
+    const auto unit = deployCopy("varnholt-server.service", dir.path(),
+                                 {{"/usr/local/bin/varnholt-server", VARNHOLT_SERVER_BIN}});
+    const auto text = readFile(unit);
+    for (const char* hardening :
+         {"DynamicUser=yes", "ProtectSystem=strict", "PrivateTmp=yes", "NoNewPrivileges=yes",
+          "StateDirectory=varnholt-server", "LimitNOFILE=", "ExecReload=/bin/kill -HUP $MAINPID"}) {
+        EXPECT_NE(text.find(std::string("\n") + hardening), std::string::npos) << hardening;
+    }
+    // Warnings (an unknown setting, a value it cannot parse) count as failures too.
+    const auto [status, said] = shell("systemd-analyze verify --man=no '" + unit.string() + "'");
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said, "");
+}
+
+TEST(Deploy, TheBalancerChecksReadinessAndIsValid) {
+    testsupport::TempDir dir;
+    LiveServer server;  // for a certificate and key
+    const auto cert = server.dataDir() / "tls" / "cert.pem";
+    const auto combined = dir.path() / "game.pem";
+    std::ofstream(combined) << readFile(cert) << readFile(server.dataDir() / "tls" / "key.pem");
+    const auto config = deployCopy("haproxy.cfg", dir.path(),
+                                   {{"/etc/ssl/varnholt/game.pem", combined.string()},
+                                    {"/var/lib/varnholt/tls/cert.pem", cert.string()}});
+    EXPECT_NE(readFile(config).find("http-check send meth GET uri /readyz"), std::string::npos);
+    const auto [status, said] = shell("haproxy -c -f '" + config.string() + "'");
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said.find("WARNING"), std::string::npos) << said;
+}
+
 }  // namespace
