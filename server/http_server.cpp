@@ -613,6 +613,7 @@ private:
         request.path = path_;
         request.query = target->query;
         request.client = client_;
+        request.prefix = prefix_;
         request.listener = listener_;
         if (impl_->routes.isSlow(request)) return answerOnSlowLane(request);
         respond(answer(request));

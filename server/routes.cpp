@@ -23,14 +23,12 @@ constexpr std::size_t maxIdBytes = 64;
 constexpr std::size_t maxCodeBytes = 64;
 constexpr std::int64_t resetCodeSeconds = 30 * 60;
 
-// The actions that the rate limiter counts: each account-server request per client address,
-// and failed sign-ins per account.
+// The actions that the rate limiter counts: each account-server request per client address.
+// Failed sign-ins are paced per account by the SignInGuard.
 constexpr std::string_view signInAction = "sign-in";
 constexpr std::string_view registerAction = "register";
 constexpr std::string_view resetRequestAction = "reset-request";
 constexpr std::string_view newPasswordAction = "new-password";
-constexpr std::string_view failedSignInAction = "failed-sign-in";
-constexpr std::chrono::minutes failedSignInPeriod{15};
 
 std::int64_t now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -127,9 +125,6 @@ RateRules rateRules(const Settings& s) {
          {signInAction, registerAction, resetRequestAction, newPasswordAction}) {
         rules.emplace(action, perClient);
     }
-    rules.emplace(failedSignInAction,
-                  MemoryRateLimiter::Rule{static_cast<double>(s.failedSignInsPerAccount),
-                                          failedSignInPeriod});
     return rules;
 }
 
@@ -140,7 +135,12 @@ Routes::Routes(const Settings& settings, Storage& storage, BoardCache& board,
       board_(board),
       content_(content),
       hasher_(hasher),
-      limiter_(limiter) {
+      limiter_(limiter),
+      signIns_([&] {
+          SignInGuard::Rules rules;
+          rules.accountFailures = settings.failedSignInsPerAccount;
+          return rules;
+      }()) {
     const auto https = Listener::https, http = Listener::http;
     // Content and accounts: over TLS only, since passwords and codes travel in the query.
     add(https, "/games/Varnholt/shootout.php", reads, [this](auto&) { return linkList(); });
@@ -329,20 +329,24 @@ Response Routes::login(const Request& r) {
     // User names cannot hold "@" and addresses must, so the text says which one it is.
     const auto account = login.find('@') != std::string::npos ? storage_.accountByEmail(login)
                                                               : storage_.accountByName(login);
-    // Failures count against the account too, so guesses spread over many addresses are held
-    // back as well. A name without an account counts by its text, so that the limit does not
-    // tell which names exist.
+    // Failures count against the account and the address prefix, so guesses spread over many
+    // addresses are held back as well. A name without an account counts by its text, so
+    // that the pace does not tell which names exist.
     const std::string guessed = account ? "account " + account->id : "login " + login;
-    if (auto v = limiter_.check(failedSignInAction, guessed); !v.allowed) {
+    const auto now = SignInGuard::Clock::now();
+    if (auto v = signIns_.admit(guessed, r.client, r.prefix, now); !v.allowed) {
         ++accountLimitsHit_;
-        return tooMany(v, "too many failed sign-ins for this account");
+        auto refusal = refuse(429, "too many failed sign-ins for this account; try again later");
+        refusal.retryAfter = v.retryAfter;
+        return refusal;
     }
     const bool matches = account ? hasher_.verify(account->passwordHash, password)
                                  : (hasher_.verifyNothing(password), false);
     if (!matches) {
-        limiter_.take(failedSignInAction, guessed);
+        signIns_.failed(guessed, r.prefix, now);
         return text("no");
     }
+    signIns_.succeeded(guessed, r.client, now);
     return text(fmt::format("{}*{}*{}", account->id, account->name, account->music));
 }
 

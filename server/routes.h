@@ -15,6 +15,7 @@
 #include "server/passwords.h"
 #include "server/rate_limiter.h"
 #include "server/settings.h"
+#include "server/sign_in_guard.h"
 #include "server/storage.h"
 
 namespace server {
@@ -27,6 +28,7 @@ struct Request {
     std::string_view path;   ///< target up to the "?", still percent-encoded
     std::string_view query;  ///< after the "?", still percent-encoded
     std::string client;      ///< remote address, for rate limits
+    std::string prefix;      ///< the address's prefix (IPv4 /24, IPv6 /64)
     Listener listener = Listener::http;
 };
 
@@ -113,6 +115,7 @@ private:
     const ContentFiles& content_;
     const PasswordHasher& hasher_;
     RateLimiter& limiter_;
+    SignInGuard signIns_;
     std::string httpsBase_, httpBase_;
     std::unordered_map<std::string, Route> routes_;
     std::vector<std::string> labels_;

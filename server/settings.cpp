@@ -81,7 +81,8 @@ const std::vector<Option>& options() {
         {"auth-rate", Bound<unsigned>{&S::authRatePerMinute, 10},
          "Sign-in, registration and reset requests per client and minute, each"},
         {"account-failures", Bound<unsigned>{&S::failedSignInsPerAccount, 10},
-         "Failed sign-ins per account and quarter hour, from all clients together"},
+         "Failed sign-ins on one account, from all clients together, before its failures are "
+         "slowed down"},
         {"hash-threads", Bound<unsigned>{&S::hashThreads, 2}, "Password hashing threads"},
         {"hash-queue", Bound<std::size_t>{&S::hashQueue, 8},
          "Requests that may wait for or run password hashing at once; more are refused with "
