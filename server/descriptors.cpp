@@ -12,8 +12,9 @@ namespace server {
 
 namespace {
 
-// An event loop holds its epoll descriptor, the one that wakes it and its timer's.
-constexpr std::size_t perLoop = 3;
+// An event loop holds its epoll descriptor, the one that wakes it and its timer's, and one
+// more while it reads a file of the browser build.
+constexpr std::size_t perLoop = 4;
 // The access log, the spare descriptor kept for the moment none is left, a reset mail being
 // written, the certificate and key read at start, and some slack for the libraries.
 constexpr std::size_t fixed = 16;

@@ -614,6 +614,8 @@ private:
         request.query = target->query;
         request.client = client_;
         request.prefix = prefix_;
+        request.acceptEncoding = req[http::field::accept_encoding];
+        request.ifNoneMatch = req[http::field::if_none_match];
         request.listener = listener_;
         if (impl_->routes.isSlow(request)) return answerOnSlowLane(request);
         respond(answer(request));
@@ -691,11 +693,17 @@ private:
                        r.status, http::obsolete_reason(static_cast<http::status>(r.status)),
                        r.contentType);
         if (!r.allow.empty()) fmt::format_to(to, "Allow: {}\r\n", r.allow);
+        for (const auto& [name, value] : r.headers) fmt::format_to(to, "{}: {}\r\n", name, value);
         if (r.retryAfter.count() > 0)
             fmt::format_to(to, "Retry-After: {}\r\n", r.retryAfter.count());
         if (!keepAlive_) out_ += "Connection: close\r\n";
         // The length stays that of the GET answer for HEAD, which gets no body.
-        fmt::format_to(to, "Content-Length: {}\r\n\r\n", body.size());
+        // A 304 has no body, and a length there would have to be that of the 200.
+        if (r.status == 304) {
+            out_ += "\r\n";
+        } else {
+            fmt::format_to(to, "Content-Length: {}\r\n\r\n", body.size());
+        }
         const std::string_view sent = head_ ? std::string_view() : body;
         // A TLS record per write: a small answer goes out whole in one.
         const bool inOne = Tls && sent.size() <= 16 * 1024;

@@ -24,6 +24,7 @@
 #include "server/settings.h"
 #include "server/storage.h"
 #include "server/tls.h"
+#include "server/web_files.h"
 
 namespace {
 
@@ -142,7 +143,9 @@ int serve(const Settings& s) {
     const PasswordHasher hasher(s.argonOps, s.argonMemory);
     MemoryRateLimiter limiter(rateRules(s));
     BoardCache board(*storage, std::chrono::milliseconds(s.boardMaxAgeMs));
-    Routes routes(s, *storage, board, content, hasher, limiter);
+    const WebFiles web(s.webDir.empty() ? WebFiles::defaultRoot() : s.webDir,
+                       s.crossOriginIsolation == "yes");
+    Routes routes(s, *storage, board, content, hasher, limiter, &web);
     AccessLog log(s.dataDir / "access.log");
 
     SlowLane slowLane({s.hashThreads, s.hashQueue});
@@ -202,6 +205,15 @@ int serve(const Settings& s) {
     std::printf("varnholt-server: %s\n", descriptors.describe(s.maxConnections).c_str());
     std::printf("varnholt-server: metrics on %s/metrics\n",
                 baseUrl("http", s.metricsBind, metricsAt.port()).c_str());
+    if (web.present()) {
+        std::printf("varnholt-server: the browser build in %s at %s/play/\n", web.root().c_str(),
+                    baseUrl("https", s.hostForUrls(), https.port()).c_str());
+    } else {
+        std::printf(
+            "varnholt-server: no browser build in %s; /play/ says so until one is "
+            "there\n",
+            web.root().c_str());
+    }
     std::printf("varnholt-server listening on %s and %s\n",
                 baseUrl("https", s.bindAddress, https.port()).c_str(),
                 baseUrl("http", s.bindAddress, http.port()).c_str());

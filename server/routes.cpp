@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "server/query.h"
+#include "server/web_files.h"
 
 namespace server {
 
@@ -129,11 +130,13 @@ RateRules rateRules(const Settings& s) {
 }
 
 Routes::Routes(const Settings& settings, Storage& storage, BoardCache& board,
-               const ContentFiles& content, const PasswordHasher& hasher, RateLimiter& limiter)
+               const ContentFiles& content, const PasswordHasher& hasher, RateLimiter& limiter,
+               const WebFiles* web)
     : settings_(settings),
       storage_(storage),
       board_(board),
       content_(content),
+      web_(web),
       hasher_(hasher),
       limiter_(limiter),
       signIns_([&] {
@@ -194,6 +197,8 @@ Routes::Routes(const Settings& settings, Storage& storage, BoardCache& board,
     });
     contentRoute_ = labels_.size();
     labels_.emplace_back(ContentFiles::urlPrefix);
+    webRoute_ = labels_.size();
+    labels_.emplace_back("/play/");
     otherRoute_ = labels_.size();
     labels_.emplace_back("other");
 }
@@ -207,10 +212,20 @@ void Routes::add(Listener listener, std::string path, unsigned kind, Handler han
                     Route{listener, kind, std::move(handler), index});
 }
 
+namespace {
+
+bool webPath(std::string_view path) {
+    return path == WebFiles::urlPrefix ||
+           (path.starts_with(WebFiles::urlPrefix) && path[WebFiles::urlPrefix.size()] == '/');
+}
+
+}  // namespace
+
 std::size_t Routes::routeOf(std::string_view path, Listener listener) const {
     if (listener == Listener::https && path.starts_with(ContentFiles::urlPrefix)) {
         return contentRoute_;
     }
+    if (listener == Listener::https && webPath(path)) return webRoute_;
     const auto it = routes_.find(std::to_string(static_cast<int>(listener)) + std::string(path));
     return it == routes_.end() ? otherRoute_ : it->second.index;
 }
@@ -245,6 +260,12 @@ Response Routes::handle(const Request& request) {
         }
         auto r = refuse(404, "no such file");
         r.route = contentRoute_;
+        return r;
+    }
+    if (request.listener == Listener::https && webPath(request.path)) {
+        auto r = web_ ? web_->serve(request.path, request.acceptEncoding, request.ifNoneMatch)
+                      : WebFiles({}, false).serve(request.path, {}, {});
+        r.route = webRoute_;
         return r;
     }
     const auto* route = find(request);

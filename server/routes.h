@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "server/board.h"
@@ -20,15 +21,19 @@
 
 namespace server {
 
+class WebFiles;
+
 /// The three listeners: the game's two, and the operator's own for metrics.
 enum class Listener { https, http, metrics };
 
 struct Request {
     std::string_view method;
-    std::string_view path;   ///< target up to the "?", still percent-encoded
-    std::string_view query;  ///< after the "?", still percent-encoded
-    std::string client;      ///< remote address, for rate limits
-    std::string prefix;      ///< the address's prefix (IPv4 /24, IPv6 /64)
+    std::string_view path;            ///< target up to the "?", still percent-encoded
+    std::string_view query;           ///< after the "?", still percent-encoded
+    std::string client;               ///< remote address, for rate limits
+    std::string prefix;               ///< the address's prefix (IPv4 /24, IPv6 /64)
+    std::string_view acceptEncoding;  ///< the Accept-Encoding field, for the browser build
+    std::string_view ifNoneMatch;     ///< the If-None-Match field, for the browser build
     Listener listener = Listener::http;
 };
 
@@ -42,6 +47,8 @@ struct Response {
     std::chrono::seconds retryAfter{0};
     /// For a 405: the methods the path takes.
     std::string_view allow;
+    /// Further fields of the answer (caching, coding, a redirect's Location).
+    std::vector<std::pair<std::string, std::string>> headers;
     /// Which route answered, by its index in Routes::labels(), for the metrics; the server's
     /// own refusals name none, and are counted by their path.
     static constexpr std::size_t noRoute = static_cast<std::size_t>(-1);
@@ -53,7 +60,8 @@ struct Response {
 class Routes {
 public:
     Routes(const Settings& settings, Storage& storage, BoardCache& board,
-           const ContentFiles& content, const PasswordHasher& hasher, RateLimiter& limiter);
+           const ContentFiles& content, const PasswordHasher& hasher, RateLimiter& limiter,
+           const WebFiles* web = nullptr);
 
     /// The addresses the lists hand out, known once the listeners have their ports.
     void setBases(std::string httpsBase, std::string httpBase);
@@ -113,13 +121,14 @@ private:
     Storage& storage_;
     BoardCache& board_;
     const ContentFiles& content_;
+    const WebFiles* web_;
     const PasswordHasher& hasher_;
     RateLimiter& limiter_;
     SignInGuard signIns_;
     std::string httpsBase_, httpBase_;
     std::unordered_map<std::string, Route> routes_;
     std::vector<std::string> labels_;
-    std::size_t contentRoute_ = 0, otherRoute_ = 0;
+    std::size_t contentRoute_ = 0, webRoute_ = 0, otherRoute_ = 0;
     std::function<std::string()> metrics_;
     std::atomic<std::uint64_t> accountLimitsHit_{0};
 };

@@ -74,6 +74,13 @@ const std::vector<Option>& options() {
         {"tls-key", Bound<Path>{&S::tlsKey, ""}, "PEM private key of --tls-cert", false},
         {"content-dir", Bound<Path>{&S::contentDir, ""},
          "Content pack folder (default: DATA/content)", false},
+        {"web-dir", Bound<Path>{&S::webDir, ""},
+         "The game's browser build, served at /play/ (default: the web build beside this "
+         "server's build)",
+         false},
+        {"cross-origin-isolation", Bound<std::string>{&S::crossOriginIsolation, "yes"},
+         "Send Cross-Origin-Opener-Policy and -Embedder-Policy with /play/ (yes|no)", true,
+         CLI::IsMember({"yes", "no"})},
         {"threads", Bound<unsigned>{&S::threads, 0}, "Worker threads (0: one per core)"},
         {"argon-ops", Bound<unsigned long long>{&S::argonOps, 2}, "Argon2id passes"},
         {"argon-memory", Bound<std::size_t>{&S::argonMemory, 19u * 1024u * 1024u},

@@ -34,6 +34,10 @@ struct Settings {
     std::filesystem::path tlsKey;
     /// Where the content pack is read from; empty means DATA/content.
     std::filesystem::path contentDir;
+    /// The browser build served at /play/; empty means the one beside the server's build.
+    std::filesystem::path webDir;
+    /// Whether /play/ answers make the page cross-origin isolated ("yes" or "no").
+    std::string crossOriginIsolation;
     unsigned threads;
 
     // Accounts. OWASP's minimum for Argon2id: 19 MiB of memory and two passes.
