@@ -409,19 +409,6 @@ void SqlStorage::addUploadReport(const UploadReport& r) {
     });
 }
 
-std::vector<UploadReport> SqlStorage::uploadReports() {
-    return read([&](sql::Connection& c) {
-        auto q =
-            c.prepare("SELECT time, score, account_id, character FROM upload_reports ORDER BY id");
-        std::vector<UploadReport> result;
-        while (q.step()) {
-            result.push_back(
-                {q.integer(0), static_cast<std::int32_t>(q.integer(1)), q.text(2), q.text(3)});
-        }
-        return result;
-    });
-}
-
 void SqlStorage::addTestScore(const TestScore& s) {
     write([&](sql::Connection& c) {
         c.prepare("INSERT INTO test_scores(time, name, score) VALUES(?, ?, ?)")

@@ -109,7 +109,6 @@ public:
     std::vector<SlotWrite> slotHistory(std::size_t limit) final;
     void resetLeaderboard(const Leaderboard& entries) final;
     void addUploadReport(const UploadReport& report) final;
-    std::vector<UploadReport> uploadReports() final;
     void addTestScore(const TestScore& score) final;
     std::vector<TestScore> testScores(std::size_t limit) final;
     std::optional<std::string> setting(const std::string& key) final;

@@ -93,7 +93,6 @@ public:
     virtual void resetLeaderboard(const Leaderboard& entries) = 0;
 
     virtual void addUploadReport(const UploadReport& report) = 0;
-    virtual std::vector<UploadReport> uploadReports() = 0;
 
     virtual void addTestScore(const TestScore& score) = 0;
     /// Best first.
