@@ -191,10 +191,9 @@ private:
         // Cheap password hashing and generous rate limits keep suites fast; the tests that
         // are about these settings pass their own values.
         const std::vector<std::pair<std::string, std::string>> defaults{
-            {"--bind", "127.0.0.1"}, {"--https-port", "0"},      {"--http-port", "0"},
-            {"--metrics-port", "0"},
-            {"--argon-ops", "1"},    {"--argon-memory", "8192"}, {"--auth-rate", "10000"},
-            {"--threads", "4"},
+            {"--bind", "127.0.0.1"},  {"--https-port", "0"}, {"--http-port", "0"},
+            {"--metrics-port", "0"},  {"--argon-ops", "1"},  {"--argon-memory", "8192"},
+            {"--auth-rate", "10000"}, {"--threads", "4"},
         };
         for (const auto& [flag, value] : defaults) {
             bool given = false;
