@@ -114,7 +114,10 @@ TEST_P(ScaleOut, AResetCodeUsedOnBothAtOnceChangesThePasswordOnce) {
         const auto& loser = answerA == "changed" ? viaB : viaA;
         EXPECT_NE(onB.https("/games/Varnholt/login.php?name=Resetter*" + winner + "*Varnholt").body,
                   "no");
-        EXPECT_EQ(onA.https("/games/Varnholt/login.php?name=Resetter*" + loser + "*Varnholt").body,
+        // From an address of its own each round: repeated failures from one are paced.
+        EXPECT_EQ(onA.https("/games/Varnholt/login.php?name=Resetter*" + loser + "*Varnholt",
+                            servertest::sentFrom("127.0." + std::to_string(r + 2) + ".1"))
+                      .body,
                   "no");
     }
 }
