@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -101,6 +102,48 @@ TEST_P(Operations, HealthChecksAnswerOnEveryListener) {
     EXPECT_EQ(notReady.status, 503) << notReady.body;
     EXPECT_NE(notReady.headers.find("Retry-After: "), std::string::npos);
     EXPECT_EQ(c.http("/healthz").body, "ok\n");
+}
+
+TEST_P(Operations, AnswersGoOutWhenTheLogCannotBeWrittenAndTheLostLinesAreCounted) {
+    // A file size limit stands for a full disk: writes past it fail as they would there.
+    // On SQLite the database file itself would meet the limit first.
+    if (GetParam() == servertest::Backend::sqlite) GTEST_SKIP() << "PostgreSQL keeps no file";
+    testsupport::TempDir dir;
+    const auto wrapper = dir.path() / "full-disk";
+    {
+        std::ofstream out(wrapper);
+        out << "#!/bin/sh\ntrap '' XFSZ\nulimit -f 8\nexec '" << VARNHOLT_SERVER_BIN
+            << "' \"$@\"\n";
+    }
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    auto options = on(testsupport::withArgs(
+        {"--content-dir", LiveServer::sharedContent(VARNHOLT_SERVER_BIN).string()}));
+    options.binary = wrapper;
+    LiveServer server(options);
+    servertest::RawConnection conn(server.httpPort());
+    constexpr int requests = 300;
+    int answered = 0;
+    for (int i = 0; i < requests; ++i) {
+        conn.send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n\r\n");
+        std::string reply;
+        while (reply.find("7500") == std::string::npos) {
+            const auto more = conn.receiveSome();
+            if (more.empty()) break;
+            reply += more;
+        }
+        answered += servertest::statusOf(reply) == 200;
+    }
+    EXPECT_EQ(answered, requests);
+    const auto page = servertest::get(server.metricsUrl() + "/metrics").body;
+    const auto log = readFile(server.dataDir() / "access.log");
+    const auto written = std::count(log.begin(), log.end(), '\n');
+    EXPECT_LT(written, requests);
+    EXPECT_EQ(sample(page, "varnholt_access_log_lines_lost_total"), requests - written);
+    // Said once, however many lines are lost.
+    const auto said = server.standardError();
+    const std::string warning = "cannot write to the access log";
+    EXPECT_NE(said.find(warning), std::string::npos) << said;
+    EXPECT_EQ(said.find(warning), said.rfind(warning)) << said;
 }
 
 // Once, on the data folder's database: the page is the same whichever the back end.
