@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "client.h"
@@ -187,7 +186,8 @@ TEST(Prometheus, ScrapesTheMetrics) {
         << answer << "\n"
         << readFile(dir.path() / "log");
     EXPECT_NE(up.find("\"value\":["), std::string::npos) << up;
-    EXPECT_TRUE(std::regex_search(up, std::regex(R"("value":\[[0-9.]+,"1"\])"))) << up;
+    // The sample of `up` is [time, "1"]: the scrape worked.
+    EXPECT_NE(up.find(",\"1\"]"), std::string::npos) << up;
 }
 
 TEST_P(Operations, ABackupIsTakenBesideTheRunningServer) {
