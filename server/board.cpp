@@ -58,11 +58,16 @@ void BoardCache::reload(std::uint64_t writes) {
     const auto covering = writesDone_.load(std::memory_order_acquire);
     // Untrusted until the read has worked: a failed read leaves the next caller to try.
     readAt_.store(0, std::memory_order_release);
+    const auto invalidations = invalidations_.load(std::memory_order_acquire);
     current_ = std::make_shared<const Answers>(render(storage_.leaderboard()));
     writesCovered_ = covering;
     generation_.fetch_add(1, std::memory_order_release);
-    readAt_.store(std::max<Clock::rep>(1, now.time_since_epoch().count()),
-                  std::memory_order_release);
+    // A change told while the board was read may have come after it: then the next caller
+    // reads again.
+    if (invalidations_.load(std::memory_order_acquire) == invalidations) {
+        readAt_.store(std::max<Clock::rep>(1, now.time_since_epoch().count()),
+                      std::memory_order_release);
+    }
 }
 
 const BoardCache::Answers& BoardCache::answers() {
@@ -75,6 +80,11 @@ const BoardCache::Answers& BoardCache::answers() {
         copy.answers = std::make_shared<const Answers>(*current_);
     }
     return *copy.answers;
+}
+
+void BoardCache::invalidate() {
+    invalidations_.fetch_add(1, std::memory_order_acq_rel);
+    readAt_.store(0, std::memory_order_release);
 }
 
 void BoardCache::writeSlot(int slot, const LeaderboardEntry& entry, std::int64_t time) {

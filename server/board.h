@@ -35,6 +35,9 @@ public:
     const Answers& answers();
     /// Stores the write, then installs a board that holds it before returning.
     void writeSlot(int slot, const LeaderboardEntry& entry, std::int64_t time);
+    /// Another process changed the board: it is read again before the next answer. Safe
+    /// from any thread.
+    void invalidate();
 
     static Answers render(const Leaderboard& board);
 
@@ -53,6 +56,8 @@ private:
     std::atomic<std::uint64_t> generation_{0};
     /// When the installed board was read, in steady-clock ticks; 0: none to trust.
     std::atomic<Clock::rep> readAt_{0};
+    /// Bumped by invalidate(): a board read while it moved may be older than the change.
+    std::atomic<std::uint64_t> invalidations_{0};
     /// Slot writes of this process committed so far, and how many the installed board holds.
     std::atomic<std::uint64_t> writesDone_{0};
     std::uint64_t writesCovered_ = 0;

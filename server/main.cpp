@@ -118,7 +118,8 @@ int serve(const Settings& s) {
     // Before the database opens, so that its pool finds the limit raised. An SQLite
     // connection holds the file, its write-ahead log and the log's index.
     DescriptorNeeds needs;
-    needs.database = s.databasePool * (s.database.empty() ? 3 : 1);
+    // On PostgreSQL, one more connection listens for the other processes' board changes.
+    needs.database = s.database.empty() ? s.databasePool * 3 : s.databasePool + 1;
     needs.threads = threads;
     const auto descriptors = planDescriptors(s.maxConnections, needs);
     // First, so that a database out of reach stops the start before anything slow.
@@ -143,6 +144,12 @@ int serve(const Settings& s) {
     const PasswordHasher hasher(s.argonOps, s.argonMemory);
     MemoryRateLimiter limiter(rateRules(s));
     BoardCache board(*storage, std::chrono::milliseconds(s.boardMaxAgeMs));
+    storage->watchLeaderboard([&board] { board.invalidate(); });
+    // Ends the watching before the board it tells is gone, however serve() ends.
+    const struct WatchGuard {
+        Storage& storage;
+        ~WatchGuard() { storage.stopWatching(); }
+    } watching{*storage};
     const WebFiles web(s.webDir.empty() ? WebFiles::defaultRoot() : s.webDir,
                        s.crossOriginIsolation == "yes");
     Routes routes(s, *storage, board, content, hasher, limiter, &web);

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <optional>
@@ -198,7 +201,67 @@ PostgresStorage::PostgresStorage(std::string url, std::size_t poolSize)
     migrate();
 }
 
-PostgresStorage::~PostgresStorage() = default;
+PostgresStorage::~PostgresStorage() { stopWatching(); }
+
+void PostgresStorage::stopWatching() {
+    stopping_ = true;
+    if (wake_ >= 0) {
+        const std::uint64_t one = 1;
+        (void)::write(wake_, &one, sizeof one);
+    }
+    if (watcher_.joinable()) watcher_.join();
+    if (wake_ >= 0) ::close(wake_);
+    wake_ = -1;
+}
+
+namespace {
+
+constexpr const char* boardChannel = "varnholt_leaderboard";
+
+}  // namespace
+
+void PostgresStorage::announceLeaderboardChange(sql::Connection& c) {
+    // Sent when the transaction commits, and only then.
+    c.prepare("SELECT pg_notify(?, '')").bind(1, std::string_view(boardChannel)).run();
+}
+
+void PostgresStorage::watchLeaderboard(std::function<void()> changed) {
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0) throw StorageError("cannot make an eventfd for the leaderboard watcher");
+    watcher_ = std::thread([this, changed = std::move(changed)] {
+        // Waits up to `ms` for the connection's socket (or none) and the wake-up; false
+        // when it is time to stop.
+        const auto wait = [this](int socket, int ms) {
+            pollfd fds[2] = {{wake_, POLLIN, 0}, {socket, POLLIN, 0}};
+            ::poll(fds, socket >= 0 ? 2 : 1, ms);
+            return !stopping_;
+        };
+        while (!stopping_) {
+            const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+            const char* values[] = {"10", "varnholt-server", url_.c_str(), nullptr};
+            PGconn* conn = PQconnectdbParams(keys, values, 1);
+            bool listening = conn && PQstatus(conn) == CONNECTION_OK;
+            if (listening) {
+                Result result(PQexec(conn, (std::string("LISTEN ") + boardChannel).c_str()),
+                              &PQclear);
+                listening = result && PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+            }
+            // Whatever happened while nobody listened counts as a change.
+            changed();
+            while (listening && wait(PQsocket(conn), 1000)) {
+                if (PQconsumeInput(conn) == 0 || PQstatus(conn) != CONNECTION_OK) break;
+                bool any = false;
+                while (PGnotify* notice = PQnotifies(conn)) {
+                    any = true;
+                    PQfreemem(notice);
+                }
+                if (any) changed();
+            }
+            PQfinish(conn);
+            if (!stopping_) wait(-1, 1000);
+        }
+    });
+}
 
 void PostgresStorage::backup(const std::filesystem::path&) {
     throw StorageError(

@@ -359,6 +359,7 @@ void SqlStorage::writeSlot(int slot, const LeaderboardEntry& e, std::int64_t tim
         // The upsert locks the slot's row until the commit, so the history rows of one slot
         // are numbered in the order their writes take effect, whichever process made them.
         putSlot(c, slot, e);
+        announceLeaderboardChange(c);
         c.prepare(
              "INSERT INTO slot_writes(time, slot, player, character, score) "
              "VALUES(?, ?, ?, ?, ?)")
@@ -390,6 +391,7 @@ std::vector<SlotWrite> SqlStorage::slotHistory(std::size_t limit) {
 void SqlStorage::resetLeaderboard(const Leaderboard& entries) {
     write([&](sql::Connection& c) {
         c.exec("DELETE FROM slot_writes");
+        announceLeaderboardChange(c);
         for (int slot = 0; slot < 5; ++slot) {
             putSlot(c, slot, entries[static_cast<std::size_t>(slot)]);
         }

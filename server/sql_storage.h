@@ -136,6 +136,9 @@ protected:
     virtual void lockSchema(sql::Connection& c) = 0;
     virtual std::int64_t schemaVersion(sql::Connection& c) = 0;
     virtual void setSchemaVersion(sql::Connection& c, std::int64_t version) = 0;
+    /// Inside a transaction that changes the leaderboard: tells the other processes, once it
+    /// commits, where the engine can.
+    virtual void announceLeaderboardChange(sql::Connection& c) { (void)c; }
 
 private:
     class Lease;

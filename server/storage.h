@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -103,6 +104,12 @@ public:
 
     /// Runs a query on a connection of the pool; throws StorageError when it cannot.
     virtual void ping() = 0;
+    /// Calls `changed`, on a thread of its own, whenever another process may have changed
+    /// the leaderboard, as far as the engine can tell; an engine that cannot tell never calls
+    /// it. Called once, before the server serves.
+    virtual void watchLeaderboard(std::function<void()> changed) { (void)changed; }
+    /// Ends the watching: `changed` is not called any more once this returns.
+    virtual void stopWatching() {}
     /// Copies the whole database, consistent as of one moment, into `file` (a new SQLite
     /// file) while the server goes on; throws StorageError when this engine cannot.
     virtual void backup(const std::filesystem::path& file) = 0;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <latch>
 #include <mutex>
 #include <set>
@@ -125,6 +127,30 @@ TEST_P(ScaleOut, AResetCodeUsedOnBothAtOnceChangesThePasswordOnce) {
 TEST_P(ScaleOut, SlotWritesSpreadOverBothKeepTheLastOfEachSlot) {
     LiveServer a(on()), b(on());
     servertest::writeSlotsConcurrently({&a, &b});
+}
+
+TEST_P(ScaleOut, ABoardWriteOnOneProcessIsToldToTheOthers) {
+    // Boards held for ten minutes: only the database's change notice can bring them up to
+    // date within the test.
+    const auto held = testsupport::withArgs({"--board-max-age", "600000"});
+    LiveServer a(on(held)), b(on(held));
+    Client onA(a), onB(b);
+    ASSERT_EQ(onB.http("/game/leaderboard/scores.php").body, "1500*3000*4500*6000*7500");
+    ASSERT_EQ(servertest::writeSlot(onA, 2, "Told", "Kai", "5555"), "ok");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(
+        servertest::settledAnswer(onB, "/game/leaderboard/scores.php", "1500*3000*5555*6000*7500"),
+        "1500*3000*5555*6000*7500");
+    std::printf("a write on one process showed on the other after %.0f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+    // The operator's reset, from a process of its own, likewise.
+    ASSERT_EQ(servertest::admin(a, "reset-leaderboard").first, 0);
+    for (const auto* server : {&a, &b}) {
+        EXPECT_EQ(servertest::settledAnswer(Client(*server), "/game/leaderboard/scores.php",
+                                            "1500*3000*4500*6000*7500"),
+                  "1500*3000*4500*6000*7500");
+    }
 }
 
 TEST_P(ScaleOut, AKilledProcessLosesNoAcknowledgedWriteAndItsPeerServesOn) {
