@@ -4,9 +4,12 @@
 // with the same commands as a headless one.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/script.h"
 #include "app/window_run.h"
@@ -19,6 +22,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// Frame times kept for the benchmark: an hour of play.
+constexpr std::size_t kKeptFrameTimes = 108000;
+
 /// Everything the frames use; it lives as long as the page.
 struct Page {
     engine::World* world = nullptr;
@@ -27,6 +33,8 @@ struct Page {
     std::unique_ptr<ScriptDriver> script;
     Clock::time_point last;
     Clock::time_point due;
+    /// How long each game frame's work took, for the benchmark (varnholt_frame_stats).
+    std::vector<float> workMs;
 };
 
 Page& page() {
@@ -73,8 +81,9 @@ void onAnimationFrame() {
             tellScriptEnded(status);
         }
     }
-    p.window->setFrameTime(double(micros) / 1e6,
-                           std::chrono::duration<double>(Clock::now() - now).count());
+    const double work = std::chrono::duration<double>(Clock::now() - now).count();
+    p.window->setFrameTime(double(micros) / 1e6, work);
+    if (p.workMs.size() < kKeptFrameTimes) p.workMs.push_back(float(work * 1000.0));
 }
 
 }  // namespace
@@ -125,4 +134,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int varnholt_run_script(const char* text) {
     p.script = std::make_unique<app::ScriptDriver>(*p.world, std::move(*commands), "script",
                                                    std::cout, std::cerr);
     return 0;
+}
+
+/// The work time of the game frames since the last call, for scripts/bench-web:
+/// "COUNT MEDIAN_MS P99_MS MAX_MS"; the count starts again from here.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* varnholt_frame_stats() {
+    static std::string text;
+    std::vector<float>& times = app::page().workMs;
+    std::sort(times.begin(), times.end());
+    auto at = [&](double q) {
+        return times.empty() ? 0.0 : double(times[std::size_t(q * double(times.size() - 1))]);
+    };
+    text = std::to_string(times.size()) + " " + std::to_string(at(0.5)) + " " +
+           std::to_string(at(0.99)) + " " + std::to_string(at(1.0));
+    times.clear();
+    return text.c_str();
 }

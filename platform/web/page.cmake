@@ -11,8 +11,8 @@ target_link_options(varnholt PRIVATE
   -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=6
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=1GB
   -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sENVIRONMENT=web,worker
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS','addRunDependency','removeRunDependency','lengthBytesUTF8','stringToUTF8']"
-  "SHELL:-sEXPORTED_FUNCTIONS=['_main','_varnholt_run_script','_varnholt_sync_again','_malloc','_free']"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS','addRunDependency','removeRunDependency','lengthBytesUTF8','stringToUTF8','UTF8ToString']"
+  "SHELL:-sEXPORTED_FUNCTIONS=['_main','_varnholt_run_script','_varnholt_sync_again','_varnholt_frame_stats','_malloc','_free']"
   "SHELL:--pre-js ${web_dir}/page/pre.js"
   # The text renderer's font, at the path it has on the desktop.
   "SHELL:--preload-file ${VARNHOLT_FONT}@${VARNHOLT_FONT}")
