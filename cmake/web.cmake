@@ -22,8 +22,10 @@ set_target_properties(fmt::fmt PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${web_he
   INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY)
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${web_headers})
+add_library(web_stb STATIC ${CMAKE_SOURCE_DIR}/platform/web/stb.c)
+target_include_directories(web_stb SYSTEM PUBLIC ${web_headers})
 add_library(PkgConfig::STB INTERFACE IMPORTED)
-set_target_properties(PkgConfig::STB PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${web_headers})
+set_target_properties(PkgConfig::STB PROPERTIES INTERFACE_LINK_LIBRARIES web_stb)
 
 varnholt_third_party(sdl2 sdl2_prefix)
 varnholt_third_party(freetype freetype_prefix)
@@ -41,4 +43,5 @@ add_library(PkgConfig::MPG123 INTERFACE IMPORTED)
 set_target_properties(PkgConfig::MPG123 PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${mpg123_prefix}/include
   INTERFACE_LINK_LIBRARIES ${mpg123_prefix}/lib/libmpg123.a)
+
 
