@@ -40,8 +40,11 @@ void onAnimationFrame() { theFrame()(); }
 
 void persistDataFolder() { syncDataFolder(); }
 
+extern "C" void varnholt_sdl_needs();
+
 [[noreturn]] void runOnAnimationFrames(std::function<void()> frame) {
     theFrame() = std::move(frame);
+    varnholt_sdl_needs();
     // 0 frames a second: on requestAnimationFrame, at the display's own rate.
     emscripten_set_main_loop(onAnimationFrame, 0, true);
     std::abort();  // not reached: the call above leaves main() for good

@@ -13,10 +13,12 @@ target_link_options(varnholt PRIVATE
   -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sENVIRONMENT=web,worker
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS','addRunDependency','removeRunDependency','lengthBytesUTF8','stringToUTF8','UTF8ToString']"
   "SHELL:-sEXPORTED_FUNCTIONS=['_main','_varnholt_run_script','_varnholt_sync_again','_varnholt_frame_stats','_malloc','_free']"
+  "SHELL:--js-library ${web_dir}/sdl_needs.js"
   "SHELL:--pre-js ${web_dir}/page/pre.js"
   # The text renderer's font, at the path it has on the desktop.
   "SHELL:--preload-file ${VARNHOLT_FONT}@${VARNHOLT_FONT}")
-set_property(TARGET varnholt APPEND PROPERTY LINK_DEPENDS ${web_dir}/page/pre.js ${web_dir}/fetch.js)
+set_property(TARGET varnholt APPEND PROPERTY LINK_DEPENDS ${web_dir}/page/pre.js ${web_dir}/fetch.js
+  ${web_dir}/sdl_needs.js)
 
 file(GLOB page_sources CONFIGURE_DEPENDS ${web_dir}/page/*)
 add_custom_command(TARGET varnholt POST_BUILD

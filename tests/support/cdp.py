@@ -171,7 +171,8 @@ class Page:
                 args = event["params"]["args"]
                 self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
             elif event.get("method") == "Runtime.exceptionThrown":
-                self.console.append("exception: " + json.dumps(event["params"]["exceptionDetails"])[:500])
+                details = event["params"]["exceptionDetails"]
+                self.console.append("exception: " + details.get("exception", {}).get("description", details.get("text", "")))
             else:
                 rest.append(event)
         self.browser.events = rest
