@@ -5,6 +5,15 @@ mergeInto(LibraryManager.library, {
   $VarnholtFetch: {
     next: 1,
     live: {},
+    // A secure page may not fetch plain HTTP, and the server lists name the roles
+    // of its HTTP port (the leaderboard, the upload log) there: the page's own
+    // server answers every role on its HTTPS port, the page's origin, as well.
+    reachable: function (url) {
+      var at = new URL(url, location.href);
+      if (location.protocol === 'https:' && at.protocol === 'http:' && at.hostname === location.hostname)
+        return location.origin + at.pathname + at.search;
+      return url;
+    },
     // libcurl's words for the same failures, so that the logs read alike.
     fail: function (t, text) {
       if (t.state !== 0) return;
@@ -32,7 +41,7 @@ mergeInto(LibraryManager.library, {
       else if (t.answered && now - t.lastByte > stallMs)
         F.fail(t, 'Timeout was reached: no data for ' + Math.round(stallMs / 1000) + ' s');
     }, 250);
-    fetch(UTF8ToString(urlPtr), { signal: t.controller.signal, cache: 'no-store',
+    fetch(F.reachable(UTF8ToString(urlPtr)), { signal: t.controller.signal, cache: 'no-store',
                                   credentials: 'same-origin', redirect: 'follow' })
       .then(function (response) {
         t.answered = true;
