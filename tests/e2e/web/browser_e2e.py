@@ -169,11 +169,11 @@ def main():
         # Play: a finger on the pad runs the player while another aims and fires.
         game.script("click PlayButton\nuntil City 30\nframes 30")
         before = game.position("Player")
-        pad = game.at(60, 80)
+        pad = game.at(105, 80)  # the pad's middle
         aim = game.at(600, 300)
         page.touch("touchStart", [(1, pad[0], pad[1])])
-        page.touch("touchMove", [(1, pad[0] + 40, pad[1])])
-        page.touch("touchStart", [(1, pad[0] + 40, pad[1]), (2, aim[0], aim[1])])
+        page.touch("touchMove", [(1, pad[0] + 60, pad[1])])
+        page.touch("touchStart", [(1, pad[0] + 60, pad[1]), (2, aim[0], aim[1])])
         page.wait(1.5)
         game.shot("running-and-firing")
         bullets = number(game.script("print Reticle.ReticleController.bulletsToUse"))
@@ -182,18 +182,21 @@ def main():
         assert bullets < 30, f"no bullet left the clip ({bullets})"
         assert after[0] > before[0] + 0.5, f"the player did not run: {before} to {after}"
 
-        # A game over posts the score; the server's board shows it.
-        game.script('''
-            set SceneHandler.SceneHandler.score 4321
+        # A game over posts the score, one that takes the board's third place;
+        # the server's board shows it.
+        printed = game.script('''
+            set Player.PlayerMovement.score 5000.5
+            frames 1
             set Player.PlayerMovement.HP 1
-            frames 2
-            set Player.PlayerMovement.HP 0
-            frames 60
-            settle 30
-        ''')
+            call Player.PlayerMovement.GameOver
+            settle
+            print "Game Over Score".Text.text
+        ''', 120)
+        score = printed.strip().splitlines()[-2].strip().strip('"')
         game.shot("game-over")
         board = server.admin("show-leaderboard")
-        assert "webby" in board.stdout or "4321" in board.stdout, board.stdout + board.stderr
+        assert re.search(rf"\b{re.escape(score)}\s+webby\b", board.stdout), \
+            f"score {score} of webby not on the board:\n" + board.stdout + board.stderr
 
         # A reload keeps the account and the best score: the save's bytes are a
         # desktop save's of the same record.
