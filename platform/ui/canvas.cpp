@@ -6,6 +6,10 @@
 
 namespace engine {
 
+std::unique_ptr<UiDispatch> makeUiDispatch(World& world) { return std::make_unique<Canvas>(world); }
+Canvas& World::canvas() { return static_cast<Canvas&>(*canvas_); }
+const Canvas& World::canvas() const { return static_cast<const Canvas&>(*canvas_); }
+
 using Kind = InputEvent::Kind;
 
 void Canvas::queue(InputEvent event) {
