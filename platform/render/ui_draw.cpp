@@ -60,7 +60,7 @@ public:
             if (const Transition* t = transitionOf(*e)) comingIn(*t, alpha, offset);
             element(*e, alpha, offset, true);
             if (auto* d = as<Dropdown>(*e); d && d->expanded) open = d;
-            if (canvas_ && canvas_->selected() == e) {
+            if (canvas_ && canvas_->selected() == e && uncovered(*e)) {
                 focused = e;
                 focusedAlpha = alpha;
                 focusedOffset = offset;
@@ -115,6 +115,14 @@ private:
                         if (command.shaded()) command.bottomColor.w *= alpha;
                 },
                 list_.ui[k]);
+    }
+
+    /// Nothing lies over the element's middle (a panel opened over it hides its focus).
+    bool uncovered(const UiElement& e) const {
+        const UiElement* top = canvas_->hitTest(e.screenPosition());
+        for (const GameObject* o = top ? &top->gameObject() : nullptr; o; o = o->parent())
+            if (o == &e.gameObject()) return true;
+        return !top;
     }
 
     void comingIn(const Transition& t, float& alpha, glm::vec2& offset) const {
