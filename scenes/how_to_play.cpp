@@ -44,20 +44,20 @@ const Column kColumns[] = {
 };
 
 // Each column is a card: its heading, then its lines from the top down.
-constexpr glm::vec2 kCardSize{240.0f, 240.0f};
-constexpr float kCardMiddle = 244.0f;
-constexpr float kHeadingY = 342.0f;
-constexpr float kFirstLine = 304.0f;
+constexpr glm::vec2 kCardSize{240.0f, 260.0f};
+constexpr float kCardMiddle = 242.0f;
+constexpr float kHeadingY = 350.0f;
+constexpr float kFirstLine = 314.0f;
 constexpr float kLinePitch = 41.0f;
 constexpr float kLineWidth = 224.0f;
 
 // clang-format off
 //                                   name    text                                                                                  at          size        font                 tone
 constexpr LabelLayout kGoal        {"Goal",  "Survive: 22 points a second, 300 for each falling enemy. Catch coins, hearts and ammo.", {400, 390}, {752, 22}, kTheme.type.caption, Tone::Muted};
-constexpr LabelLayout kModes       {"Modes", "Keys run while the mouse aims. Controller on in Options: sticks or I J K L aim. "
+constexpr LabelLayout kModes       {"Modes", "Keys run while the mouse aims; in controller mode (Options) a stick aims.\n"
                                              "Menus: Tab or the d-pad moves, Enter or A chooses, Escape or B goes back.",
-                                                                                                                   {480, 51},  {540, 44}, kTheme.type.minimum, Tone::Muted};
-constexpr menu::CardLayout kModesStrip{"Modes Strip", {480, 51}, {560, 54}};
+                                                                                                                   {478, 51},  {576, 44}, kTheme.type.minimum, Tone::Muted};
+constexpr menu::CardLayout kModesStrip{"Modes Strip", {478, 51}, {596, 54}};
 constexpr ButtonLayout kBack       {"BackButton", "Back", {96, 51}, {144, kTheme.space.target}, "MainMenu", Tone::Plain, Key::Cancel};
 // clang-format on
 
