@@ -83,9 +83,11 @@ protected:
                 if (t.text.empty() || e->getComponent<engine::ScrollView>()) continue;
                 EXPECT_GE(t.fontSize, minimum) << "\"" << t.text << "\" is too small to read";
                 // The lines as drawn, wrapped at the box's width, centred on it.
-                const float tall = std::max(
-                    t.size.y, float(engine::measureTextHeight(t.text, t.fontSize, int(t.size.x))));
-                const Box b = around(at, {t.size.x, tall});
+                const float lines =
+                    float(engine::measureTextHeight(t.text, t.fontSize, int(t.size.x)));
+                EXPECT_LE(lines, t.size.y + 2.0f)
+                    << "\"" << t.text << "\" runs out of its box into its neighbours'";
+                const Box b = around(at, {t.size.x, std::max(t.size.y, lines)});
                 EXPECT_TRUE(inside(b)) << "\"" << t.text << "\" reaches " << describe(b);
                 ++checked;
                 continue;
