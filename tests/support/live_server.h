@@ -111,6 +111,8 @@ public:
 
     /// "https://127.0.0.1:PORT" and "http://127.0.0.1:PORT".
     const std::string& httpsUrl() const { return httpsUrl_; }
+    /// "http://127.0.0.1:PORT" of the operator's listener (/metrics, /healthz, /readyz).
+    const std::string& metricsUrl() const { return metricsUrl_; }
     const std::string& httpUrl() const { return httpUrl_; }
     int httpsPort() const { return httpsPort_; }
     int httpPort() const { return httpPort_; }
@@ -194,9 +196,9 @@ private:
         // Cheap password hashing and generous rate limits keep suites fast; the tests that
         // are about these settings pass their own values.
         const std::vector<std::pair<std::string, std::string>> defaults{
-            {"--bind", "127.0.0.1"}, {"--https-port", "0"},      {"--http-port", "0"},
-            {"--argon-ops", "1"},    {"--argon-memory", "8192"}, {"--auth-rate", "10000"},
-            {"--threads", "4"},
+            {"--bind", "127.0.0.1"},  {"--https-port", "0"}, {"--http-port", "0"},
+            {"--metrics-port", "0"},  {"--argon-ops", "1"},  {"--argon-memory", "8192"},
+            {"--auth-rate", "10000"}, {"--threads", "4"},
         };
         for (const auto& [flag, value] : defaults) {
             bool given = false;
@@ -258,6 +260,11 @@ private:
         httpUrl_ = line.substr(and_ + 5);
         httpsPort_ = std::stoi(httpsUrl_.substr(httpsUrl_.rfind(':') + 1));
         httpPort_ = std::stoi(httpUrl_.substr(httpUrl_.rfind(':') + 1));
+        const std::string metricsMarker = "varnholt-server: metrics on ";
+        if (const auto m = text.find(metricsMarker); m != std::string::npos) {
+            const auto start = m + metricsMarker.size();
+            metricsUrl_ = text.substr(start, text.find("/metrics", start) - start);
+        }
         const std::string certMarker = "varnholt-server: certificate ";
         if (const auto c = text.find(certMarker); c != std::string::npos) {
             const auto start = c + certMarker.size();
@@ -284,7 +291,7 @@ private:
     std::filesystem::path dataDir_;
     std::filesystem::path certificate_;
     pid_t pid_ = -1;
-    std::string httpsUrl_, httpUrl_;
+    std::string httpsUrl_, httpUrl_, metricsUrl_;
     int httpsPort_ = 0, httpPort_ = 0;
 };
 
