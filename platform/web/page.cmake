@@ -9,7 +9,10 @@ target_link_options(varnholt PRIVATE
   # Threads for the decoding and the music rendering, as on the desktop; the
   # pool is ready before main() so that a thread starts when asked.
   -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=6
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=1GB
+  # Memory grows as the downloads come in. Growth with threads makes the page's
+  # JavaScript check its views of memory at each access, which only the little
+  # JavaScript there is (fetch, the canvas, sound) pays for.
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=1GB -Wno-pthreads-mem-growth
   -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sENVIRONMENT=web,worker
   "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS','addRunDependency','removeRunDependency','lengthBytesUTF8','stringToUTF8','UTF8ToString']"
   "SHELL:-sEXPORTED_FUNCTIONS=['_main','_varnholt_run_script','_varnholt_sync_again','_varnholt_frame_stats','_malloc','_free']"

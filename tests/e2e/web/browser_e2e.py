@@ -122,6 +122,7 @@ def main():
     server = Server(server_bin, os.path.join(work, "server"))
     browser = Browser()
     ok = False
+    page = None
     try:
         page = Page(browser)
         game = Game(page, shots)
@@ -227,7 +228,7 @@ def main():
         ok = True
     except Exception:
         traceback.print_exc()
-        for line in page.console[-60:] if 'page' in dir() else []:
+        for line in page.console[-60:] if page else []:
             print("console:", line)
     finally:
         browser.close()
