@@ -371,7 +371,10 @@ inline World& Component::world() const { return owner_ ? owner_->world() : World
 
 namespace detail {
 /// Makes a world the current one while its work runs, and the one before it
-/// current again after.
+/// current again after. The world's entry points that run callbacks (its
+/// frame, a scene build, a routine's start, an object's creation, liveness
+/// and removal) make it current, not each callback, which keeps the frame's
+/// callbacks as cheap as with one world.
 class CurrentWorld {
 public:
     explicit CurrentWorld(World* world);
@@ -386,7 +389,6 @@ private:
 
 template <class F>
 void World::guarded(const Component& component, const char* callback, F&& f) {
-    detail::CurrentWorld current(this);
     try {
         f();
     } catch (const std::exception& e) {
