@@ -203,6 +203,7 @@ public:
     // ---- the services the frame calls (see runFrame) ---------------------------------
     /// UI dispatch: routes pointer and key events to the UI elements in phase 1.
     Canvas& canvas();
+    const Canvas& canvas() const;
     /// The game's HTTP client, polled in phase 1; null until installHttp.
     Http* http();
     /// Makes the world's HTTP client, unless it has one already. Returns the client.
