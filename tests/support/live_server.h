@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/emulated.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -166,9 +168,11 @@ public:
         if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
         if (!std::filesystem::exists(root / "content" / "pack-complete")) {
             // fmt, not operator+: g++ 12's optimiser takes the literal copies for overlapping.
-            const std::string command =
-                fmt::format("'{}' generate-content --data-dir '{}' >/dev/null 2>&1",
-                            binary.string(), root.string());
+            std::string program;
+            for (const auto& word : testing_support::emulated(binary.string()))
+                program += fmt::format("'{}' ", word);
+            const std::string command = fmt::format(
+                "{}generate-content --data-dir '{}' >/dev/null 2>&1", program, root.string());
             if (std::system(command.c_str()) != 0) {
                 if (lockFd >= 0) ::close(lockFd);
                 throw std::runtime_error("generate-content failed");
@@ -181,7 +185,8 @@ public:
 
 private:
     void start() {
-        std::vector<std::string> args{options_.binary.string(), "--data-dir", dataDir_.string()};
+        std::vector<std::string> args = testing_support::emulated(options_.binary.string());
+        args.insert(args.end(), {"--data-dir", dataDir_.string()});
         if (!options_.database.empty()) {
             args.push_back("--database");
             args.push_back(options_.database);
