@@ -25,7 +25,8 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "support"))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "e2e", "web"))
 from cdp import Browser, Page  # noqa: E402
-from browser_e2e import Game, Server  # noqa: E402
+from browser_e2e import Game  # noqa: E402
+from varnholt_server import Server  # noqa: E402
 
 SIGN_UP = '''
     click SignUpButton

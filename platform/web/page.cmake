@@ -14,7 +14,7 @@ target_link_options(varnholt PRIVATE
   # JavaScript there is (fetch, the canvas, sound) pays for.
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=1GB -Wno-pthreads-mem-growth
   -sFORCE_FILESYSTEM=1 -sEXIT_RUNTIME=0 -sENVIRONMENT=web,worker
-  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS','addRunDependency','removeRunDependency','lengthBytesUTF8','stringToUTF8','UTF8ToString']"
+  "SHELL:-sEXPORTED_RUNTIME_METHODS=['FS','ENV','IDBFS','callMain','addRunDependency','removeRunDependency','lengthBytesUTF8','stringToUTF8','UTF8ToString']"
   "SHELL:-sEXPORTED_FUNCTIONS=['_main','_varnholt_run_script','_varnholt_sync_again','_varnholt_frame_stats','_malloc','_free']"
   "SHELL:--js-library ${web_dir}/sdl_needs.js"
   "SHELL:--pre-js ${web_dir}/page/pre.js"

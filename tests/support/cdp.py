@@ -151,6 +151,7 @@ class Page:
         target = browser.call("Target.createTarget", url="about:blank")["targetId"]
         self.session = browser.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         self.console = []
+        self.console_types = []  # "log", "error", "exception"... of each console line
         for domain in ("Page.enable", "Runtime.enable", "Network.enable"):
             self.call(domain)
         self.call("Emulation.setDeviceMetricsOverride", **self.PHONE)
@@ -170,9 +171,11 @@ class Page:
             elif event.get("method") == "Runtime.consoleAPICalled":
                 args = event["params"]["args"]
                 self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+                self.console_types.append(event["params"]["type"])
             elif event.get("method") == "Runtime.exceptionThrown":
                 details = event["params"]["exceptionDetails"]
                 self.console.append("exception: " + details.get("exception", {}).get("description", details.get("text", "")))
+                self.console_types.append("exception")
             else:
                 rest.append(event)
         self.browser.events = rest

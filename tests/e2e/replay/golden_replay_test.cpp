@@ -26,6 +26,19 @@ TEST(GoldenReplay, PlaysBackOnThisBuildWithEveryStateHashMatching) {
     EXPECT_NE(played.out.find("as recorded"), std::string::npos) << played.out;
 }
 
+#ifdef VARNHOLT_REPLAY_PEER_BIN
+// The other build of the replays across builds (the browser build, or x86-64 for
+// arm64) plays the same file to the same hashes.
+TEST(GoldenReplay, PlaysBackOnTheOtherBuildWithEveryStateHashMatching) {
+    const std::string golden = VARNHOLT_SOURCE_DIR "/tests/e2e/replay/golden.replay";
+    RunResult played =
+        runProgram(VARNHOLT_REPLAY_PEER_BIN, {"--headless", "--replay", golden, "--any-version"});
+    EXPECT_EQ(played.status, 0) << played.out << played.err;
+    EXPECT_NE(played.out.find("every state hash matched"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("as recorded"), std::string::npos) << played.out;
+}
+#endif
+
 // Without the switch the file is still refused as one of another version: the
 // golden test's way past the check is not the player's.
 TEST(GoldenReplay, IsRefusedWithoutAnyVersionAsAReplayOfAnotherVersion) {

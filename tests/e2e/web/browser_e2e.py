@@ -21,47 +21,9 @@ import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from cdp import Browser, Page  # noqa: E402
+from varnholt_server import Server  # noqa: E402
 
 PICTURE = (800, 480)
-
-
-class Server:
-    def __init__(self, binary, data):
-        self.binary, self.data = binary, data
-        self.out = open(os.path.join(data, "..", "server.out"), "w+")
-        self.process = subprocess.Popen(
-            [binary, "--data-dir", data, "--bind", "127.0.0.1", "--https-port", str(self.port_hint()),
-             "--http-port", "0", "--argon-ops", "1", "--argon-memory", "8192", "--auth-rate", "10000",
-             "--threads", "4"], stdout=self.out, stderr=subprocess.STDOUT)
-        deadline = time.time() + 120
-        while True:
-            self.out.seek(0)
-            text = self.out.read()
-            found = re.search(r"listening on (https://[^ ]+) and", text)
-            if found:
-                self.origin = found.group(1)
-                return
-            if self.process.poll() is not None or time.time() > deadline:
-                raise RuntimeError("varnholt-server did not start:\n" + text)
-            time.sleep(0.1)
-
-    @staticmethod
-    def port_hint():
-        # The same port after a restart keeps the page's origin, and with it its
-        # IndexedDB and service worker: ask the system for a free one once.
-        import socket
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            return s.getsockname()[1]
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(30)
-
-    def admin(self, *args):
-        return subprocess.run([self.binary, "--data-dir", self.data, "admin", *args],
-                              capture_output=True, text=True, timeout=60)
 
 
 class Game:
