@@ -137,6 +137,7 @@ int playReplay(engine::Settings settings) {
     if (!s.on(app::kHeadless)) {
         app::WindowOptions window;
         window.windowed = s.on(app::kWindowed);
+        window.softwareDrawing = s.on(app::kSoftwareDrawing);
         if (auto frames = s.count(app::kFrames)) window.frames = *frames;
         if (app::runReplayWindowed(world, playback, window, &error))
             return playback.differs() ? 1 : 0;
@@ -215,6 +216,7 @@ int runGame(engine::Settings settings) {
     if (!s.on(app::kHeadless) && !script) {
         app::WindowOptions window;
         window.windowed = s.on(app::kWindowed);
+        window.softwareDrawing = s.on(app::kSoftwareDrawing);
         window.controllerMappings = s.text(app::kControllerMappings);
         if (frames >= 0) window.frames = std::uint64_t(frames);
         std::string error;

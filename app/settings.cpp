@@ -12,6 +12,7 @@ engine::SettingTable gameSettings() {
     static const std::vector<const engine::Setting*> table = [] {
         std::vector<const engine::Setting*> all{&kHeadless,
                                                 &kWindowed,
+                                                &kSoftwareDrawing,
                                                 &kScript,
                                                 &kScene,
                                                 &kSeed,

@@ -16,6 +16,11 @@ inline constexpr engine::Setting kHeadless{
 inline constexpr engine::Setting kWindowed{.name = "windowed",
                                            .kind = SettingKind::Switch,
                                            .description = "A window instead of full screen"};
+inline constexpr engine::Setting kSoftwareDrawing{
+    .name = "software-drawing",
+    .kind = SettingKind::Switch,
+    .variable = "VARNHOLT_SOFTWARE_DRAWING",
+    .description = "Draw the window in software, not on the GPU"};
 inline constexpr engine::Setting kScript{
     .name = "script", .description = "Drive the game from a script file (runs headless)"};
 inline constexpr engine::Setting kScene{

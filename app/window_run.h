@@ -11,7 +11,8 @@
 namespace app {
 
 struct WindowOptions {
-    bool windowed = false;  ///< a window instead of full screen
+    bool windowed = false;         ///< a window instead of full screen
+    bool softwareDrawing = false;  ///< in software even where the GPU could draw
     /// An SDL game controller mappings file to read, optional.
     std::string controllerMappings;
     std::function<void(engine::World&)> afterFrame;  ///< the script driver, when there is one

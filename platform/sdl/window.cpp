@@ -10,10 +10,7 @@
 
 namespace engine::sdl {
 
-Window::Window(World& world)
-    : world_(world),
-      frame_(world.graphics().width, world.graphics().height),
-      router_(world, &world.canvas()) {
+Window::Window(World& world) : world_(world), router_(world, &world.canvas()) {
     router_.onToggleOverlay = [this] { overlay = !overlay; };
     router_.onToggleFullscreen = [this] { setFullscreen(!fullscreen()); };
 }
@@ -24,12 +21,13 @@ Window::~Window() {
         world_.screenshot = nullptr;
         if (textInput_) SDL_StopTextInput();
         audio_.reset();
+        frame_.reset();  // its renderer belongs to the window
         SDL_DestroyWindow(window_);
     }
 }
 
 std::string Window::open(const WindowSettings& settings) {
-    if (!frame_.ready()) return frame_.error();
+    if (std::string e = startSdl(0); !e.empty()) return e;
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;
@@ -59,8 +57,8 @@ std::string Window::open(const WindowSettings& settings) {
                          windowedSize_.x, windowedSize_.y, SDL_WINDOW_RESIZABLE);
     if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
     SDL_SetWindowMinimumSize(window_, g.width / 2, g.height / 2);
-    if (!SDL_GetWindowSurface(window_)) {
-        std::string e = std::string("the window has no surface to draw on: ") + SDL_GetError();
+    if (std::string e = startDrawing(settings.softwareDrawing); !e.empty()) {
+        frame_.reset();
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return e;
@@ -69,7 +67,7 @@ std::string Window::open(const WindowSettings& settings) {
     // show it), which would undo a move made before.
     if (settings.fullscreen) setFullscreen(true);
     world_.attachPresenter(this);
-    world_.screenshot = [this](const std::string& path) { return frame_.savePng(path); };
+    world_.screenshot = [this](const std::string& path) { return frame_->savePng(path); };
     audio_ = std::make_unique<AudioDevice>(world_);
     if (startSdl(SDL_INIT_GAMECONTROLLER).empty()) {
         if (!settings.controllerMappings.empty()) {
@@ -82,11 +80,46 @@ std::string Window::open(const WindowSettings& settings) {
     return {};
 }
 
+std::string Window::startDrawing(bool software) {
+    const GraphicsSettings& g = world_.graphics();
+    std::string why = "switched off by a setting";
+    if (!software) {
+        // The first accelerated renderer SDL has: OpenGL on the desktop, WebGL in the browser.
+        SDL_Renderer* gpu =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        SDL_RendererInfo info{};
+        if (gpu) SDL_GetRendererInfo(gpu, &info);
+        if (gpu) {
+            frame_ = std::make_unique<FrameRenderer>(gpu, g.width, g.height);
+            if (frame_->ready()) {
+                world_.log().info(fmt::format("Drawing on the GPU through SDL's {} renderer",
+                                              info.name ? info.name : "accelerated"));
+                return {};
+            }
+            why = frame_->error();
+            frame_.reset();
+        } else {
+            why = std::string("no accelerated renderer: ") + SDL_GetError();
+        }
+    }
+    frame_ = std::make_unique<FrameRenderer>(g.width, g.height);
+    if (!frame_->ready()) return frame_->error();
+    if (!SDL_GetWindowSurface(window_))
+        return std::string("the window has no surface to draw on: ") + SDL_GetError();
+    world_.log().info("Drawing in software (" + why + ")");
+    return {};
+}
+
+glm::ivec2 Window::outputSize() const {
+    if (!window_ || !frame_) return {0, 0};
+    if (frame_->accelerated()) return frame_->outputSize();
+    SDL_Surface* out = SDL_GetWindowSurface(window_);
+    return out ? glm::ivec2(out->w, out->h) : glm::ivec2(0, 0);
+}
+
 void Window::followWindowSize() {
-    // The surface is what the frame is drawn into, so pointer positions are read
-    // against the same size.
-    if (SDL_Surface* out = window_ ? SDL_GetWindowSurface(window_) : nullptr)
-        router_.setOutput(out->w, out->h);
+    // What the frame is shown in decides where pointer positions land.
+    if (glm::ivec2 out = outputSize(); out.x > 0 && out.y > 0) router_.setOutput(out.x, out.y);
 }
 
 bool Window::pollEvents() {
@@ -132,11 +165,13 @@ void Window::redraw() {
                  fmt::format("quality {} {}", world_.graphics().qualityLevel(), q.name)};
         if (audio_ && !audio_->open()) lines.push_back("no sound device");
     }
-    frame_.draw(buildDrawList(world_, &world_.canvas()), lines, caption);
-    if (!window_) return;
-    if (SDL_Surface* out = SDL_GetWindowSurface(window_)) {
-        router_.setOutput(out->w, out->h);
-        frame_.presentTo(out);
+    if (!window_ || !frame_) return;
+    frame_->draw(buildDrawList(world_, &world_.canvas()), lines, caption);
+    followWindowSize();
+    if (frame_->accelerated()) {
+        frame_->show();
+    } else if (SDL_Surface* out = SDL_GetWindowSurface(window_)) {
+        frame_->presentTo(out);
         SDL_UpdateWindowSurface(window_);
     }
 }

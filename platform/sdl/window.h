@@ -20,6 +20,8 @@ struct WindowSettings {
     bool fullscreen = true;
     std::string title = "Varnholt";
     std::string controllerMappings;  ///< an SDL game controller mappings file, optional
+    /// Draw in software even where the GPU could (a driver that draws wrongly, a comparison).
+    bool softwareDrawing = false;
 };
 
 /// @brief The window front end of a world. Once open, it is the world's
@@ -60,14 +62,22 @@ public:
     }
     InputRouter& input() { return router_; }
     AudioDevice* audio() { return audio_.get(); }
+    /// The frame as the window draws it; null until the window is open.
+    const FrameRenderer* frame() const { return frame_.get(); }
 
 private:
     /// Pointer positions follow the size of what the frame is drawn into.
     void followWindowSize();
+    /// The size in pixels of what the frame is shown in; 0, 0 when there is nothing.
+    glm::ivec2 outputSize() const;
+    /// Draws on the GPU through an accelerated renderer of the window where one
+    /// can be made, else in software into the window's surface. Returns an error
+    /// text when neither can draw.
+    std::string startDrawing(bool software);
 
     World& world_;
     SDL_Window* window_ = nullptr;
-    FrameRenderer frame_;
+    std::unique_ptr<FrameRenderer> frame_;
     InputRouter router_;
     std::unique_ptr<AudioDevice> audio_;
     bool textInput_ = false;
