@@ -10,6 +10,31 @@
 
 namespace engine::sdl {
 
+std::optional<Drawing> drawingNamed(std::string_view name) {
+    if (name == "auto") return Drawing::Automatic;
+    if (name == "gpu") return Drawing::Gpu;
+    if (name == "software") return Drawing::Software;
+    return std::nullopt;
+}
+
+namespace {
+/// The name the current GL context's driver gives itself ("llvmpipe (LLVM 15...)"),
+/// empty where it cannot be asked. SDL's renderer API has no such question.
+std::string glRendererName() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool drawsInSoftware(const std::string& glRenderer) {
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (glRenderer.find(software) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
 Window::Window(World& world) : world_(world), router_(world, &world.canvas()) {
     router_.onToggleOverlay = [this] { overlay = !overlay; };
     router_.onToggleFullscreen = [this] { setFullscreen(!fullscreen()); };
@@ -52,12 +77,9 @@ std::string Window::open(const WindowSettings& settings) {
     keepWindowed_ = !settings.fullscreen;
     askedFullscreen_ = g.fullscreen;
     windowedSize_ = {g.width * scale, g.height * scale};
-    window_ =
-        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         windowedSize_.x, windowedSize_.y, SDL_WINDOW_RESIZABLE);
-    if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
-    SDL_SetWindowMinimumSize(window_, g.width / 2, g.height / 2);
-    if (std::string e = startDrawing(settings.softwareDrawing); !e.empty()) {
+    title_ = settings.title;
+    if (std::string e = createWindow(); !e.empty()) return e;
+    if (std::string e = startDrawing(settings.drawing); !e.empty()) {
         frame_.reset();
         SDL_DestroyWindow(window_);
         window_ = nullptr;
@@ -80,28 +102,52 @@ std::string Window::open(const WindowSettings& settings) {
     return {};
 }
 
-std::string Window::startDrawing(bool software) {
+std::string Window::createWindow() {
     const GraphicsSettings& g = world_.graphics();
-    std::string why = "switched off by a setting";
-    if (!software) {
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               windowedSize_.x, windowedSize_.y, SDL_WINDOW_RESIZABLE);
+    if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
+    SDL_SetWindowMinimumSize(window_, g.width / 2, g.height / 2);
+    return {};
+}
+
+std::string Window::startDrawing(Drawing drawing) {
+    const GraphicsSettings& g = world_.graphics();
+    std::string why = "asked for by a setting";
+    if (drawing == Drawing::Automatic && !mayHaveGpu()) {
+        why = "no graphics card: GL would draw in software itself";
+        drawing = Drawing::Software;
+    }
+    if (drawing != Drawing::Software) {
         // The first accelerated renderer SDL has: OpenGL on the desktop, WebGL in the browser.
         SDL_Renderer* gpu =
             SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         SDL_RendererInfo info{};
-        if (gpu) SDL_GetRendererInfo(gpu, &info);
-        if (gpu) {
+        const std::string gl = gpu ? glRendererName() : "";
+        if (!gpu) {
+            why = std::string("no accelerated renderer: ") + SDL_GetError();
+        } else if (drawing == Drawing::Automatic && drawsInSoftware(gl)) {
+            why = "the GL driver, " + gl + ", draws in software itself";
+            // A window made for GL keeps the driver loaded: a plain one lets it go.
+            SDL_DestroyRenderer(gpu);
+            SDL_DestroyWindow(window_);
+            if (std::string e = createWindow(); !e.empty()) return e;
+        } else {
+            SDL_GetRendererInfo(gpu, &info);
             frame_ = std::make_unique<FrameRenderer>(gpu, g.width, g.height);
             if (frame_->ready()) {
-                world_.log().info(fmt::format("Drawing on the GPU through SDL's {} renderer",
-                                              info.name ? info.name : "accelerated"));
+                world_.log().info(fmt::format("Drawing on the GPU through SDL's {} renderer ({})",
+                                              info.name ? info.name : "accelerated",
+                                              gl.empty() ? "an unnamed driver" : gl));
                 return {};
             }
             why = frame_->error();
             frame_.reset();
-        } else {
-            why = std::string("no accelerated renderer: ") + SDL_GetError();
         }
     }
+    // SDL would show the window's surface through a GL texture of its own where it
+    // can: a copy more, and the GL driver's memory.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     frame_ = std::make_unique<FrameRenderer>(g.width, g.height);
     if (!frame_->ready()) return frame_->error();
     if (!SDL_GetWindowSurface(window_))

@@ -45,7 +45,16 @@ std::string onDisplay(float x, float y) {
     return std::to_string(int(x * 1.6f)) + " " + std::to_string(int(16 + (480 - y) * 1.6f));
 }
 
-TEST(FullScreen, WithoutAWindowManagerTheWindowCoversTheDisplayAndClicksLandWhereDrawn) {
+/// Each way the window can draw: in software (as on this machine, which has no
+/// graphics card) and through GL (Mesa's llvmpipe here).
+class FullScreen : public testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Drawing, FullScreen, testing::Values("software", "gpu"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+TEST_P(FullScreen, WithoutAWindowManagerTheWindowCoversTheDisplayAndClicksLandWhereDrawn) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (!installed(tool))
             GTEST_SKIP() << tool << " is not installed; scripts/setup installs it";
@@ -54,8 +63,8 @@ TEST(FullScreen, WithoutAWindowManagerTheWindowCoversTheDisplayAndClicksLandWher
     if (!display.ready()) GTEST_SKIP() << "Xvfb could not start: " << display.error();
     const std::string x = "DISPLAY=" + display.name() + " ";
 
-    Child game({VARNHOLT_BIN, "--scene", "City", "--seed", "1", "--data-dir",
-                (dir.path() / "data").string()},
+    Child game({VARNHOLT_BIN, "--scene", "City", "--seed", "1", "--drawing", GetParam(),
+                "--data-dir", (dir.path() / "data").string()},
                {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"}, dir.path() / "game.out");
     ASSERT_TRUE(game.started());
     std::string window;
@@ -67,6 +76,16 @@ TEST(FullScreen, WithoutAWindowManagerTheWindowCoversTheDisplayAndClicksLandWher
         60))
         << slurp(dir.path() / "game.out");
     window = window.substr(0, window.find('\n'));
+    // The log names the way the window draws; only a machine without any GL
+    // driver has no GPU way to test.
+    const std::string drew =
+        GetParam() == std::string("gpu") ? "Drawing on the GPU" : "Drawing in software";
+    ASSERT_TRUE(waitFor(
+        [&] { return slurp(dir.path() / "game.out").find("Drawing ") != std::string::npos; }, 5));
+    if (slurp(dir.path() / "game.out").find("no accelerated renderer") != std::string::npos)
+        GTEST_SKIP() << "no GL driver: " << slurp(dir.path() / "game.out");
+    EXPECT_NE(slurp(dir.path() / "game.out").find(drew), std::string::npos)
+        << slurp(dir.path() / "game.out");
 
     // The window takes the whole display, though nobody is there to make it so.
     std::string geometry;
