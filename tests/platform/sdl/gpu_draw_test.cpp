@@ -1,11 +1,14 @@
 // The frame drawn on the GPU against the same draw list drawn in software: SDL's
 // accelerated renderer on a hidden window of an X server of our own (Mesa's
 // llvmpipe where the machine has no graphics card), where a GL driver exists.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "platform/core/world.h"
 #include "platform/render/draw_list.h"
@@ -49,6 +52,23 @@ Difference compare(const Texture& a, const Texture& b) {
     return d;
 }
 
+/// Mesa keeps a few allocations for the life of the process, reachable only from
+/// its own globals: unloaded with the video subsystem, they would look like
+/// leaks of ours to LeakSanitizer. Kept loaded, they stay reachable.
+void keepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            for (std::string_view part : {"libGL", "libEGL", "dri", "gallium", "LLVM", "glapi"})
+                if (name.find(part) != std::string_view::npos) {
+                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
+                    break;
+                }
+            return 0;
+        },
+        nullptr);
+}
+
 class GpuDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,6 +92,7 @@ protected:
     void TearDown() override {
         gpu.reset();
         if (window) SDL_DestroyWindow(window);
+        keepGlDriverLoaded();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
