@@ -34,7 +34,7 @@ bool windowManagerTakesFullscreen(SDL_Window* window) {
 }
 
 bool mayHaveGpu() {
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if defined(__linux__)
     std::error_code ec;
     for (const char* node : {"/dev/dri", "/dev/nvidiactl"})
         if (std::filesystem::exists(node, ec)) return true;
