@@ -8,7 +8,8 @@ and the same output, and the game's exit status.
 A real varnholt-server on loopback serves the build beside it (its default
 lookup) to Debian's headless Chromium, and the page's address carries the
 arguments (the page turns ?name=value into --name=value). The files the game
-reads (--replay, --script) are put in the page's own storage first, and those it
+reads (--replay, --script) are put in the page's own storage first (an address
+has room for a short script only), and those it
 writes (--record) are brought back from there; --data-dir is a folder of the
 page's. What the game prints to standard output and error comes back on ours.
 """
@@ -16,6 +17,7 @@ import argparse
 import base64
 import os
 import shutil
+import signal
 import sys
 import tempfile
 import time
@@ -53,6 +55,18 @@ def parse(words):
     return options
 
 
+def open_game(page, url):
+    """Navigates to the game at `url`, a page that is the game's."""
+    # The page left behind (whose run has ended too) must not answer for this one.
+    page.evaluate("window.varnholtLeft = true")
+    page.navigate(url)
+    page.wait_for("!window.varnholtLeft && document.readyState !== 'loading'", 60, "the page at " + url)
+    # A page that is not the game's (the server refused the address, say) would
+    # never end: it says why instead.
+    if not page.evaluate("typeof Module === 'object'"):
+        raise RuntimeError("the page is not the game's: " + str(page.evaluate("document.body.innerText")))
+
+
 def ended(page, seconds):
     """Waits for the game's main() to return; its status."""
     end = time.time() + seconds
@@ -87,10 +101,6 @@ def main():
 
         query, inputs, outputs = [], {}, {}
         for name, value in options:
-            if name == "script":
-                with open(value) as f:
-                    query.append(("script", f.read()))
-                continue
             if name in INPUTS:
                 inside = f"{INSIDE}/in/{os.path.basename(value)}"
                 inputs[inside] = value
@@ -101,13 +111,14 @@ def main():
                 value = inside
             elif name == "data-dir":
                 value = f"{INSIDE}/data"
-            query.append((name, "" if value is None else value))
+            # The page takes a script's text by default, and one in its storage so.
+            query.append(("script-file" if name == "script" else name, "" if value is None else value))
 
         if inputs or outputs:
             # A run that does nothing opens the storage; the files (and the
             # folders for those to come) go in and are kept in IndexedDB, where
             # the game's run finds them.
-            page.navigate(play + "?headless&frames=0")
+            open_game(page, play + "?headless&frames=0")
             ended(page, 120)
             for inside in outputs:
                 page.evaluate(f"FS.mkdirTree({os.path.dirname(inside)!r})")
@@ -120,7 +131,7 @@ def main():
                           "e ? failed(String(e)) : done(true); }); })")
 
         start = len(page.console)
-        page.navigate(play + "?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote))
+        open_game(page, play + "?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote))
         status = ended(page, RUN_SECONDS)
         page.wait(0.2)
         for line, kind in zip(page.console[start:], page.console_types[start:]):
@@ -149,5 +160,7 @@ def main():
 
 
 if __name__ == "__main__":
+    # Stopped from outside (a test's timeout), the browser and the server go too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     sys.stdout.reconfigure(line_buffering=True)
     sys.exit(main())

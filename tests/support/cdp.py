@@ -29,6 +29,7 @@ class WebSocket:
                 raise ConnectionError("the browser closed the DevTools connection")
             answer += part
         head, _, self.buffer = answer.partition(b"\r\n\r\n")
+        self.message = b""  # a message's frames so far
         if b" 101 " not in head.split(b"\r\n")[0]:
             raise ConnectionError("the browser refused the DevTools connection: " + head.decode())
 
@@ -45,31 +46,33 @@ class WebSocket:
         masked = bytes(b ^ mask[i % 4] for i, b in enumerate(data))
         self.sock.sendall(header + mask + masked)
 
-    def _read(self, n):
-        while len(self.buffer) < n:
+    def _frame(self):
+        """The next whole frame as (final, opcode, payload). Nothing is taken from
+        the buffer before the frame is whole, so a timeout while one is still
+        arriving loses nothing of it: the next call reads on where this one was."""
+        while True:
+            b = self.buffer
+            at = {126: 4, 127: 10}.get(b[1] & 0x7F, 2) if len(b) >= 2 else None
+            if at is not None and len(b) >= at:
+                size = {2: lambda: b[1] & 0x7F, 4: lambda: struct.unpack(">H", b[2:4])[0],
+                        10: lambda: struct.unpack(">Q", b[2:10])[0]}[at]()
+                if len(b) >= at + size:
+                    self.buffer = b[at + size:]
+                    return bool(b[0] & 0x80), b[0] & 0x0F, b[at:at + size]
             part = self.sock.recv(1 << 20)
             if not part:
                 raise ConnectionError("the browser closed the DevTools connection")
             self.buffer += part
-        out, self.buffer = self.buffer[:n], self.buffer[n:]
-        return out
 
     def receive(self):
-        message = b""
         while True:
-            first, second = self._read(2)
-            size = second & 0x7F
-            if size == 126:
-                size = struct.unpack(">H", self._read(2))[0]
-            elif size == 127:
-                size = struct.unpack(">Q", self._read(8))[0]
-            payload = self._read(size)
-            opcode = first & 0x0F
+            final, opcode, payload = self._frame()
             if opcode == 8:
                 raise ConnectionError("the browser closed the DevTools connection")
             if opcode in (0, 1, 2):
-                message += payload
-                if first & 0x80:
+                self.message += payload
+                if final:
+                    message, self.message = self.message, b""
                     return message.decode()
 
 
