@@ -155,6 +155,7 @@ class Page:
         self.session = browser.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
         self.console = []
         self.console_types = []  # "log", "error", "exception"... of each console line
+        self.responses = []  # each answer the page had: url, status, fromServiceWorker...
         for domain in ("Page.enable", "Runtime.enable", "Network.enable"):
             self.call(domain)
         self.call("Emulation.setDeviceMetricsOverride", **self.PHONE)
@@ -179,6 +180,8 @@ class Page:
                 details = event["params"]["exceptionDetails"]
                 self.console.append("exception: " + details.get("exception", {}).get("description", details.get("text", "")))
                 self.console_types.append("exception")
+            elif event.get("method") == "Network.responseReceived":
+                self.responses.append(event["params"]["response"])
             else:
                 rest.append(event)
         self.browser.events = rest
@@ -225,6 +228,13 @@ class Page:
         self.call("Input.dispatchTouchEvent", type=kind,
                   touchPoints=[{"x": x, "y": y, "id": i, "radiusX": 4, "radiusY": 4, "force": 1}
                                for i, x, y in points])
+
+    def type_text(self, text):
+        """Types `text` on the keyboard, a key down and up for each character, as
+        a person types (the page hears keydown, keypress and keyup)."""
+        for ch in text:
+            self.call("Input.dispatchKeyEvent", type="keyDown", key=ch, text=ch, unmodifiedText=ch)
+            self.call("Input.dispatchKeyEvent", type="keyUp", key=ch)
 
     def tap(self, x, y):
         self.touch("touchStart", [(0, x, y)])

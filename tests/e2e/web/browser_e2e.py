@@ -10,6 +10,7 @@ SERVER_BIN serves the build beside it (its default lookup); GAME_BIN is the
 desktop game, whose `save write` makes the save that the browser's must equal.
 Each step leaves a screenshot in SCREENSHOT_DIR (default: a temporary folder).
 """
+import json
 import os
 import re
 import shutil
@@ -58,6 +59,11 @@ class Game:
         scale = min(w / PICTURE[0], h / PICTURE[1])
         return ((w - PICTURE[0] * scale) / 2 + x * scale, (h + PICTURE[1] * scale) / 2 - y * scale)
 
+    def tap(self, name):
+        """A finger on the element `name`, where the page shows it."""
+        self.page.tap(*self.at(*self.position(name)))
+        self.page.wait(0.3)
+
     def position(self, name):
         printed = self.script(f"print {name}")
         found = re.search(r"at \(([-0-9.e]+), ([-0-9.e]+)", printed)
@@ -96,7 +102,22 @@ def main():
         game.scene("CreateSaveData")
         game.shot("sign-in")
 
-        # Register and sign in with typed text; the download pass reaches the menu.
+        # It installs as an app: the browser finds nothing in the way, and the
+        # manifest names the game, its icons, landscape and full screen.
+        page.wait_for("navigator.serviceWorker.controller !== null", 30, "the service worker")
+        errors = page.call("Page.getInstallabilityErrors")["installabilityErrors"]
+        assert not errors, f"the page does not install: {errors}"
+        manifest = page.call("Page.getAppManifest")
+        assert not manifest["errors"], manifest["errors"]
+        data = json.loads(manifest["data"])
+        assert data["name"] == "Varnholt" and data["display"] == "fullscreen" and \
+            data["orientation"] == "landscape", data
+        sizes = {icon["sizes"] for icon in data["icons"]}
+        assert {"192x192", "512x512"} <= sizes, data["icons"]
+
+        # Register (the script driver fills the form), then sign in typed on
+        # the keyboard with fingers on the fields and the button; the download
+        # pass reaches the menu.
         game.script('''
             click SignUpButton
             frames 1
@@ -113,12 +134,17 @@ def main():
             settle 30
             click SignedUpSignIn
             until CreateSaveData 10
-            type Email "webby"
-            type Password "secret1"
-            click SignInButton
-            until Menu 120
-            frames 30
+            frames 5
         ''', 240)
+        for field, text in (("Email", "webby"), ("Password", "secret1")):
+            game.tap(field)
+            page.type_text(text)
+        page.wait(0.5)
+        typed = game.script("print Email.InputField.text")
+        assert '"webby"' in typed, "the keys did not reach the field:\n" + typed
+        game.shot("signing-in")
+        game.tap("SignInButton")
+        game.script("until Menu 120\nframes 30", 240)
         game.shot("menu")
 
         # Character Selection by touch.
@@ -182,11 +208,20 @@ def main():
         game.shot("reloaded-menu")
 
         # With the server gone the page still opens, from the service worker's
-        # cache, into the no-connection screen and offline play.
+        # cache, into the no-connection screen; offline play reaches the level.
         server.stop()
+        answered = len(page.responses)
         game.open(play)
-        page.wait(10)
+        game.scene("NoConnection", 120)
+        game.script("settle 30")
+        page_answer = [r for r in page.responses[answered:] if r["url"].rstrip("/").endswith("/play")]
+        assert page_answer and page_answer[0].get("fromServiceWorker"), \
+            f"the page did not come from the service worker's cache: {page_answer}"
         game.shot("no-connection")
+        game.tap("PlayOffline")
+        game.scene("Menu", 30)
+        game.script("click PlayButton\nuntil City 60\nframes 30")
+        game.shot("offline-level")
         ok = True
     except Exception:
         traceback.print_exc()
