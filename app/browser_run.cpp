@@ -33,8 +33,10 @@ struct Page {
     std::unique_ptr<ScriptDriver> script;
     Clock::time_point last;
     Clock::time_point due;
-    /// How long each game frame's work took, for the benchmark (varnholt_frame_stats).
+    /// How long each game frame's work took, and the time from the game frame
+    /// before, for the benchmark (varnholt_frame_stats).
     std::vector<float> workMs;
+    std::vector<float> gapMs;
 };
 
 Page& page() {
@@ -83,7 +85,10 @@ void onAnimationFrame() {
     }
     const double work = std::chrono::duration<double>(Clock::now() - now).count();
     p.window->setFrameTime(double(micros) / 1e6, work);
-    if (p.workMs.size() < kKeptFrameTimes) p.workMs.push_back(float(work * 1000.0));
+    if (p.workMs.size() < kKeptFrameTimes) {
+        p.workMs.push_back(float(work * 1000.0));
+        p.gapMs.push_back(float(double(micros) / 1000.0));
+    }
 }
 
 }  // namespace
@@ -136,17 +141,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE int varnholt_run_script(const char* text) {
     return 0;
 }
 
-/// The work time of the game frames since the last call, for scripts/bench-web:
-/// "COUNT MEDIAN_MS P99_MS MAX_MS"; the count starts again from here.
+/// The game frames since the last call, for scripts/bench-web: "COUNT MEDIAN_MS
+/// P99_MS MAX_MS SLOW GAPS WIDEST_MS", the work of a frame, how many worked and
+/// how many came more than 50 ms after the one before, and the widest such gap;
+/// the count starts again from here.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* varnholt_frame_stats() {
     static std::string text;
-    std::vector<float>& times = app::page().workMs;
+    app::Page& p = app::page();
+    auto over50 = [](const std::vector<float>& ms) {
+        return std::to_string(
+            std::count_if(ms.begin(), ms.end(), [](float t) { return t > 50.0f; }));
+    };
+    std::vector<float> times = std::move(p.workMs);
+    std::vector<float> gaps = std::move(p.gapMs);
+    p.workMs.clear();
+    p.gapMs.clear();
     std::sort(times.begin(), times.end());
     auto at = [&](double q) {
         return times.empty() ? 0.0 : double(times[std::size_t(q * double(times.size() - 1))]);
     };
+    const float widest = gaps.empty() ? 0.0f : *std::max_element(gaps.begin(), gaps.end());
     text = std::to_string(times.size()) + " " + std::to_string(at(0.5)) + " " +
-           std::to_string(at(0.99)) + " " + std::to_string(at(1.0));
-    times.clear();
+           std::to_string(at(0.99)) + " " + std::to_string(at(1.0)) + " " + over50(times) + " " +
+           over50(gaps) + " " + std::to_string(widest);
     return text.c_str();
 }
