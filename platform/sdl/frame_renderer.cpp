@@ -91,6 +91,68 @@ SDL_BlendMode blendFor(const DrawQuad& q, bool opaqueTexture) {
 }
 
 constexpr std::uint64_t kKeepUnusedFrames = 120;
+
+/// Whether a picture drawn at `w` x `h` from `sw` x `sh` pixels loses detail to
+/// sampling that reads the nearest texel, or the nearest four: more than halved
+/// one way, and nowhere blown up. A thin stroke (a letter's bar on a banner)
+/// falls between the texels read, and goes. Nearest pixels are a preset's look
+/// for pictures blown up; shrunk this far, they would only drop detail.
+bool shrinksPastSampling(int sw, int sh, int w, int h) {
+    return w <= sw && h <= sh && (2 * w < sw || 2 * h < sh);
+}
+
+/// Shrinks RGBA pixels (rows from the top) from `sw` x `sh` to `w` x `h` by
+/// averaging the whole area that each new pixel covers, colours weighted by
+/// their alpha, so a stroke of any width leaves its share of colour behind.
+std::vector<std::uint8_t> shrinkByArea(const std::vector<std::uint8_t>& src, int sw, int sh, int w,
+                                       int h) {
+    // For each new pixel along an axis, the old ones it covers and by how much.
+    struct Tap {
+        int from;
+        float weight;
+    };
+    auto taps = [](int from, int to) {
+        auto out = std::vector<std::vector<Tap>>(std::size_t(to));
+        const double ratio = double(from) / double(to);
+        for (int i = 0; i < to; ++i) {
+            const double a = i * ratio, b = (i + 1) * ratio;
+            for (int j = int(a); j < from && j < b; ++j) {
+                const double cover = std::min(b, j + 1.0) - std::max(a, double(j));
+                if (cover > 0) out[std::size_t(i)].push_back({j, float(cover / ratio)});
+            }
+        }
+        return out;
+    };
+    const auto across = taps(sw, w), down = taps(sh, h);
+    std::vector<float> rows(std::size_t(w) * std::size_t(sh) * 4, 0.0f);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < w; ++x) {
+            float* out = &rows[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+            for (const Tap& t : across[std::size_t(x)]) {
+                const std::uint8_t* in =
+                    &src[(std::size_t(y) * std::size_t(sw) + std::size_t(t.from)) * 4];
+                const float alpha = float(in[3]) * t.weight;
+                for (int c = 0; c < 3; ++c) out[c] += float(in[c]) * alpha;
+                out[3] += alpha;
+            }
+        }
+    std::vector<std::uint8_t> dst(std::size_t(w) * std::size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float sum[4] = {0, 0, 0, 0};
+            for (const Tap& t : down[std::size_t(y)]) {
+                const float* in =
+                    &rows[(std::size_t(t.from) * std::size_t(w) + std::size_t(x)) * 4];
+                for (int c = 0; c < 4; ++c) sum[c] += in[c] * t.weight;
+            }
+            std::uint8_t* out = &dst[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+            for (int c = 0; c < 3; ++c)
+                out[c] =
+                    sum[3] > 0 ? std::uint8_t(std::clamp(sum[c] / sum[3] + 0.5f, 0.0f, 255.0f)) : 0;
+            out[3] = std::uint8_t(std::clamp(sum[3] + 0.5f, 0.0f, 255.0f));
+        }
+    return dst;
+}
 }  // namespace
 
 FrameRenderer::FrameRenderer(int width, int height)
@@ -230,10 +292,16 @@ FrameRenderer::Drawn FrameRenderer::scaledFor(const std::shared_ptr<Texture>& te
         SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Texture* t = nullptr;
         if (src && dst) {
-            SDL_ConvertPixels(sw, sh, SDL_PIXELFORMAT_ABGR8888,
-                              std::as_const(*texture).pixels().data(), sw * 4,
+            const auto& pixels = std::as_const(*texture).pixels();
+            SDL_ConvertPixels(sw, sh, SDL_PIXELFORMAT_ABGR8888, pixels.data(), sw * 4,
                               SDL_PIXELFORMAT_ARGB8888, src->pixels, src->pitch);
-            int ok = linear ? SDL_SoftStretchLinear(src, nullptr, dst, nullptr)
+            int ok = 0;
+            if (shrinksPastSampling(sw, sh, w, h))
+                ok = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ABGR8888,
+                                       shrinkByArea(pixels, sw, sh, w, h).data(), w * 4,
+                                       SDL_PIXELFORMAT_ARGB8888, dst->pixels, dst->pitch);
+            else
+                ok = linear ? SDL_SoftStretchLinear(src, nullptr, dst, nullptr)
                             : SDL_SoftStretch(src, nullptr, dst, nullptr);
             if (ok == 0)
                 t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
@@ -318,14 +386,17 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
         return;
     }
     bool straight = std::fabs(q.angle) < 0.01f && !q.flipX;
-    // Only SDL's software renderer is slow to scale as it draws; the GPU scales for nothing.
-    if (straight && q.texture && !shaped && !accelerated_) {
+    if (straight && q.texture && !shaped) {
         // Drawn at a size it already has a copy for: place it in whole pixels, unscaled.
         int x0 = int(std::lround(dst.x * scale_)), y0 = int(std::lround(dst.y * scale_));
         int w = int(std::lround((dst.x + dst.w) * scale_)) - x0,
             h = int(std::lround((dst.y + dst.h) * scale_)) - y0;
-        bool worthIt = w > 0 && h > 0 && w <= 1024 && h <= 1024 &&
-                       (w != q.texture->width() || h != q.texture->height());
+        const int tw = q.texture->width(), th = q.texture->height();
+        // SDL's software renderer is slow to scale as it draws, so it always
+        // takes a copy; the GPU scales for nothing, but it reads one texel or
+        // four, so it takes one where that would lose the picture's detail.
+        bool worthIt = w > 0 && h > 0 && w <= 1024 && h <= 1024 && (w != tw || h != th) &&
+                       (!accelerated_ || shrinksPastSampling(tw, th, w, h));
         if (Drawn scaled = worthIt ? scaledFor(q.texture, w, h, linear) : Drawn{}; scaled.texture) {
             SDL_Texture* t = scaled.texture;
             SDL_SetTextureColorMod(t, channel(q.color.x), channel(q.color.y), channel(q.color.z));

@@ -196,3 +196,36 @@ TEST_F(GpuDrawTest, TheLevelMatchesTheSoftwareFrame) {
         EXPECT_LT(d.farShare, 0.02) << "quality " << quality << ": " << d.summary();
     }
 }
+
+// A picture drawn at a quarter of its size (a banner's slogan in the level)
+// keeps its thin strokes as their share of colour, on the GPU as in software,
+// filtered or with nearest pixels: sampling that reads one texel or four would
+// draw some rows of one-pixel lines at full strength and others not at all.
+TEST_F(GpuDrawTest, APictureShrunkFarKeepsItsThinStrokes) {
+    // A white line one pixel high every fourth row, across a black picture.
+    auto lines = std::make_shared<Texture>(256, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x)
+            lines->setPixel(x, y, y % 4 == 1 ? glm::vec4(1, 1, 1, 1) : glm::vec4(0, 0, 0, 1));
+    DrawList list;
+    list.background = {0.5f, 0.0f, 0.0f, 1.0f};
+    DrawQuad q;
+    q.centre = {400, 240};
+    q.size = {64, 16};
+    q.texture = lines;
+    list.world.push_back(q);
+    for (int quality : {2, 5})
+        for (sdl::FrameRenderer* frame : {&software, gpu.get()}) {
+            list.quality = GraphicsSettings::preset(quality);
+            SCOPED_TRACE(std::string(frame->accelerated() ? "on the GPU" : "in software") +
+                         (list.quality.linearFiltering ? ", filtered" : ", nearest pixels"));
+            frame->draw(list);
+            auto shot = frame->capture();
+            // Every pixel of the picture (its edges aside) is a quarter white.
+            for (int y = 233; y < 247; ++y)
+                for (int x = 370; x < 430; x += 7) {
+                    const float grey = shot->pixel(x, y).x;
+                    EXPECT_NEAR(grey, 0.25f, 0.06f) << "at (" << x << ", " << y << ")";
+                }
+        }
+}
