@@ -77,26 +77,28 @@ void ScoreUploading::take(List list, const std::string& answer) {
         return;
     }
     // The lists are read by place, so only a whole board may join them: a part
-    // of one would shift every later place against the other list.
+    // of one would shift every later place against the other list. An answer
+    // with more than a board (a trailing separator, a sixth score) holds the
+    // board in its first pieces.
     if (list == List::scores) {
         std::vector<int> scores = serverNumbers(pieces);
-        if (scores.size() != kPlaces) {
+        if (scores.size() < kPlaces) {
             world().log().info(
                 fmt::format("The leaderboard scores came as {} numbers instead of {}; the list "
                             "stays as it was.",
                             scores.size(), kPlaces));
             return;
         }
-        num.insert(num.end(), scores.begin(), scores.end());
+        num.insert(num.end(), scores.begin(), scores.begin() + kPlaces);
         return;
     }
-    if (pieces.size() != 2 * kPlaces) {
+    if (pieces.size() < 2 * kPlaces) {
         world().log().info(fmt::format(
             "The leaderboard names came as {} texts instead of {}; the list stays as it was.",
             pieces.size(), 2 * kPlaces));
         return;
     }
-    oName.insert(oName.end(), pieces.begin(), pieces.end());
+    oName.insert(oName.end(), pieces.begin(), pieces.begin() + 2 * kPlaces);
 }
 
 // ---- ranking and writing ------------------------------------------------------------------

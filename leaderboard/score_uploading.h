@@ -50,8 +50,9 @@ class ScoreUploading : public LeaderboardLists {
 
     void downloadNames() override;
     void downloadScore() override;
-    /// The list downloads, unstarted. Each appends an answer that holds exactly
-    /// one board (five scores, ten names) and leaves its list alone otherwise.
+    /// The list downloads, unstarted. Each appends the first board of its answer
+    /// (five scores, ten names) and leaves its list alone when the answer holds
+    /// less than a board.
     engine::Routine GatherScore();
     engine::Routine GatherNames();
     engine::Routine fullData();
