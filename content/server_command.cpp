@@ -158,7 +158,9 @@ void ServerCommand::describe(engine::Describer<ServerCommand>& d) {
                                         VARNHOLT_FIELD(noConnection);
     d.method("startRoutine", &SC::startRoutine)
         .method("Distribute", &SC::Distribute)
-        .method("resetConnection", &SC::resetConnection);
+        .method("resetConnection", &SC::resetConnection)
+        .method("Download", &SC::Download)
+        .method("Upload", &SC::Upload);
 }
 
 std::string ServerCommand::sourceOf(const MaterialRef& material) {

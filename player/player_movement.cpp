@@ -282,7 +282,9 @@ void PlayerMovementBase::handOverToLeaderboard() {
     engine::GameObject* remover = world().find("SceneRemover");
     auto* controller = remover ? remover->getComponent<SceneRemoverBase>() : nullptr;
     const engine::Text* name = controller ? names_->characterLabel(*controller, record()) : nullptr;
-    game::handOverToLeaderboard(*SceneHandler, scoreInt, name, record().name);
+    // This controller lives for one game: its handle tells this game's hand-overs
+    // from the next game's, whatever their scores.
+    game::handOverToLeaderboard(*SceneHandler, scoreInt, name, record().name, handle().key());
 }
 
 // ---- the twins ----------------------------------------------------------------------
