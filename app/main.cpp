@@ -56,7 +56,8 @@ int saveShow(const std::string& path) {
               << "quality: " << data->quality << "\n"
               << "accountID: " << engine::quote(data->accountID) << "\n"
               << "accountName: " << engine::quote(data->accountName) << "\n"
-              << "accountMusic: " << engine::quote(data->accountMusic) << "\n";
+              << "accountMusic: "
+              << (data->accountMusic ? engine::quote(*data->accountMusic) : "null") << "\n";
     return 0;
 }
 
@@ -300,7 +301,8 @@ int main(int argc, char** argv) {
     write->add_option("--quality", data.quality, "Quality choice");
     write->add_option("--id", data.accountID, "Account identifier");
     write->add_option("--name", data.accountName, "User name");
-    write->add_option("--music", data.accountMusic, "Music preference");
+    std::string music;
+    write->add_option("--music", music, "Music preference");
 
     try {
         cli.parse(argc, argv);
@@ -308,7 +310,10 @@ int main(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
     if (*show) return saveShow(file);
-    if (*write) return saveWrite(file, data);
+    if (*write) {
+        data.accountMusic = music;
+        return saveWrite(file, data);
+    }
     engine::Settings settings;
     if (std::string error = settings.resolve(app::gameSettings(), flags.given()); !error.empty()) {
         std::cerr << "varnholt: " << error << "\n";

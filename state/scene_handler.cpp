@@ -86,7 +86,9 @@ void SceneHandler::Load() {
             qualityLev = data->quality;
             ID = data->accountID;
             name = data->accountName;
-            musicType = data->accountMusic;
+            // A save without a preference reads as the first entry of the menu's
+            // list (all twenty tracks), as a fresh record starts.
+            musicType = data->accountMusic.value_or(kFreshMusicType);
             if (ID.empty() && world().activeSceneName() == "StartingApplication")
                 world().loadScene("CreateSaveData");
             return;

@@ -172,7 +172,7 @@ void Canvas::apply(const Down& e) {
     if (Dropdown* open = openDropdown()) {
         int option = open->optionAt(e.at);
         if (option >= 0)
-            open->select(option);
+            open->choose(option);
         else
             open->expanded = false;
         return;
@@ -319,7 +319,11 @@ bool Canvas::pressSelected() {
         return true;
     }
     if (auto* d = as<Dropdown>(c)) {
-        d->expanded = !d->expanded && !d->options.empty();
+        // A press on an open list takes the entry its keys moved to.
+        if (d->expanded)
+            d->choose(d->value);
+        else
+            d->expanded = !d->options.empty();
         return true;
     }
     if (auto* f = as<InputField>(c)) {
