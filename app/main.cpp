@@ -294,11 +294,19 @@ int main(int argc, char** argv) {
     std::string file;
     auto* show = save->add_subcommand("show", "Print the five fields of a save file");
     show->add_option("FILE", file, "The save file")->required();
+    // A quality not given is the one a fresh record starts with.
     game::Data data;
+    data.quality = game::kFreshQuality;
+    // CLI11 reads an empty value as 0; a number must be written out.
+    const CLI::Validator wholeNumber(
+        [](std::string& value) {
+            return value.empty() ? std::string("must be a whole number") : std::string();
+        },
+        "INT");
     auto* write = save->add_subcommand("write", "Write a save file with the given fields");
     write->add_option("FILE", file, "The save file")->required();
-    write->add_option("--highest-score", data.highestScore, "Best score");
-    write->add_option("--quality", data.quality, "Quality choice");
+    write->add_option("--highest-score", data.highestScore, "Best score")->check(wholeNumber);
+    write->add_option("--quality", data.quality, "Quality choice (default 2)")->check(wholeNumber);
     write->add_option("--id", data.accountID, "Account identifier");
     write->add_option("--name", data.accountName, "User name");
     std::string music;

@@ -17,6 +17,8 @@ inline constexpr const char* kSaveFileName = "Varnholt.data";
 
 /// The music preference that a new record starts with: all twenty tracks.
 inline const std::string kFreshMusicType = "0";
+/// The quality choice that a new record starts with.
+inline constexpr int kFreshQuality = 2;
 
 /// The routing numbers that `LevelNum` holds: which scene "Loading" opens next.
 enum class Route : int { City = 1, Menu = 2, CharacterSelection = 3, HowToPlay = 4 };
@@ -37,7 +39,7 @@ class SceneHandler : public engine::Behaviour {
     int charNum = 1;
     int char2Num = 0;
     int highScore = 0;
-    int qualityLev = 2;
+    int qualityLev = kFreshQuality;
     int ultimateNum = 0;
     bool mini = false;
     bool ultimateActivate = false;
