@@ -110,11 +110,19 @@ void SceneHandler::Save() {
     const auto bytes = writeReadableSaveStream(toData(), &error);
     const bool saved = bytes && world().files().writeAtomic(kSaveFileName, *bytes, &error);
     if (!saved) world().log().info("The save file could not be written: " + error);
-    if (saveNotice) {
-        saveNotice->text = saved ? "" : "Your progress could not be saved: " + error;
-        saveNotice->gameObject().setActive(!saved);
+    if (!saved) {
+        notify("Your progress could not be saved: " + error);
+    } else if (saveNotice) {
+        saveNotice->text.clear();
+        saveNotice->gameObject().setActive(false);
     }
     if (mini) world().destroy(gameObject());
+}
+
+void SceneHandler::notify(const std::string& text) {
+    if (!saveNotice) return;
+    saveNotice->text = text;
+    saveNotice->gameObject().setActive(true);
 }
 
 void SceneHandler::deleteData() {

@@ -48,8 +48,9 @@ class SceneHandler : public engine::Behaviour {
     bool multiplayer = false;
     float soundEffect = 1.0f;
     float Music = 1.0f;
-    /// Shown while the last save failed: a player must not believe a score is kept
-    /// when it is not.
+    /// The notice line across the top of every scene: shown while the last save
+    /// failed (a player must not believe a score is kept when it is not), and
+    /// for what else the player must know, until a save succeeds.
     engine::Weak<engine::Text> saveNotice;
 
     static void describe(engine::Describer<SceneHandler>& d);
@@ -65,6 +66,8 @@ class SceneHandler : public engine::Behaviour {
     void Save();
     /// Forgets the signed-in account, saves, and quits the application.
     void deleteData();
+    /// Shows `text` on the notice line (nothing without one).
+    void notify(const std::string& text);
     /// Restarts the start-up road.
     void RetryConnecton();
     /// The routing routine of the "Loading" scene: opens the scene of the
