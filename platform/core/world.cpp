@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/net/http.h"
-#include "platform/render/effects.h"
-#include "platform/ui/canvas.h"
-
 namespace engine {
 
 namespace {
@@ -16,7 +12,6 @@ World* g_current = nullptr;
 // frame that reaches its time to within a microsecond, far below a frame.
 constexpr double kTimeEpsilon = 1e-6;
 constexpr int kMaxFixedStepsPerFrame = 8;
-enum TriggerPhase { kEnter = 0, kStay = 1, kExit = 2 };
 
 bool skipCallbacks(const Component& c) {
     // An object marked for removal gets no further frame callbacks or routine steps.
@@ -91,8 +86,7 @@ void World::CallbackList::run(F&& f) {
 
 // ---- world ----------------------------------------------------------------------
 
-World::World()
-    : canvas_(std::make_unique<Canvas>(*this)), effects_(std::make_unique<Effects>(*this)) {
+World::World() : canvas_(makeUiDispatch(*this)), effects_(makeSceneEffects(*this)) {
     assert(!g_current && "only one world at a time");
     g_current = this;
 }
@@ -583,13 +577,6 @@ void World::setTimeScale(float scale) {
 
 // ---- services -------------------------------------------------------------------------------
 
-Http& World::installHttp() { return installHttp(HttpOptions{}); }
-
-Http& World::installHttp(const HttpOptions& options) {
-    if (!http_) http_ = std::unique_ptr<Http>(new Http(*this, options));
-    return *http_;
-}
-
 void World::shutDownHttp() { http_.reset(); }
 
 PhysicsStep& World::installPhysics(std::unique_ptr<PhysicsStep> physics) {
@@ -659,7 +646,7 @@ void World::runStarts() {
     });
 }
 
-void World::dispatchTrigger(int phase, GameObject& o, Collider& other) {
+void World::dispatchTrigger(ContactPhase phase, GameObject& o, Collider& other) {
     if (!o.activeInHierarchy_ || o.template_ || o.destroyed_) return;
     // A snapshot: handlers may add components, and removals wait for the frame's end.
     std::vector<Component*> targets;
@@ -667,13 +654,13 @@ void World::dispatchTrigger(int phase, GameObject& o, Collider& other) {
         if (c->type().callbacks & kTrigger) targets.push_back(c.get());
     for (Component* c : targets) {
         switch (phase) {
-            case kEnter:
+            case ContactPhase::Enter:
                 guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); });
                 break;
-            case kStay:
+            case ContactPhase::Stay:
                 guarded(*c, "onTriggerStay", [&] { c->onTriggerStay(other); });
                 break;
-            default:
+            case ContactPhase::Leave:
                 guarded(*c, "onTriggerExit", [&] { c->onTriggerExit(other); });
                 break;
         }

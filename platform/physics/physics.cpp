@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/core/world.h"
-#include "platform/render/render.h"
 
 namespace engine {
 
@@ -41,8 +40,6 @@ constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
 constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
 constexpr int kMaskAll = btBroadphaseProxy::AllFilter;
 constexpr int kMaskNotStatic = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
-
-enum Phase { kEnter = 0, kStay = 1, kLeave = 2 };
 
 /// Bodies here have no damping and no continuous collision, so the predicted
 /// poses that Bullet works out before collision detection would never be read
@@ -157,7 +154,7 @@ private:
     void syncOut(double dt);
     void collectContacts(std::vector<Pair>& now, std::unordered_set<PairKey, PairHash>& seen);
     void dispatchContacts();
-    void deliver(int phase, const Pair& pair);
+    void deliver(ContactPhase phase, const Pair& pair);
     void forgetPairsOf(const Collider& c);
 
     static PhysicsWorld* instance_;
@@ -658,12 +655,13 @@ void PhysicsWorld::dispatchContacts() {
     pairSet_ = nowSet;
     // Handlers may take colliders out of the world (which drops their pairs from
     // pairs_); delivery works on the lists made here and checks each pair again.
-    for (const Pair& p : now) deliver(beforeSet.contains(p.key) ? kStay : kEnter, p);
+    for (const Pair& p : now)
+        deliver(beforeSet.contains(p.key) ? ContactPhase::Stay : ContactPhase::Enter, p);
     for (const Pair& p : before)
-        if (!nowSet.contains(p.key)) deliver(kLeave, p);
+        if (!nowSet.contains(p.key)) deliver(ContactPhase::Leave, p);
 }
 
-void PhysicsWorld::deliver(int phase, const Pair& pair) {
+void PhysicsWorld::deliver(ContactPhase phase, const Pair& pair) {
     auto sendTo = [&](const Weak<Collider>& selfRef, const Weak<Collider>& otherRef) {
         // A collider taken out of the world by an earlier handler of this step
         // reports nothing more.
@@ -780,13 +778,6 @@ btCollisionShape* SphereCollider::makeShape() const {
     return new btSphereShape(std::max(radius, 1e-4f));
 }
 
-Ray Physics::viewportPointToRay(const Camera& camera, glm::vec3 viewportPoint) {
-    Ray ray;
-    ray.origin = camera.viewportToWorldPoint({viewportPoint.x, viewportPoint.y, 0.0f});
-    ray.direction = camera.transform().forward();
-    return ray;
-}
-
 void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
     PhysicsWorld::obtain().ignoreLayerCollision(a, b, ignore);
 }
@@ -799,11 +790,6 @@ bool Physics::layersCollide(int a, int b) {
 bool Physics::raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit) {
     PhysicsWorld* p = PhysicsWorld::get();
     return p && p->raycast(ray, maxDistance, layers, hit);
-}
-
-bool Physics::raycast(const Camera& camera, glm::vec3 viewportPoint, float maxDistance,
-                      LayerMask layers, RaycastHit& hit) {
-    return raycast(viewportPointToRay(camera, viewportPoint), maxDistance, layers, hit);
 }
 
 glm::vec3 Physics::gravity() { return PhysicsWorld::obtain().gravity(); }

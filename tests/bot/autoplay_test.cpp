@@ -1,19 +1,15 @@
 // The bot plays the real level through the touches and buttons a person uses.
 #include "bot/autoplay.h"
 
-#include "enemies/city_fixture.h"
 #include "enemies/falling.h"
+#include "support/city_fixture.h"
 
-using namespace enemies_test;
+using testing_support::City;
 
 namespace {
 
-struct AutoplayTest : CityTest {
-    void level() {
-        sceneHandler();
-        game::registerCityScene(world);
-        world.switchSceneNow("City");
-    }
+struct AutoplayTest : City {
+    void level() { build({.enemies = true}); }
 };
 
 TEST_F(AutoplayTest, ShootsFallingEnemiesAndKeepsTheLevelFaultFree) {
