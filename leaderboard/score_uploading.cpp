@@ -137,7 +137,7 @@ void ScoreUploading::rank(const Entry& entry) {
 }
 
 std::vector<ScoreUploading::Place> ScoreUploading::shifted(std::size_t top,
-                                                          const Entry& entry) const {
+                                                           const Entry& entry) const {
     if (num.size() < top + 1 || oName.size() < 2 * top + 2) return {};
     std::vector<Place> places;
     for (std::size_t j = 0; j < top; ++j)

@@ -134,8 +134,8 @@ std::string writeSaveStream(const Data& data) {
     w.int32(data.highestScore);
     w.int32(data.quality);
     std::int32_t id = 3;
-    for (const std::string* s : {&data.accountID, &data.accountName,
-                                 data.accountMusic ? &*data.accountMusic : nullptr}) {
+    for (const std::string* s :
+         {&data.accountID, &data.accountName, data.accountMusic ? &*data.accountMusic : nullptr}) {
         if (!s) {
             w.byte(kObjectNull);
             continue;

@@ -136,8 +136,8 @@ private:
     /// the player chooses it.
     struct Copy {
         bool fromRecord = false;
-        float seen = 0.0f;     ///< the control's value after the first frame
-        unsigned picks = 0;    ///< a list's choices after the first frame
+        float seen = 0.0f;   ///< the control's value after the first frame
+        unsigned picks = 0;  ///< a list's choices after the first frame
         bool mayWrite(float value, unsigned choices = 0) {
             fromRecord = fromRecord || value != seen || choices != picks;
             return fromRecord;

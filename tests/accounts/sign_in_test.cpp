@@ -103,9 +103,10 @@ TEST_F(SignInScreen, BytesThatAreNoUtf8AreReplacedShownAndSavedAndTheRoadGoesOn)
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->accountID, "A1" + bad);
     EXPECT_EQ(saved->accountName, "Ann" + bad);
-    EXPECT_TRUE(world.log().contains("The account server sent bytes that are not UTF-8; they "
-                                     "stand as U+FFFD, and the name reads \"Ann" +
-                                     bad + "\""));
+    EXPECT_TRUE(
+        world.log().contains("The account server sent bytes that are not UTF-8; they "
+                             "stand as U+FFFD, and the name reads \"Ann" +
+                             bad + "\""));
     // The notice stays across the road's scenes, and the road does not lead
     // back to sign-in.
     frames(100);
@@ -113,9 +114,9 @@ TEST_F(SignInScreen, BytesThatAreNoUtf8AreReplacedShownAndSavedAndTheRoadGoesOn)
     EXPECT_EQ(on<SceneHandler>("SceneHandler").name, "Ann" + bad);
     engine::GameObject* notice = world.find("Save notice");
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->require<engine::Text>().text,
-              "Your account came with characters that cannot be shown; they appear as " + bad +
-                  ".");
+    EXPECT_EQ(
+        notice->require<engine::Text>().text,
+        "Your account came with characters that cannot be shown; they appear as " + bad + ".");
 }
 
 TEST_F(SignInScreen, TwoFieldsSetTheRecordWithoutSavingAndLaterRepliesAppend) {

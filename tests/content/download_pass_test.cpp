@@ -381,10 +381,9 @@ TEST_F(PassTest, ConnectionTestsSetTheirFlagsAndTheFirstSkin) {
         bool reached;  // the server answered without an error
         bool image;    // and with an image
     };
-    for (const Case& c : {Case{url("/content/image7.png"), true, true},
-                          Case{missing(0), false, false},
-                          Case{url("/content/not-an-image.png"), true, false},
-                          Case{"", false, false}}) {
+    for (const Case& c :
+         {Case{url("/content/image7.png"), true, true}, Case{missing(0), false, false},
+          Case{url("/content/not-an-image.png"), true, false}, Case{"", false, false}}) {
         SCOPED_TRACE(c.address);
         store->Turl1 = c.address;
         store->connectionStatus = c.reached;

@@ -91,8 +91,8 @@ TEST_F(ListsTest, AnAnswerLongerThanABoardGivesItsFirstBoard) {
         if (c.scores)
             EXPECT_EQ(board->num, (std::vector<int>{10, 20, 30, 40, 50}));
         else
-            EXPECT_EQ(board->oName, (std::vector<std::string>{"A", "x", "B", "y", "C", "z", "D",
-                                                              "w", "E", "v"}));
+            EXPECT_EQ(board->oName,
+                      (std::vector<std::string>{"A", "x", "B", "y", "C", "z", "D", "w", "E", "v"}));
     }
 }
 

@@ -140,16 +140,15 @@ TEST(GameOverEndToEnd, EachGameTakesItsOwnPlaceAndAGameHandedOverAgainNone) {
         call Player.PlayerMovement.GameOver
         settle
     )";
-    RunResult run = runScript(dir,
-                              "until Menu 300\nframes 2\nclick PlayButton\nuntil City 30\n" +
-                                  endGame + R"(
+    RunResult run =
+        runScript(dir, "until Menu 300\nframes 2\nclick PlayButton\nuntil City 30\n" + endGame + R"(
         call SceneHandler.ServerCommand.Upload
         settle
         expect-log The leaderboard already holds this score.
         click "Retry Button"
         until City 30
     )" + endGame,
-                              {}, server.gameEnvironment());
+                  {}, server.gameEnvironment());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string expected = fmt::format(
         "{:<4}  {:>11}  {:<20}  {}\n"

@@ -17,8 +17,7 @@ TEST(Text, AcceptsWellFormedTextUpToItsEdges) {
              "\xed\x9f\xbf", "\xee\x80\x80",  // U+D7FF and U+E000, either side of the surrogates
              "\xef\xbf\xbf", "\xf0\x90\x80\x80",  // U+FFFF, U+10000
              "\xf4\x8f\xbf\xbf",                  // U+10FFFF, the last code point
-         })
-    {
+         }) {
         EXPECT_TRUE(isValidUtf8(text)) << testing::PrintToString(text);
         EXPECT_EQ(repairUtf8(text), text) << testing::PrintToString(text);
     }
@@ -42,8 +41,7 @@ TEST(Text, RefusesEveryMalformedClass) {
              Case{"above U+10FFFF", "\xf4\x90\x80\x80"},
              Case{"five-byte lead", "\xf8\x88\x80\x80\x80"},
              Case{"byte FF", "\xff"},
-         })
-    {
+         }) {
         EXPECT_FALSE(isValidUtf8(c.bytes)) << c.what;
         EXPECT_TRUE(isValidUtf8(repairUtf8(c.bytes))) << c.what;
     }
