@@ -315,6 +315,25 @@ TEST_F(Aiming, TouchesOnTheWallAimAndDecideShots) {
     EXPECT_EQ(reticle().bulletsToUse, 28);
 }
 
+TEST_F(Aiming, ATapShorterThanAFrameFiresOnceInEitherFiringMode) {
+    record().joys = false;
+    reticle().fireRate = 0.1f;
+    const glm::vec2 at = screenOf({2.0f, 1.0f, 0.0f});
+    int clip = reticle().bulletsToUse;
+    for (bool machineGun : {false, true}) {
+        SCOPED_TRACE(machineGun ? "machine gun" : "one shot a touch");
+        reticle().machineGun = machineGun;
+        for (int tap = 0; tap < 3; ++tap) {
+            // Pressed and released between two frames, as a quick click is.
+            input().touch(0, at, engine::TouchPhase::Began);
+            input().touch(0, at, engine::TouchPhase::Ended);
+            frames(10);  // past the cool-down
+            EXPECT_EQ(reticle().bulletsToUse, --clip);
+            EXPECT_FALSE(reticle().shooting) << "the end of the tap ends the decision";
+        }
+    }
+}
+
 TEST_F(Aiming, AFingerThatSlidesOffTheWallKeepsFiring) {
     record().joys = false;
     reticle().machineGun = false;
