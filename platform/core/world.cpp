@@ -7,6 +7,12 @@ namespace engine {
 
 namespace {
 World* g_current = nullptr;
+/// Every world alive, oldest first: when the current one goes, the newest of
+/// the others is current.
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 // Frame times are summed in doubles (90 x 1/30 must be 3 s), and wait lengths
 // often come from float fields (0.1f is 0.1000000015 s): a wait ends on the
 // frame that reaches its time to within a microsecond, far below a frame.
@@ -86,12 +92,19 @@ void World::CallbackList::run(F&& f) {
 
 // ---- world ----------------------------------------------------------------------
 
+namespace detail {
+CurrentWorld::CurrentWorld(World* world) : previous_(g_current) { g_current = world; }
+CurrentWorld::~CurrentWorld() { g_current = previous_; }
+}  // namespace detail
+
 World::World() : canvas_(makeUiDispatch(*this)), effects_(makeSceneEffects(*this)) {
-    assert(!g_current && "only one world at a time");
+    liveWorlds().push_back(this);
     g_current = this;
 }
 
 World::~World() {
+    World* const previous = g_current;
+    g_current = this;
     for (auto& state : waiting_) state->destroyFrame();
     waiting_.clear();
     for (auto& o : objects_)
@@ -106,7 +119,8 @@ World::~World() {
     // more; the services follow them.
     physics_.reset();
     http_.reset();
-    g_current = nullptr;
+    std::erase(liveWorlds(), this);
+    g_current = previous != this ? previous : liveWorlds().empty() ? nullptr : liveWorlds().back();
 }
 
 World& World::current() {
@@ -449,6 +463,7 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
 }
 
 void World::switchSceneNow(std::string_view name) {
+    detail::CurrentWorld current(this);
     auto it = scenes_.find(std::string(name));
     if (it == scenes_.end()) {
         log_.error("Scene \"" + std::string(name) + "\" does not exist");
@@ -477,6 +492,7 @@ void World::switchSceneNow(std::string_view name) {
 // ---- routines ------------------------------------------------------------------------------
 
 void World::startRoutine(Component& owner, Routine routine) {
+    detail::CurrentWorld current(this);
     std::shared_ptr<RoutineState> state = routine.state();
     if (!state || state->started || !state->handle) {
         log_.guardFailure(owner.type().name + ".startRoutine", "the routine was already started");
@@ -692,6 +708,7 @@ void World::endOfFrame() {
 // The other phases run the behaviours only: 2 time, 4 starts, 5 per-frame
 // callbacks, 6 routines, 7 after-frame callbacks, 9 removals and the scene switch.
 void World::runFrame(double unscaledDeltaTime) {
+    detail::CurrentWorld current(this);
     ++time_.frameCount;
     inFrame_ = true;
     // 1. Input for this frame (what the front end or the script driver wrote since

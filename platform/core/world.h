@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -137,7 +138,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    /// The world that behaviours live in (exactly one exists at a time).
+    /// The world whose work is running: the one whose frame, scene build or
+    /// callback runs, else the one made last. Several may live side by side;
+    /// each behaviour lives in its object's world.
     static World& current();
     static bool exists();
 
@@ -243,6 +246,11 @@ public:
         looksRandom_.seed(seed ^ 0x9e3779b97f4a7c15ull);
     }
     Files& files() { return files_; }
+    /// A `T` that this world owns, made on first use: what the game keeps for as
+    /// long as the world lives (the statistics of its games, say), so that two
+    /// worlds in one process keep two.
+    template <class T>
+    T& service();
     GraphicsSettings& graphics() { return graphics_; }
     /// Bursts, flashes and shakes for the drawing (platform/render/effects.h); a scene
     /// change clears them.
@@ -349,21 +357,60 @@ private:
     Presenter* presenter_ = nullptr;
     AudioMix* audioMix_ = nullptr;
     ReplayTap* replay_ = nullptr;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     bool quitRequested_ = false;
     bool inFrame_ = false;
     bool timeSet_ = false;  ///< this frame's time is set (phase 2 has run)
     double frameStartTime_ = 0.0;
 };
 
-inline World& Component::world() const { return World::current(); }
+inline World& Component::world() const { return owner_ ? owner_->world() : World::current(); }
+
+namespace detail {
+/// Makes a world the current one while its work runs, and the one before it
+/// current again after.
+class CurrentWorld {
+public:
+    explicit CurrentWorld(World* world);
+    ~CurrentWorld();
+    CurrentWorld(const CurrentWorld&) = delete;
+    CurrentWorld& operator=(const CurrentWorld&) = delete;
+
+private:
+    World* previous_;
+};
+}  // namespace detail
 
 template <class F>
 void World::guarded(const Component& component, const char* callback, F&& f) {
+    detail::CurrentWorld current(this);
     try {
         f();
     } catch (const std::exception& e) {
         log_.guardFailure(component.type().name + "." + callback, e.what());
     }
 }
+
+template <class T>
+T& World::service() {
+    std::shared_ptr<void>& slot = services_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+}
+
+/// @brief A class-wide value that each world keeps apart (`World::service`): a
+/// behaviour's static that is game state lives as long as its world. `Owner`
+/// tells two of the same type apart.
+template <class T, class Owner>
+class PerWorld {
+public:
+    T& operator*() const { return World::current().service<Slot>().value; }
+    T* operator->() const { return &**this; }
+
+private:
+    struct Slot {
+        T value{};
+    };
+};
 
 }  // namespace engine

@@ -100,8 +100,12 @@ using detail::ColliderProxy;
 /// or collider goes live; the engine world owns it and steps it in phase 3.
 class PhysicsWorld : public PhysicsStep {
 public:
-    static PhysicsWorld* get() { return instance_; }
-    static PhysicsWorld& obtain();
+    /// The Bullet world of `world`, or null until one is made.
+    static PhysicsWorld* of(World& world) { return dynamic_cast<PhysicsWorld*>(world.physics()); }
+    /// That of the current world, for the queries that name no object.
+    static PhysicsWorld* current() { return World::exists() ? of(World::current()) : nullptr; }
+    /// The Bullet world of `world`, made when first asked for.
+    static PhysicsWorld& obtain(World& world);
 
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
@@ -157,8 +161,6 @@ private:
     void deliver(ContactPhase phase, const Pair& pair);
     void forgetPairsOf(const Collider& c);
 
-    static PhysicsWorld* instance_;
-
     World& world_;
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};
@@ -190,18 +192,12 @@ private:
     std::unordered_set<PairKey, PairHash> pairSet_;
 };
 
-PhysicsWorld* PhysicsWorld::instance_ = nullptr;
-
-PhysicsWorld& PhysicsWorld::obtain() {
-    if (instance_) return *instance_;
-    World& world = World::current();
-    world.installPhysics(std::make_unique<PhysicsWorld>(world));
-    return *instance_;
+PhysicsWorld& PhysicsWorld::obtain(World& world) {
+    if (PhysicsWorld* physics = of(world)) return *physics;
+    return static_cast<PhysicsWorld&>(world.installPhysics(std::make_unique<PhysicsWorld>(world)));
 }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
-    assert(!instance_ && "one physics world at a time");
-    instance_ = this;
     layerMasks_.fill(kAllLayers);
     layerFilter_.physics = this;
     dynamics_.getPairCache()->setOverlapFilterCallback(&layerFilter_);
@@ -225,7 +221,6 @@ PhysicsWorld::~PhysicsWorld() {
         b->body->proxy_ = nullptr;
         delete b;
     }
-    instance_ = nullptr;
 }
 
 void PhysicsWorld::setGravity(glm::vec3 g) {
@@ -742,13 +737,13 @@ RigidBody::RigidBody(const RigidBody& other)
 
 RigidBody::~RigidBody() {
     if (proxy_)
-        if (PhysicsWorld* p = PhysicsWorld::get()) p->removeBody(*this);
+        if (PhysicsWorld* p = PhysicsWorld::of(world())) p->removeBody(*this);
 }
 
-void RigidBody::onEnable() { PhysicsWorld::obtain().addBody(*this); }
+void RigidBody::onEnable() { PhysicsWorld::obtain(world()).addBody(*this); }
 
 void RigidBody::onDisable() {
-    if (PhysicsWorld* p = PhysicsWorld::get()) p->removeBody(*this);
+    if (PhysicsWorld* p = PhysicsWorld::of(world())) p->removeBody(*this);
 }
 
 Collider::Collider(const Collider& other)
@@ -756,13 +751,13 @@ Collider::Collider(const Collider& other)
 
 Collider::~Collider() {
     if (proxy_)
-        if (PhysicsWorld* p = PhysicsWorld::get()) p->removeCollider(*this);
+        if (PhysicsWorld* p = PhysicsWorld::of(world())) p->removeCollider(*this);
 }
 
-void Collider::onEnable() { PhysicsWorld::obtain().addCollider(*this); }
+void Collider::onEnable() { PhysicsWorld::obtain(world()).addCollider(*this); }
 
 void Collider::onDisable() {
-    if (PhysicsWorld* p = PhysicsWorld::get()) p->removeCollider(*this);
+    if (PhysicsWorld* p = PhysicsWorld::of(world())) p->removeCollider(*this);
 }
 
 RigidBody* Collider::attachedRigidbody() const {
@@ -779,27 +774,27 @@ btCollisionShape* SphereCollider::makeShape() const {
 }
 
 void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
-    PhysicsWorld::obtain().ignoreLayerCollision(a, b, ignore);
+    PhysicsWorld::obtain(World::current()).ignoreLayerCollision(a, b, ignore);
 }
 
 bool Physics::layersCollide(int a, int b) {
-    PhysicsWorld* p = PhysicsWorld::get();
+    PhysicsWorld* p = PhysicsWorld::current();
     return !p || p->layersCollide(a, b);
 }
 
 bool Physics::raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit) {
-    PhysicsWorld* p = PhysicsWorld::get();
+    PhysicsWorld* p = PhysicsWorld::current();
     return p && p->raycast(ray, maxDistance, layers, hit);
 }
 
-glm::vec3 Physics::gravity() { return PhysicsWorld::obtain().gravity(); }
-void Physics::setGravity(glm::vec3 g) { PhysicsWorld::obtain().setGravity(g); }
+glm::vec3 Physics::gravity() { return PhysicsWorld::obtain(World::current()).gravity(); }
+void Physics::setGravity(glm::vec3 g) { PhysicsWorld::obtain(World::current()).setGravity(g); }
 std::size_t Physics::bodyCount() {
-    PhysicsWorld* p = PhysicsWorld::get();
+    PhysicsWorld* p = PhysicsWorld::current();
     return p ? p->bodyCount() : 0;
 }
 std::size_t Physics::colliderCount() {
-    PhysicsWorld* p = PhysicsWorld::get();
+    PhysicsWorld* p = PhysicsWorld::current();
     return p ? p->colliderCount() : 0;
 }
 

@@ -251,7 +251,6 @@ TEST_F(CityTest, FallingEnemyReachingTheFloorCostsOneHealthPointAndAShotOneEarns
     frames(3);
     game::PlayerMovement& p1 = one();
     const int hp = p1.HP;
-    game::fallingEnemyTally() = {};
 
     auto enemyAt = [&](glm::vec3 at) -> engine::GameObject& {
         engine::GameObject& e = world.createObject("Falling");
@@ -266,7 +265,7 @@ TEST_F(CityTest, FallingEnemyReachingTheFloorCostsOneHealthPointAndAShotOneEarns
     for (int i = 0; i < 150 && falling; ++i) frames(1);
     EXPECT_FALSE(falling);
     EXPECT_EQ(p1.HP, hp - 1);
-    EXPECT_EQ(game::fallingEnemyTally().floorHits, 1);
+    EXPECT_EQ(game::fallingEnemyTally(world).floorHits, 1);
 
     engine::Weak<engine::GameObject> target = &enemyAt({0.0f, 3.0f, 0.0f});
     engine::GameObject& bullet = shot({0.0f, -1.0f, 0.0f});
@@ -277,7 +276,7 @@ TEST_F(CityTest, FallingEnemyReachingTheFloorCostsOneHealthPointAndAShotOneEarns
     EXPECT_FALSE(target);
     EXPECT_FALSE(bulletRef) << "a shot ends at the first enemy";
     EXPECT_NEAR(p1.score - score, 300.0f, 25.0f) << "plus the points for the time survived";
-    EXPECT_EQ(game::fallingEnemyTally().kills, 1);
+    EXPECT_EQ(game::fallingEnemyTally(world).kills, 1);
     EXPECT_EQ(p1.HP, hp - 1);
     EXPECT_TRUE(faults().empty()) << faults().front();
 }
