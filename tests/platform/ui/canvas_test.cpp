@@ -274,9 +274,12 @@ TEST_F(CanvasTest, FollowedTouchesPressLikeFingers) {
     Input& in = world.input();
     canvas.setTouchesPress(true);
     auto frame = [&] { world.runFrame(1.0 / 30); };
-    // A tap that began and ended between two frames.
+    // A tap that began and ended between two frames: pressed in one frame,
+    // released in the next.
     in.touch(0, {400, 240}, TouchPhase::Began);
     in.touch(0, {400, 240}, TouchPhase::Ended);
+    frame();
+    EXPECT_EQ(probe.clicks, 0);
     frame();
     EXPECT_EQ(probe.clicks, 1);
     // A press held over a few frames, then lifted.
