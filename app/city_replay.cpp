@@ -74,6 +74,17 @@ bool levelOver(const engine::World& world) {
     return one && one->gameOver && one->gameOver->activeSelf();
 }
 
+/// The game time the level's game ended at, whichever player's it was: the
+/// frame it ends in may set time going again (a bot that starts the next game)
+/// before the recording looks. The world's time while it plays.
+double gameTimeOf(const engine::World& world) {
+    std::optional<double> ended;
+    for (const char* name : {"Player", "Player 2"})
+        if (const auto* p = componentOf<PlayerMovementBase>(world, name))
+            if (auto at = p->gameOverAt(); at && (!ended || *at < *ended)) ended = at;
+    return ended ? *ended : world.time().time;
+}
+
 std::map<std::string, std::string> outcomeOf(const engine::World& world, const char* ending,
                                              long long kills, std::int64_t shots) {
     const auto* one = componentOf<PlayerMovement>(world, "Player");
@@ -81,7 +92,7 @@ std::map<std::string, std::string> outcomeOf(const engine::World& world, const c
             {kScore, std::to_string(one ? one->scoreInt : 0)},
             {kKills, std::to_string(kills)},
             {kShots, std::to_string(shots)},
-            {kGameTime, fmt::format("{}", world.time().time)}};
+            {kGameTime, fmt::format("{}", gameTimeOf(world))}};
 }
 
 /// The file for the `game`-th game recorded to `file` (counted from 1).

@@ -272,6 +272,7 @@ void PlayerMovementBase::GameOver() {
     r.Load();
     handOverToLeaderboard();
     world().setTimeScale(0.0f);
+    if (!gameOverAt_) gameOverAt_ = world().time().time;
     pause->interactable = false;
     gameOver->setActive(true);
     reportUpload();

@@ -87,6 +87,25 @@ TEST(ReplayEndToEnd, TheBotsGamePlaysBackExactly) {
     EXPECT_EQ(back.ending, "game over");
     // It played the level alone: no request to any server was even tried.
     EXPECT_EQ(played.err.find("Error in "), std::string::npos) << played.err;
+
+    // Starting the next game at once, in the frame the first one ended, changes
+    // neither game's replay: the first as far as its game over, the second as
+    // far as the run went.
+    const long frames = long(original.gameTime * 30.0) + 100;
+    const auto again = dir.path() / "restarting.replay";
+    RunResult restarting = runProgram(
+        VARNHOLT_BIN, {"--headless", "--autoplay", "--autoplay-restart", "--scene", "City",
+                       "--seed", "7", "--frames", std::to_string(frames), "--data-dir",
+                       (dir.path() / "data2").string(), "--record", again.string()});
+    ASSERT_EQ(restarting.status, 0) << restarting.err;
+    for (const auto& file : {again, dir.path() / "restarting-2.replay"}) {
+        SCOPED_TRACE(file.filename().string());
+        RunResult back = playBack(file, {"--headless"});
+        EXPECT_EQ(back.status, 0) << back.out << back.err;
+        EXPECT_NE(back.out.find(kMatched), std::string::npos) << back.out;
+        EXPECT_NE(back.out.find("as recorded"), std::string::npos) << back.out;
+    }
+    EXPECT_EQ(decoded(again).outcome["game-time"], decoded(file).outcome["game-time"]);
 }
 
 // Games a person plays, through the input layer only: fingers on the backdrop
