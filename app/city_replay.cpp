@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ctime>
 #include <set>
+#include <tuple>
 
 #include "enemies/difficulty.h"
 #include "enemies/falling.h"
@@ -117,6 +118,27 @@ std::string freshName(const engine::Files& folder) {
             stamp + (n == 1 ? std::string() : "-" + std::to_string(n)) + kReplayExtension;
         if (!folder.exists(name)) return name;
     }
+}
+
+/// Removes the oldest replays of `folder` beyond the last kKeptReplays. By the
+/// time each was written: the names of one second's games do not sort as they
+/// came ("…-43-2" before "…-43"). Names break a tie of times, the shorter first.
+void prune(engine::Files& folder) {
+    struct Kept {
+        std::filesystem::file_time_type written;
+        std::string name;
+        auto key() const { return std::tuple(written, name.size(), std::string_view(name)); }
+    };
+    std::vector<Kept> kept;
+    for (std::string& name : folder.names()) {
+        if (!name.ends_with(kReplayExtension)) continue;
+        std::error_code error;
+        auto written = std::filesystem::last_write_time(folder.pathOf(name), error);
+        if (!error) kept.push_back({written, std::move(name)});
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const Kept& a, const Kept& b) { return a.key() < b.key(); });
+    for (std::size_t i = 0; i + kKeptReplays < kept.size(); ++i) folder.remove(kept[i].name);
 }
 
 }  // namespace
@@ -239,13 +261,7 @@ void LevelRecorder::write(const std::string& bytes) {
     };
     if (options_.keepInDataFolder) {
         engine::Files folder(world_.files().pathOf(kReplayFolder));
-        if (keep(folder, freshName(folder))) {
-            // The oldest go: the names sort as the games came.
-            std::vector<std::string> kept;
-            for (const std::string& name : folder.names())
-                if (name.ends_with(kReplayExtension)) kept.push_back(name);
-            for (std::size_t i = 0; i + kKeptReplays < kept.size(); ++i) folder.remove(kept[i]);
-        }
+        if (keep(folder, freshName(folder))) prune(folder);
     }
     if (!options_.file.empty()) {
         std::filesystem::path target = numbered(options_.file, games_);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <set>
 
@@ -359,19 +360,44 @@ TEST(ReplayEndToEnd, TheDataFolderKeepsTheLast20GamesForItsOwnerAlone) {
     EXPECT_NE(log.find("Replay of this game: " + kept[0].string()), std::string::npos) << log;
     EXPECT_EQ(playBack(kept[0], {"--headless"}).status, 0);
 
-    // Older games than any kept: the oldest go once there are more than 20.
+    // Older games than any kept, written long ago, a second apart: the oldest go
+    // once there are more than 20.
+    const auto longAgo = std::filesystem::last_write_time(kept[0]) - std::chrono::hours(24 * 365);
+    auto oldGame = [&](const std::string& name, int second) {
+        std::ofstream(folder / name) << "x";
+        std::filesystem::last_write_time(folder / name, longAgo + std::chrono::seconds(second));
+    };
     for (int i = 0; i < 25; ++i)
-        std::ofstream(folder / ("2001-01-01_00-00-" + std::to_string(10 + i) + ".replay")) << "x";
+        oldGame("2001-01-01_00-00-" + std::to_string(10 + i) + ".replay", 10 + i);
     std::ofstream(folder / "notes.txt") << "mine";
+    auto names = [&] {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            out.insert(e.path().filename().string());
+        return out;
+    };
     ASSERT_EQ(game().status, 0);
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.insert(e.path().filename().string());
-    EXPECT_EQ(names.size(), 21u) << "20 replays and the player's own file";
-    EXPECT_TRUE(names.contains("notes.txt"));
-    EXPECT_TRUE(names.contains(kept[0].filename().string()));
-    EXPECT_FALSE(names.contains("2001-01-01_00-00-16.replay"));
-    EXPECT_TRUE(names.contains("2001-01-01_00-00-17.replay"));
+    std::set<std::string> now = names();
+    EXPECT_EQ(now.size(), 21u) << "20 replays and the player's own file";
+    EXPECT_TRUE(now.contains("notes.txt"));
+    EXPECT_TRUE(now.contains(kept[0].filename().string()));
+    EXPECT_FALSE(now.contains("2001-01-01_00-00-16.replay"));
+    EXPECT_TRUE(now.contains("2001-01-01_00-00-17.replay"));
+
+    // Two games of one second: the second one's name sorts first, yet the first
+    // one is older and goes.
+    for (const std::string& name : now)
+        if (name.starts_with("2001-")) std::filesystem::remove(folder / name);
+    for (int i = 0; i < 16; ++i)
+        oldGame("2001-01-01_00-01-" + std::to_string(10 + i) + ".replay", 100 + i);
+    oldGame("2001-01-01_00-00-43.replay", 50);
+    oldGame("2001-01-01_00-00-43-2.replay", 51);
+    ASSERT_EQ(names().size(), 21u) << "two games, 16 older ones, and the player's file";
+    ASSERT_EQ(game().status, 0);
+    now = names();
+    EXPECT_EQ(now.size(), 21u);
+    EXPECT_FALSE(now.contains("2001-01-01_00-00-43.replay"));
+    EXPECT_TRUE(now.contains("2001-01-01_00-00-43-2.replay"));
 }
 
 }  // namespace
