@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "content/character_slot_data.h"
 #include "enemies/difficulty.h"
 #include "enemies/falling.h"
 #include "platform/core/value.h"
@@ -18,6 +19,7 @@
 #include "state/persistent_object.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"
+#include "state/server_text.h"
 
 namespace game {
 
@@ -38,6 +40,33 @@ constexpr const char* kKills = "kills";
 constexpr const char* kShots = "shots";
 constexpr const char* kGameTime = "game-time";
 constexpr const char* kGameOver = "game over";
+
+/// The character data the level's models read (each slot's build, beard and
+/// hair): the server's lists, which change what the level holds, and which a
+/// playback, asking no server, has only from the file. Written as the server
+/// writes them, numbers joined by "*".
+struct CharacterList {
+    const char* key;
+    std::vector<int> CharacterSlotData::*list;
+};
+constexpr CharacterList kCharacterLists[] = {
+    {"character-data.num", &CharacterSlotData::num},
+    {"character-data.numB", &CharacterSlotData::numB},
+    {"character-data.numH", &CharacterSlotData::numH},
+};
+
+std::string joinNumbers(const std::vector<int>& numbers) {
+    return fmt::format("{}", fmt::join(numbers, "*"));
+}
+
+/// The numbers of a list as joinNumbers writes it; nothing for other text.
+std::optional<std::vector<int>> splitNumbers(const std::string& text) {
+    if (text.empty()) return std::vector<int>{};
+    const std::vector<std::string> pieces = splitServerText(text);
+    std::vector<int> numbers = serverNumbers(pieces);
+    if (numbers.size() != pieces.size()) return std::nullopt;
+    return numbers;
+}
 
 /// The settings that change how the level plays.
 const std::vector<const engine::Setting*>& playSettings() {
@@ -209,6 +238,8 @@ void LevelRecorder::sceneBuilding(const std::string& scene) {
         }
     if (options_.difficultyForward)
         header_[kDifficultyForward] = std::to_string(options_.difficultyForward);
+    if (const auto* slots = componentOf<CharacterSlotData>(world_, kPersistentObjectName))
+        for (const CharacterList& c : kCharacterLists) header_[c.key] = joinNumbers(slots->*c.list);
     killsAtStart_ = fallingEnemyTally(world_).kills;
     shots_ = {};
     recorder_ = std::make_unique<engine::ReplayRecorder>(world_, hashLevel);
@@ -314,6 +345,10 @@ std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file,
             engine::Settings check;
             if (known == playSettings().end() || !check.set(**known, value).empty())
                 return refuse("it is damaged: it sets --" + name + " to " + value);
+        } else if (std::any_of(std::begin(kCharacterLists), std::end(kCharacterLists),
+                               [&](const CharacterList& c) { return key == c.key; })) {
+            if (!splitNumbers(value))
+                return refuse("it is damaged: its " + key + " is no list of numbers");
         }
     }
     return replay;
@@ -335,6 +370,9 @@ LevelPlayback::LevelPlayback(engine::World& world, engine::Replay replay)
     for (const engine::FieldInfo* f : playFields())
         if (auto it = h.find(std::string(kRecordPrefix) + f->name); it != h.end())
             f->set(record, *engine::parseValue(it->second));
+    if (auto* slots = persistent->getComponent<CharacterSlotData>())
+        for (const CharacterList& c : kCharacterLists)
+            if (auto it = h.find(c.key); it != h.end()) slots->*c.list = *splitNumbers(it->second);
     auto number = [&](const char* key) {
         auto it = h.find(key);
         return it == h.end() ? 0 : std::atoi(it->second.c_str());

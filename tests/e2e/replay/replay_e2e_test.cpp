@@ -12,6 +12,7 @@
 
 #include "platform/files/replay.h"
 #include "support/run_game.h"
+#include "support/signed_in.h"
 #include "support/temp_dir.h"
 
 using namespace testing_support;
@@ -107,6 +108,31 @@ TEST(ReplayEndToEnd, TheBotsGamePlaysBackExactly) {
         EXPECT_NE(back.out.find("as recorded"), std::string::npos) << back.out;
     }
     EXPECT_EQ(decoded(again).outcome["game-time"], decoded(file).outcome["game-time"]);
+}
+
+TEST(ReplayEndToEnd, AGameAfterTheContentDownloadPlaysBackWithoutIt) {
+    // Signed in, the boot downloads the tracks, skins, banners and the
+    // characters' builds (here other than the built-in ones); the playback asks
+    // no server and must play the same game.
+    const std::string heavy = "3*3*3*3*3*3*3*3*3";
+    testsupport::LiveServer server(testsupport::withArgs(
+        {"--slots", heavy, "--beards", heavy, "--hair", "4*4*4*4*4*4*4*4*4"}));
+    TempDir dir("varnholt-replay-online");
+    ASSERT_NO_FATAL_FAILURE(signInOnDevice(server, dir.path() / "data" / "Varnholt.data"));
+    const auto file = dir.path() / "online.replay";
+    RunResult run = runScript(dir, R"(
+        until Menu 300
+        frames 2
+        click PlayButton
+        until City 30
+        frames 900
+    )",
+                              {"--autoplay", "--record", file.string()}, server.gameEnvironment());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    RunResult played = playBack(file, {"--headless"});
+    EXPECT_EQ(played.status, 0) << played.out << played.err;
+    EXPECT_NE(played.out.find(kMatched), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("as recorded"), std::string::npos) << played.out;
 }
 
 // Games a person plays, through the input layer only: fingers on the backdrop
@@ -317,6 +343,8 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
     newer[16] = 7;
     engine::Replay other = decoded(good);
     other.header["game-version"] = "0.0.9 (0123456789ab)";
+    engine::Replay oddCharacters = decoded(good);
+    oddCharacters.header["character-data.numB"] = "1*2*x";
     const std::string checksum = "its checksum does not match (cut short or changed)";
     struct Case {
         std::filesystem::path file;
@@ -329,6 +357,8 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
         {write("other.replay", engine::encodeReplay(other)),
          "it was recorded by Varnholt 0.0.9 (0123456789ab); this is Varnholt " +
              decoded(good).header["game-version"]},
+        {write("characters.replay", engine::encodeReplay(oddCharacters)),
+         "it is damaged: its character-data.numB is no list of numbers"},
         {dir.path() / "data" / "Varnholt.data", "it is not a replay file"},
         {dir.path() / "missing.replay", "it cannot be read (No such file or directory)"},
     };
