@@ -428,7 +428,9 @@ void writeStart(Writer& w, const ReplayStart& s) {
         w.f32(t.position.x);
         w.f32(t.position.y);
         w.byte(std::uint8_t(t.phase));
-        w.byte(t.fresh);
+        // 1 changed since the last latch; 2 besides begun since it (a tap whose
+        // end waits for the latch after the next).
+        w.byte(t.tapped ? 2 : t.fresh ? 1 : 0);
     }
     w.varint(s.followedTouches.size());
     for (const auto& [finger, at] : s.followedTouches) {
@@ -476,7 +478,10 @@ ReplayStart readStart(Reader& r) {
         std::uint8_t phase = r.byte();
         if (phase >= kTouchPhases) r.fail("a touch is in no known phase");
         f.phase = TouchPhase(phase);
-        f.fresh = r.byte() != 0;
+        const std::uint8_t fresh = r.byte();
+        if (fresh > 2) r.fail("a touch is neither fresh nor not");
+        f.fresh = fresh != 0;
+        f.tapped = fresh == 2;
     }
     std::size_t followed = r.count("touches");
     for (std::size_t i = 0; i < followed && r.ok(); ++i) {

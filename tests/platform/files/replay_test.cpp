@@ -4,6 +4,7 @@
 // as the first checkpoint that differs.
 #include "platform/files/replay.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +34,8 @@ Replay sample() {
     r.start.input.buttons["Jump"] = {{{1, true}, {300, false}}, 1, 0};
     r.start.input.keys["D"] = {{{0, true}}, 0, 1};
     r.start.input.touches[2] = {{401.5f, 99.25f}, TouchPhase::Moved, true};
+    // Begun and ended before the latch: it begins at the next one.
+    r.start.input.touches[4] = {{12.0f, 30.0f}, TouchPhase::Ended, true, true};
     r.start.followedTouches[2] = {400.0f, 100.0f};
     r.start.touchesPress = true;
     std::vector<InputEvent> all = {
@@ -95,7 +98,7 @@ TEST(ReplayFile, RefusesWhatIsNotAGoodReplayAndSaysWhy) {
     const std::string good = encodeReplay(sample());
     // Another layout version, with a checksum that matches.
     std::string newer = good.substr(0, good.size() - 8);
-    newer[16] = 3;
+    newer[16] = char(kReplayFormatVersion + 1);
     std::uint64_t h = StateHash().add(newer).value();
     for (int i = 0; i < 8; ++i) newer.push_back(char(h >> (8 * i)));
     std::string flipped = good;
@@ -103,7 +106,7 @@ TEST(ReplayFile, RefusesWhatIsNotAGoodReplayAndSaysWhy) {
     struct Case {
         const char* what;
         std::string bytes;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"empty", "", "it is not a replay file"},
         {"a save file", std::string("\x00\x01\x00\x00\x00\xff\xff\xff\xff", 9),
@@ -115,7 +118,9 @@ TEST(ReplayFile, RefusesWhatIsNotAGoodReplayAndSaysWhy) {
          "it is damaged: its checksum does not match (cut short or changed)"},
         {"a flipped bit", flipped,
          "it is damaged: its checksum does not match (cut short or changed)"},
-        {"version 3", newer, "it has layout version 3; this game reads version 2"},
+        {"a later version", newer,
+         fmt::format("it has layout version {}; this game reads version {}",
+                     kReplayFormatVersion + 1, kReplayFormatVersion)},
     };
     for (const Case& c : cases) {
         std::string error;
