@@ -2,6 +2,7 @@
 // scripts, tests and bots; also reads and writes save files.
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -86,6 +87,15 @@ void runHeadless(engine::World& world, long frames) {
 /// Ten minutes of game time at the headless frame rate.
 constexpr long kUnattendedFrames = 18000;
 
+/// The signal that asked a headless playback to stop, or 0: it stops between
+/// frames and removes its folder, where the signal's default would leave it.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop(int signal) { stopRequested = signal; }
+void stopBetweenFrames() {
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+}
+
 /// A data folder of a playback's own, removed afterwards: the level writes its
 /// save file as it ends, and the player's must not change.
 class ScratchFolder {
@@ -110,6 +120,9 @@ private:
 /// Returns 1 when the game went otherwise than recorded, 2 when the file was
 /// refused (before anything was played), else 0.
 int playReplay(engine::Settings settings) {
+    // From the start, so that no signal finds the folder made and the handler
+    // not yet there; a window takes them as its own close.
+    if (settings.on(app::kHeadless)) stopBetweenFrames();
     const std::string file = settings.text(app::kReplay);
     for (const engine::Setting* other : {&app::kScript, &app::kAutoplay, &app::kRecord})
         if (!settings.text(*other).empty()) {
@@ -145,8 +158,12 @@ int playReplay(engine::Settings settings) {
         std::cerr << "varnholt: no window (" << error << "); playing the replay headless\n";
     }
     auto offscreen = engine::sdl::installOffscreen(world);
-    while (!playback.done() && !world.quitRequested()) world.runFrame(playback.nextDeltaTime());
+    stopBetweenFrames();
+    while (!playback.done() && !world.quitRequested() && !stopRequested)
+        world.runFrame(playback.nextDeltaTime());
     std::cout << playback.summary() << "\n" << playback.verdict() << std::endl;
+    // Stopped by a signal: the status a shell gives a process the signal ended.
+    if (stopRequested) return 128 + stopRequested;
     return playback.differs() ? 1 : 0;
 }
 

@@ -268,6 +268,33 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
     }
 }
 
+TEST(ReplayEndToEnd, AHeadlessPlaybackStoppedByASignalLeavesNoFolderBehind) {
+    // A short game made long: frames without input until the signal comes.
+    TempDir dir("varnholt-replay");
+    const auto shortOne = dir.path() / "short.replay";
+    ASSERT_EQ(
+        runScript(dir, "frames 10\n", {"--scene", "City", "--record", shortOne.string()}).status,
+        0);
+    engine::Replay replay = decoded(shortOne);
+    replay.frames.resize(1000000, {replay.frames.back().deltaTime, {}});
+    replay.checkpoints.resize(replay.frames.size() / engine::kReplayCheckpointFrames + 1);
+    const auto longOne = dir.path() / "long.replay";
+    std::ofstream(longOne, std::ios::binary) << engine::encodeReplay(replay);
+    const auto scratch = dir.path() / "tmp";
+    std::filesystem::create_directories(scratch);
+    for (const char* signal : {"TERM", "INT"}) {
+        SCOPED_TRACE(signal);
+        RunResult stopped = runProgram("timeout",
+                                       {"--preserve-status", "-s", signal, "1", VARNHOLT_BIN,
+                                        "--headless", "--replay", longOne.string()},
+                                       {"TMPDIR=" + scratch.string()});
+        EXPECT_EQ(stopped.status, std::string(signal) == "TERM" ? 128 + 15 : 128 + 2)
+            << stopped.out << stopped.err;
+        EXPECT_NE(stopped.out.find("\nreplay: "), std::string::npos) << "it says how far it got";
+        EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "the playback's folder is gone";
+    }
+}
+
 TEST(ReplayEndToEnd, TheDataFolderKeepsTheLast20GamesForItsOwnerAlone) {
     TempDir dir("varnholt-replay");
     const auto data = dir.path() / "data";
