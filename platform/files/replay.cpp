@@ -764,8 +764,9 @@ void ReplayRecorder::frameBegins(double unscaledDeltaTime) {
 
 void ReplayRecorder::frameDone() {
     if (finished_ || overflow_) return;
-    lastHash_ = hash_(world_);
-    if (frames_->count() % kReplayCheckpointFrames == 0) checkpoints_.push_back(lastHash_);
+    // Only checkpoints keep a hash, and the end's is taken as the recording
+    // finishes: the level's hash costs a good part of a headless frame.
+    if (frames_->count() % kReplayCheckpointFrames == 0) checkpoints_.push_back(hash_(world_));
 }
 
 std::string ReplayRecorder::finish(const std::map<std::string, std::string>& header,
@@ -774,8 +775,9 @@ std::string ReplayRecorder::finish(const std::map<std::string, std::string>& hea
     world_.input().setObserver(nullptr);
     world_.canvas().setObserver(nullptr);
     finished_ = true;
-    if (frames_->count() == 0) lastHash_ = hash_(world_);
-    checkpoints_.push_back(lastHash_);
+    // The state as it stands is the last frame's: the hash leaves out what that
+    // frame's end removed.
+    checkpoints_.push_back(hash_(world_));
     return assemble(header, start_, *frames_, checkpoints_, outcome);
 }
 

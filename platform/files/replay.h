@@ -56,7 +56,9 @@ private:
     std::uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
-/// The game's hash of its state, taken after a frame's work (before removals).
+/// The game's hash of its state, taken after a frame's work. It leaves out
+/// objects whose removal is pending, so that it reads the same once the frame's
+/// end has removed them.
 using StateHasher = std::function<std::uint64_t(const World&)>;
 
 /// @brief What the engine holds when a recording begins.
@@ -120,7 +122,8 @@ public:
     /// False once the game outgrew kMaxReplayFrames: the rest was not recorded.
     bool complete() const { return !overflow_; }
     /// Stops recording and returns the replay file's bytes, the last checkpoint
-    /// the hash after the last frame's work.
+    /// the hash of the state as it stands, after the last frame (in it, or after
+    /// its end: the hash leaves out what the end removes).
     std::string finish(const std::map<std::string, std::string>& header,
                        const std::map<std::string, std::string>& outcome);
 
@@ -131,7 +134,6 @@ private:
     std::unique_ptr<ReplayFrameWriter> frames_;
     std::vector<std::uint64_t> checkpoints_;
     std::vector<InputEvent> pending_;
-    std::uint64_t lastHash_ = 0;  ///< after the last frame's work
     bool overflow_ = false;
     bool finished_ = false;
 };
