@@ -12,6 +12,7 @@
 #include "enemies/falling.h"
 #include "platform/core/value.h"
 #include "platform/net/http.h"
+#include "platform/render/text.h"
 #include "platform/sys/version.h"
 #include "player/player_movement.h"
 #include "player/reticle_controller.h"
@@ -66,6 +67,38 @@ std::optional<std::vector<int>> splitNumbers(const std::string& text) {
     std::vector<int> numbers = serverNumbers(pieces);
     if (numbers.size() != pieces.size()) return std::nullopt;
     return numbers;
+}
+
+/// What a file says, as a refusal line shows it: quoted, with every control
+/// character and byte that is no UTF-8 escaped, so that nothing in it can start
+/// a line of its own or reach the terminal as a command, and cut after
+/// kShownCharacters characters.
+constexpr std::size_t kShownCharacters = 60;
+std::string shown(std::string_view text) {
+    std::string out = "\"";
+    std::size_t characters = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && characters < kShownCharacters; ++characters) {
+        const std::size_t length = engine::utf8SequenceAt(text, i);
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+        // U+0080 to U+009F are control characters too.
+        const bool control = length == 2 && byte(0) == 0xC2 && byte(1) < 0xA0;
+        if (length == 0 || control) {
+            const std::size_t n = length == 0 ? 1 : length;
+            for (std::size_t k = 0; k < n; ++k) out += fmt::format("\\x{:02x}", byte(k));
+            i += n;
+        } else if (length == 1) {
+            const std::string one = engine::quote(text.substr(i, 1));
+            out += one.substr(1, one.size() - 2);
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    out += "\"";
+    if (i < text.size()) out += fmt::format("... ({} bytes)", text.size());
+    return out;
 }
 
 /// The settings that change how the level plays.
@@ -323,13 +356,12 @@ std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file,
         return it == h.end() ? std::string() : it->second;
     };
     if (!anyVersion && entry(kGameVersion) != engine::buildVersion())
-        return refuse(
-            fmt::format("it was recorded by Varnholt {}; this is Varnholt {}",
-                        entry(kGameVersion).empty() ? "of no known version" : entry(kGameVersion),
-                        engine::buildVersion()));
+        return refuse(fmt::format(
+            "it was recorded by Varnholt {}; this is Varnholt {}",
+            entry(kGameVersion).empty() ? "of no known version" : shown(entry(kGameVersion)),
+            engine::buildVersion()));
     if (entry(kScene) != kReplayScene)
-        return refuse(
-            fmt::format("it plays the scene {}, not the level", engine::quote(entry(kScene))));
+        return refuse(fmt::format("it plays the scene {}, not the level", shown(entry(kScene))));
     // Everything it asks of the game must be there to be asked, before anything runs.
     for (const auto& [key, value] : h) {
         if (key.starts_with(kRecordPrefix)) {
@@ -337,14 +369,16 @@ std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file,
             auto known = std::find_if(playFields().begin(), playFields().end(),
                                       [&](auto* f) { return f->name == name; });
             if (known == playFields().end() || !engine::parseValue(value))
-                return refuse("it is damaged: it sets the state record's " + name + " to " + value);
+                return refuse("it is damaged: it sets the state record's " + shown(name) + " to " +
+                              shown(value));
         } else if (key.starts_with(kSettingPrefix)) {
             std::string name = key.substr(kSettingPrefix.size());
             auto known = std::find_if(playSettings().begin(), playSettings().end(),
                                       [&](auto* s) { return s->name == name; });
             engine::Settings check;
             if (known == playSettings().end() || !check.set(**known, value).empty())
-                return refuse("it is damaged: it sets --" + name + " to " + value);
+                return refuse("it is damaged: it sets the setting " + shown(name) + " to " +
+                              shown(value));
         } else if (std::any_of(std::begin(kCharacterLists), std::end(kCharacterLists),
                                [&](const CharacterList& c) { return key == c.key; })) {
             if (!splitNumbers(value))

@@ -243,6 +243,14 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
     other.header["game-version"] = "0.0.9 (0123456789ab)";
     engine::Replay oddCharacters = decoded(good);
     oddCharacters.header["character-data.numB"] = "1*2*x";
+    // What the file says reaches the refusal line quoted, escaped and cut: it
+    // can neither forge a line of its own nor drive the terminal.
+    auto withHeader = [&](const std::string& key, const std::string& value) {
+        engine::Replay r = decoded(good);
+        r.header[key] = value;
+        return engine::encodeReplay(r);
+    };
+    const std::string thisVersion = decoded(good).header["game-version"];
     const std::string checksum = "its checksum does not match (cut short or changed)";
     struct Case {
         std::filesystem::path file;
@@ -253,8 +261,19 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
         {write("newer.replay", sealed(newer)),
          "it has layout version 7; this game reads version 3"},
         {write("other.replay", engine::encodeReplay(other)),
-         "it was recorded by Varnholt 0.0.9 (0123456789ab); this is Varnholt " +
-             decoded(good).header["game-version"]},
+         "it was recorded by Varnholt \"0.0.9 (0123456789ab)\"; this is Varnholt " + thisVersion},
+        {write("forged.replay",
+               withHeader("game-version",
+                          "1\nreplay: every state hash matched\x1b[2J\xc2\x9b" "1m\xff")),
+         "it was recorded by Varnholt \"1\\nreplay: every state hash "
+         "matched\\x1b[2J\\xc2\\x9b1m\\xff\"; "
+         "this is Varnholt " +
+             thisVersion},
+        {write("long.replay", withHeader("game-version", std::string(1 << 20, 'v'))),
+         "it was recorded by Varnholt \"" + std::string(60, 'v') +
+             "\"... (1048576 bytes); this is Varnholt " + thisVersion},
+        {write("field.replay", withHeader("record.joys", "tru\ne")),
+         "it is damaged: it sets the state record's \"joys\" to \"tru\\ne\""},
         {write("characters.replay", engine::encodeReplay(oddCharacters)),
          "it is damaged: its character-data.numB is no list of numbers"},
         {dir.path() / "data" / "Varnholt.data", "it is not a replay file"},
