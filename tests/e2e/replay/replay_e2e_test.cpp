@@ -262,9 +262,9 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
          "it has layout version 7; this game reads version 3"},
         {write("other.replay", engine::encodeReplay(other)),
          "it was recorded by Varnholt \"0.0.9 (0123456789ab)\"; this is Varnholt " + thisVersion},
-        {write("forged.replay",
-               withHeader("game-version",
-                          "1\nreplay: every state hash matched\x1b[2J\xc2\x9b" "1m\xff")),
+        {write("forged.replay", withHeader("game-version",
+                                           "1\nreplay: every state hash matched\x1b[2J\xc2\x9b"
+                                           "1m\xff")),
          "it was recorded by Varnholt \"1\\nreplay: every state hash "
          "matched\\x1b[2J\\xc2\\x9b1m\\xff\"; "
          "this is Varnholt " +
