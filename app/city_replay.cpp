@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <set>
 #include <tuple>
@@ -383,6 +384,14 @@ std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file,
                                [&](const CharacterList& c) { return key == c.key; })) {
             if (!splitNumbers(value))
                 return refuse("it is damaged: its " + key + " is no list of numbers");
+        } else if (key == kDifficultyForward) {
+            // The soak brings it forward a few times; the ramp itself has its steps.
+            int times = -1;
+            const char* end = value.data() + value.size();
+            auto [at, fault] = std::from_chars(value.data(), end, times);
+            if (fault != std::errc() || at != end || times < 0 || times > DifficultyAmp::kSteps)
+                return refuse("it is damaged: it brings the difficulty forward " + shown(value) +
+                              " times");
         }
     }
     return replay;

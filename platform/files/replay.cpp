@@ -81,7 +81,13 @@ void ReplayRecorder::observe(const InputEvent& event) {
 
 void ReplayRecorder::frameBegins(double unscaledDeltaTime) {
     if (finished_ || overflow_) return;
-    if (frames_->count() >= kMaxReplayFrames) {
+    // A game beyond what a replay holds is not kept, rather than kept as a file
+    // that no playback takes.
+    events_ += pending_.size();
+    for (const InputEvent& e : pending_) focusMoves_ += movesFocus(e) ? 1 : 0;
+    if (frames_->count() >= kMaxReplayFrames || pending_.size() > kMaxFrameEvents ||
+        events_ > kMaxReplayEvents || focusMoves_ > kMaxReplayFocusMoves ||
+        !(unscaledDeltaTime >= 0.0 && unscaledDeltaTime <= Time::kLongestFrame)) {
         overflow_ = true;
         pending_.clear();
         return;

@@ -269,9 +269,15 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
          "matched\\x1b[2J\\xc2\\x9b1m\\xff\"; "
          "this is Varnholt " +
              thisVersion},
-        {write("long.replay", withHeader("game-version", std::string(1 << 20, 'v'))),
+        {write("long.replay", withHeader("game-version", std::string(4000, 'v'))),
          "it was recorded by Varnholt \"" + std::string(60, 'v') +
-             "\"... (1048576 bytes); this is Varnholt " + thisVersion},
+             "\"... (4000 bytes); this is Varnholt " + thisVersion},
+        {write("longer.replay", withHeader("game-version", std::string(1 << 20, 'v'))),
+         "it is damaged: a text is too long"},
+        {write("difficulty.replay", withHeader("difficulty-forward", "2000000000")),
+         "it is damaged: it brings the difficulty forward \"2000000000\" times"},
+        {write("difficulty7.replay", withHeader("difficulty-forward", "7")),
+         "it is damaged: it brings the difficulty forward \"7\" times"},
         {write("field.replay", withHeader("record.joys", "tru\ne")),
          "it is damaged: it sets the state record's \"joys\" to \"tru\\ne\""},
         {write("characters.replay", engine::encodeReplay(oddCharacters)),
@@ -295,7 +301,7 @@ TEST(ReplayEndToEnd, AHeadlessPlaybackStoppedByASignalLeavesNoFolderBehind) {
         runScript(dir, "frames 10\n", {"--scene", "City", "--record", shortOne.string()}).status,
         0);
     engine::Replay replay = decoded(shortOne);
-    replay.frames.resize(1000000, {replay.frames.back().deltaTime, {}});
+    replay.frames.resize(engine::kMaxReplayFrames, {replay.frames.back().deltaTime, {}});
     replay.checkpoints.resize(replay.frames.size() / engine::kReplayCheckpointFrames + 1);
     const auto longOne = dir.path() / "long.replay";
     std::ofstream(longOne, std::ios::binary) << engine::encodeReplay(replay);
@@ -304,7 +310,7 @@ TEST(ReplayEndToEnd, AHeadlessPlaybackStoppedByASignalLeavesNoFolderBehind) {
     for (const char* signal : {"TERM", "INT"}) {
         SCOPED_TRACE(signal);
         RunResult stopped = runProgram("timeout",
-                                       {"--preserve-status", "-s", signal, "1", VARNHOLT_BIN,
+                                       {"--preserve-status", "-s", signal, "0.5", VARNHOLT_BIN,
                                         "--headless", "--replay", longOne.string()},
                                        {"TMPDIR=" + scratch.string()});
         EXPECT_EQ(stopped.status, std::string(signal) == "TERM" ? 128 + 15 : 128 + 2)
