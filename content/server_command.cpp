@@ -96,6 +96,8 @@ SC::MaterialRef builtinMaterial(std::string_view name, glm::vec4 color) {
         material->mainTexture = paintEnemySkin(*look, builtinName(name));
     else if (std::optional<int> design = posterDesign(name))
         material->mainTexture = paintPoster(*design, builtinName(name));
+    else if (name == "defaultTex")
+        material->mainTexture = paintFallback(builtinName(name));
     else
         material->mainTexture = engine::Texture::solid(color, 8, 8, builtinName(name));
     return material;
@@ -203,7 +205,10 @@ void ServerCommand::onCreate() {
             field = element("Por" + std::to_string(i + 1),
                             {0.5f, 0.45f + 0.05f * float(i), 0.6f, 1.0f});
     }
-    if (!defaultIm.get()) defaultIm = element("defaultIm", {0.55f, 0.55f, 0.55f, 1.0f});
+    if (!defaultIm.get()) {
+        defaultIm = element("defaultIm", {0.55f, 0.55f, 0.55f, 1.0f});
+        defaultIm.get()->texture = paintFallbackPortrait(builtinName("defaultIm"));
+    }
 }
 
 // ---- the watch -----------------------------------------------------------------------

@@ -186,9 +186,22 @@ private:
     friend class World;
     friend class HttpRequest;
     friend class Decoding;
+    /// How requests end when the client goes first.
+    static const char* const kShutDown;
     Http(World& world, HttpOptions options);
-    void collectFinished();
     void finishDecodings();
+    /// Ends a request that left the transport: logs a failure, then finishes it.
+    void settle(HttpRequest& request, long status, std::string error);
+    void countConnections(const std::string& host, long connects);
+
+    // The transport, one for each target (libcurl on the desktop, the browser's
+    // fetch there): each keeps its transfers in `active_`, keyed by `easy_`.
+    void openTransport();
+    /// Ends every request in flight with `kShutDown` and frees the transport.
+    void closeTransport();
+    /// Moves transfers on and settles the requests that are complete.
+    void pumpTransfers();
+    /// The last holder let go of a request in flight: abandon its transfer.
     void release(HttpRequest& request);
 
     World& world_;
