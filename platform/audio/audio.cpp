@@ -89,8 +89,8 @@ void AudioClip::prepareSoon(const std::shared_ptr<AudioClip>& clip) {
     renderers.submit([clip] { clip->prepare(); });
 }
 
-std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::string* error,
-                                                std::string name, const std::atomic<bool>* stop) {
+std::shared_ptr<AudioClip> AudioClip::decode(const std::string& bytes, std::string* error,
+                                             std::string name, const std::atomic<bool>* stop) {
     auto fail = [&](std::string why) -> std::shared_ptr<AudioClip> {
         if (error) *error = std::move(why);
         return nullptr;
