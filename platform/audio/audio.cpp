@@ -157,4 +157,14 @@ std::vector<std::string> AudioSource::playingClips() const {
     return names;
 }
 
+std::function<void(GameObject&)> oneShot(std::shared_ptr<AudioClip> clip, AudioSource* voice) {
+    if (!clip) return {};
+    // A copy of the reacting object's template keeps the voice, remapped as a field would be.
+    return [clip = std::move(clip), voice = Weak<AudioSource>(voice)](GameObject& object) {
+        AudioSource* source = voice.get();
+        if (!source) source = object.getComponent<AudioSource>();
+        if (source) source->playOneShot(clip);
+    };
+}
+
 }  // namespace engine

@@ -113,4 +113,10 @@ private:
     mutable std::vector<Voice> voices_;
 };
 
+/// What a reaction sounds like (the effects' `Cue::sound`): `clip` played once on
+/// `voice`, a source that outlives the reacting object (which may be removed at
+/// once), or without one, on the object's own source. Empty without a clip.
+std::function<void(GameObject&)> oneShot(std::shared_ptr<AudioClip> clip,
+                                         AudioSource* voice = nullptr);
+
 }  // namespace engine
