@@ -408,29 +408,18 @@ void ServerCommand::applyMusicIndex(const engine::HttpRequest& request) {
 }
 
 void ServerCommand::applyTrack(int step, engine::HttpRequest& request) {
-    // Tracks are streamed: each clip is in its field as soon as its frames have
-    // been looked over, and plays once the client's workers have decoded the body
-    // (which moves there) into its samples. A failed track leaves its field.
+    // Tracks are streamed: the clip keeps the body's compressed bytes (which move
+    // there) and is in its field, ready to play, once its frames have been looked
+    // over; it is decoded only as it plays. A failed track leaves its field.
     std::shared_ptr<engine::AudioClip> clip;
     if (!request.failed())
-        clip = engine::AudioClip::streamed(request.text(), nullptr,
+        clip = engine::AudioClip::streamed(request.takeBytes(), nullptr,
                                            engine::withoutQuery(request.url()));
     if (!clip) {
         connectionStatus = true;
         return;
     }
     this->*kClips[std::size_t(step - kMusicIndexStep - 1)] = clip;
-    engine::Component::startRoutine(fillTrack(request.decodeAudio(), clip));
-}
-
-engine::Routine ServerCommand::fillTrack(std::shared_ptr<engine::AudioDecoding> decoding,
-                                         std::shared_ptr<engine::AudioClip> clip) {
-    co_await decoding;
-    std::string error;
-    if (auto decoded = decoding->take(&error))
-        clip->deliver(std::move(*decoded));
-    else
-        world().log().info("A track could not be decoded (" + error + "): " + clip->name());
 }
 
 // ---- connection tests ------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/routine.h"
@@ -117,6 +118,8 @@ public:
     const std::string& text() const { return body_; }
     /// The raw bytes of the body.
     const std::string& bytes() const { return body_; }
+    /// Hands the body over (a track's bytes, which its clip keeps); empty after.
+    std::string takeBytes() { return std::exchange(body_, {}); }
     /// The body decoded as an image; null with `error` set when the request failed
     /// or the body is not a decodable image.
     std::shared_ptr<Texture> texture(std::string* error = nullptr) const;

@@ -7,4 +7,7 @@ namespace engine::sdl {
 
 bool windowManagerTakesFullscreen(SDL_Window*) { return true; }
 
+// The page always has WebGL, drawn on the device's GPU where there is one.
+bool mayHaveGpu() { return true; }
+
 }  // namespace engine::sdl
