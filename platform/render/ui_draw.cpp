@@ -93,7 +93,7 @@ private:
         if (auto* t = as<Text>(e))
             text(*t, c);
         else if (auto* i = as<Image>(e))
-            picture(c, e.size, e.color, i->sprite);
+            quad(c, e.size, e.color, i->radius).texture = i->sprite;
         else if (auto* r = as<RawImage>(e))
             picture(c, e.size, e.color, r->texture);
         else if (auto* p = as<Panel>(e))
