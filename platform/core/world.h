@@ -40,6 +40,7 @@ struct Time {
 
 class Canvas;
 class Effects;
+class Physics;
 class Http;
 struct HttpOptions;
 
@@ -215,8 +216,11 @@ public:
     Http& installHttp();
     /// Shuts the client down: requests still in flight end as failures.
     void shutDownHttp();
-    /// The physics world, stepped in phase 3; null until a body or collider went live.
-    PhysicsStep* physics() { return physics_.get(); }
+    /// The physics world as the frame steps it in phase 3; null until a body or
+    /// collider went live.
+    PhysicsStep* physicsStep() { return physics_.get(); }
+    /// Queries and settings of this world's physics (platform/physics/physics.h).
+    Physics physics();
     PhysicsStep& installPhysics(std::unique_ptr<PhysicsStep> physics);
     /// Front ends hand over their presenter and sound output while they run, and
     /// take them back (detach with the same pointer) before they go.
