@@ -90,6 +90,12 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
     virtual void present() = 0;
+    /// How tall `text` stands in pixels at `pixelSize`, wrapped at `wrapWidth`
+    /// (0: on one line), as this presenter draws it; negative when it cannot say.
+    virtual int textHeight(const std::string& text, int pixelSize, int wrapWidth) {
+        (void)text, (void)pixelSize, (void)wrapWidth;
+        return -1;
+    }
 };
 
 /// @brief Where the frame's sound goes (phase 8, after the picture): the sound
@@ -226,6 +232,8 @@ public:
     /// take them back (detach with the same pointer) before they go.
     void attachPresenter(Presenter* presenter);
     void detachPresenter(Presenter* presenter);
+    /// The presenter attached now; null for none.
+    Presenter* presenter() const { return presenter_; }
     void attachAudioMix(AudioMix* mix);
     void detachAudioMix(AudioMix* mix);
     /// A replay recording or playback, called in phase 1, after phase 8 and
