@@ -130,6 +130,7 @@ int playReplay(engine::Settings settings) {
     engine::World world;
     world.settings() = std::move(settings);
     const engine::Settings& s = world.settings();
+    world.log().setVerbose(s.on(app::kVerbose));
     world.files().setFolder(scratch.path());
     game::registerScenes(world);
     game::LevelPlayback playback(world, std::move(*replay));
@@ -172,6 +173,7 @@ int runGame(engine::Settings settings) {
     engine::World world;
     world.settings() = std::move(settings);
     const engine::Settings& s = world.settings();
+    world.log().setVerbose(s.on(app::kVerbose));
     std::string dataDir = s.text(app::kDataDir);
     world.files().setFolder(dataDir.empty() ? engine::defaultDataFolder()
                                             : std::filesystem::path(dataDir));

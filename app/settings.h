@@ -57,6 +57,10 @@ inline constexpr engine::Setting kReplay{
     .description =
         "Play a replay file back: in the window at its pace, or with --headless as fast as it "
         "goes, printing the bot's summary line and whether every state hash matched"};
+inline constexpr engine::Setting kVerbose{
+    .name = "verbose",
+    .kind = SettingKind::Switch,
+    .description = "Every log line to the terminal too, not only to varnholt.log"};
 
 /// Every setting of the game, in the order --help lists them.
 engine::SettingTable gameSettings();

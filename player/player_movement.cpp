@@ -303,7 +303,8 @@ engine::Routine PlayerMovement::signUp() {
     // so it ends while the game-over freeze holds.
     auto request = engine::httpGet(post_url);
     co_await request;
-    world().log().info(post_url);
+    // The query carries the account: the log names only the address.
+    world().log().info("Last upload sent: " + engine::withoutQuery(post_url));
 }
 
 Player2Movement::Player2Movement() : PlayerMovementBase(kPlayerTwo) {}

@@ -1,7 +1,10 @@
 // The player controller, hazards and projectiles, on the real level.
 #include "city_fixture.h"
 #include "platform/audio/audio.h"
+#include "platform/net/http.h"
 #include "platform/ui/ui.h"
+#include "state/server_index.h"
+#include "support/http_server.h"
 
 namespace city_test {
 namespace {
@@ -139,6 +142,16 @@ TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
         const char* character;
         const char* query;
     };
+    // The upload log is a file server that keeps the requests it was sent.
+    http_fixture::TempDir served;
+    http_fixture::FileServer uploadLog{served.path()};
+    world.installHttp();
+    ASSERT_EQ(world.settings().set(game::settings::uploadLogHost, uploadLog.base()), "");
+    auto requestsSent = [&] {
+        auto request = engine::httpGet(uploadLog.base() + "/requests");
+        EXPECT_TRUE(http_fixture::runUntil(world, [&] { return request->done(); }));
+        return request->text();
+    };
     auto& board =
         named("SceneHandler").require<ScoreUploading>();  // the persistent object carries it
     for (Case c : {Case{"A1", "Kai", "name=1234*A1*Kai"}, Case{"", "Kai", "name=1234**Kai"},
@@ -153,13 +166,21 @@ TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
         player().HP = 1;
         player().GameOver();
         EXPECT_EQ(board.characterName, c.character);
-        const std::string line = "/games/Varnholt/lastUpload.php?" + std::string(c.query);
-        for (int i = 0; i < 300 && logLinesWith(line) == 0; ++i) frames();
-        EXPECT_EQ(logLinesWith(line), 1u) << "sent while time is frozen, and logged";
+        const std::string line = "/games/Varnholt/lastUpload.php?" + std::string(c.query) + "\n";
+        const std::size_t before = logLinesWith("Last upload sent");
+        EXPECT_TRUE(http_fixture::runUntil(
+            world, [&] { return logLinesWith("Last upload sent") > before; }));
+        const std::string sent = requestsSent();
+        EXPECT_NE(sent.find(line), std::string::npos) << "sent while time is frozen: " << sent;
         EXPECT_EQ(world.timeScale(), 0.0f);
     }
+    // The log names the address, never the account in its query.
+    EXPECT_EQ(logLinesWith("lastUpload.php?"), 0u);
+    EXPECT_EQ(
+        logLinesWith("Last upload sent: " + uploadLog.base() + "/games/Varnholt/lastUpload.php"),
+        3u);
     // Player two's death hands its score and its own character over and reports nothing.
-    std::size_t reports = logLinesWith("lastUpload.php");
+    std::size_t reports = logLinesWith("Last upload sent");
     object("Player 2").setActive(true);
     frames();
     auto& two = named("Player 2").require<Player2Movement>();
@@ -174,7 +195,7 @@ TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
     two.GameOver();
     EXPECT_EQ(board.characterName, "");
     frames(30);
-    EXPECT_EQ(logLinesWith("lastUpload.php"), reports);
+    EXPECT_EQ(logLinesWith("Last upload sent"), reports);
 }
 
 TEST_F(Player, ALaserCostsThreeToNineAndEndsNothingByItself) {

@@ -6,6 +6,7 @@ Serves the files below --root, and a few paths of its own:
   /stall         sends the headers and half a body, then goes quiet
   /claims/N      says its body is N bytes long, sends 5 and closes
   /connections   the number of connections accepted so far (this one included)
+  /requests      the targets (path and query) asked for so far, one a line
 With --cert and --key it speaks TLS. Prints "PORT n" once it listens.
 """
 import argparse
@@ -45,6 +46,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def do_GET(self):
         path = self.path.split("?", 1)[0]
+        if path == "/requests":
+            with self.server.lock:
+                return self.reply(200, "".join(t + "\n" for t in self.server.requests))
+        with self.server.lock:
+            self.server.requests.append(self.path)
         if path.startswith("/status/"):
             code = int(path[len("/status/"):])
             return self.reply(code, "status %d" % code)
@@ -84,6 +90,7 @@ class Server(http.server.ThreadingHTTPServer):
     def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
         self.connections = 0
+        self.requests = []
         self.lock = threading.Lock()
 
 

@@ -183,6 +183,28 @@ TEST_F(Game, HeadlessRunPrintsTheScenesItPasses) {
     EXPECT_NE(bad.err.find("no scene named \"Nowhere\""), std::string::npos);
 }
 
+TEST_F(Game, TheTerminalGetsWhatAPlayerNeedsAndTheLogFileEverything) {
+    const std::string data = (dir.path() / "data").string();
+    // A level with no server: the enemies' chatter, failed requests, the replay.
+    const std::vector<std::string> level{"--headless", "--scene",    "City", "--frames",
+                                         "900",        "--data-dir", data};
+    auto quiet = runProgram(VARNHOLT_BIN, level);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    const std::string logFile = slurp(dir.path() / "data" / "varnholt.log");
+    for (const char* chatter : {"Drim: ", "HTTP GET "}) {
+        EXPECT_NE(logFile.find(chatter), std::string::npos) << chatter << " in the log file";
+        EXPECT_EQ(quiet.err.find(chatter), std::string::npos) << chatter << ": " << quiet.err;
+    }
+    EXPECT_NE(quiet.err.find("Replay of this game: " + data + "/replays/"), std::string::npos)
+        << quiet.err;
+
+    std::vector<std::string> verbose = level;
+    verbose.push_back("--verbose");
+    auto loud = runProgram(VARNHOLT_BIN, verbose);
+    ASSERT_EQ(loud.status, 0) << loud.err;
+    EXPECT_NE(loud.err.find("Drim: "), std::string::npos) << loud.err;
+}
+
 TEST(CommandLine, BadSettingsStopTheStartWithWhatTheyMustBe) {
     struct Case {
         std::vector<std::string> args, env;
