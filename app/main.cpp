@@ -17,6 +17,7 @@
 #include "bot/autoplay.h"
 #include "platform/core/world.h"
 #include "platform/sdl/offscreen.h"
+#include "platform/sys/quit_signals.h"
 #include "scenes/scenes.h"
 #include "state/persistent_object.h"
 #include "state/save_file.h"
@@ -200,9 +201,13 @@ int runGame(engine::Settings settings) {
     recording.file = s.text(app::kRecord);
     game::LevelRecorder recorder(world, recording);
     struct EndOfRun {
+        engine::World& world;
         game::LevelRecorder& recorder;
-        ~EndOfRun() { recorder.endOfRun(); }
-    } endOfRun{recorder};
+        ~EndOfRun() {
+            world.endRun();
+            recorder.endOfRun();
+        }
+    } endOfRun{world, recorder};
     if (!script)
         world.onSceneLoaded = [](const std::string& name) {
             std::cout << "scene: " << name << std::endl;
@@ -316,6 +321,8 @@ int main(int argc, char** argv) {
         std::cerr << "varnholt: " << error << "\n";
         return 2;
     }
+    // A stop signal ends the run as closing the window does, saving on the way out.
+    engine::catchQuitSignals();
     if (!settings.text(app::kReplay).empty()) return playReplay(std::move(settings));
     return runGame(std::move(settings));
 }

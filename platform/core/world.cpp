@@ -5,6 +5,7 @@
 
 #include "platform/net/http.h"
 #include "platform/render/effects.h"
+#include "platform/sys/quit_signals.h"
 #include "platform/ui/canvas.h"
 
 namespace engine {
@@ -579,6 +580,21 @@ void World::setTimeScale(float scale) {
     if (!timeSet_) return;
     time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
     time_.time = frameStartTime_ + time_.deltaTime;
+}
+
+bool World::quitRequested() const { return quitRequested_ || quitSignalled(); }
+
+void World::endRun() {
+    if (runEnded_) return;
+    runEnded_ = true;
+    // Over a snapshot: a handler may make or remove objects, and those are not asked.
+    std::vector<Weak<Component>> live;
+    for (const auto& o : objects_)
+        for (const auto& c : o->components_)
+            if (c->isLive()) live.emplace_back(c.get());
+    for (const Weak<Component>& weak : live)
+        if (Component* c = weak.get(); c && c->isLive())
+            guarded(*c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
 }
 
 // ---- services -------------------------------------------------------------------------------
