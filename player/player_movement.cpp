@@ -265,10 +265,10 @@ void PlayerMovementBase::GameOver() {
     scoreInt = int(std::floor(score));
     SceneHandler = &persistentObject();
     game::SceneHandler& r = record();
-    if (scoreInt > r.highScore) {
-        r.highScore = scoreInt;
-        r.Save();
-    }
+    // The per-frame step has usually raised the live best already, so it is
+    // what the file holds that decides: a game closed at the panel keeps it.
+    if (scoreInt > r.highScore) r.highScore = scoreInt;
+    r.saveIfChanged();
     r.Load();
     handOverToLeaderboard();
     world().setTimeScale(0.0f);

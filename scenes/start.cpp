@@ -74,8 +74,9 @@ engine::GameObject& createPersistentObject(engine::World& world) {
 void startInScene(engine::World& world, const std::string& scene) {
     engine::GameObject* persistent = world.find(kPersistentObjectName);
     if (!persistent) persistent = &createPersistentObject(world);
-    // The save of a fresh record, as sign-in would leave it but without an account.
-    if (!world.files().exists(kSaveFileName))
+    // The save of a fresh record, as sign-in would leave it but without an account,
+    // where there is none that can be read (a damaged one is kept aside).
+    if (!readSaveFile(world))
         world.files().writeAtomic(kSaveFileName,
                                   writeSaveStream(persistent->require<SceneHandler>().toData()));
     world.switchSceneNow(scene);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace game {
 
 engine::Weak<SceneHandler> SceneHandler::control;
@@ -73,31 +75,46 @@ void SceneHandler::applyQuality() {
     if (preset >= 0) world().graphics().setQualityLevel(preset, true);
 }
 
+std::optional<Data> readSaveFile(engine::World& world) {
+    engine::Files& files = world.files();
+    if (!files.exists(kSaveFileName)) return std::nullopt;
+    std::string error;
+    std::optional<Data> data;
+    if (auto bytes = files.read(kSaveFileName, kMaxSaveFileBytes, &error))
+        data = readSaveStream(*bytes, &error);
+    if (data) return data;
+    auto aside = files.keepAside(kSaveFileName, kDamagedSaveSuffix, kDamagedSavesKept);
+    world.log().warning(
+        fmt::format("The save file {} could not be read ({}); {}", kSaveFileName, error,
+                    aside ? fmt::format("kept it as {} (the {} newest damaged saves are kept)",
+                                        *aside, kDamagedSavesKept)
+                          : "it could not be moved aside"));
+    return std::nullopt;
+}
+
 void SceneHandler::Load() {
-    engine::Files& files = world().files();
-    bool haveFile = files.exists(kSaveFileName);
-    if (haveFile) {
-        std::string error;
-        std::optional<Data> data;
-        if (auto bytes = files.read(kSaveFileName, kMaxSaveFileBytes, &error))
-            data = readSaveStream(*bytes, &error);
-        if (data) {
-            highScore = data->highestScore;
-            qualityLev = data->quality;
-            ID = data->accountID;
-            name = data->accountName;
-            musicType = data->accountMusic;
-            if (ID.empty() && world().activeSceneName() == "StartingApplication")
-                world().loadScene("CreateSaveData");
-            return;
-        }
-        // An unreadable save is kept aside, never overwritten, and the game goes
-        // on as if there were none.
-        auto aside = files.keepAside(kSaveFileName, ".corrupt");
-        world().log().info(fmt::format("The save file {} could not be read ({}); {}", kSaveFileName,
-                                       error, aside ? "kept it as " + *aside : "left it in place"));
+    std::optional<Data> data = readSaveFile(world());
+    if (!data) {
+        stored_ = toData();
+        if (!mini && world().activeSceneName() != "CreateSaveData")
+            world().loadScene("CreateSaveData");
+        return;
     }
-    if (!mini && world().activeSceneName() != "CreateSaveData") world().loadScene("CreateSaveData");
+    const int unsavedBest = highScore;
+    highScore = data->highestScore;
+    qualityLev = data->quality;
+    ID = data->accountID;
+    name = data->accountName;
+    musicType = data->accountMusic;
+    stored_ = *data;
+    if (savePending_) {
+        // A best score is never given up for an older file: it waits in the
+        // record for the save that keeps it, and this is the next chance.
+        highScore = std::max(highScore, unsavedBest);
+        Save();
+    }
+    if (ID.empty() && world().activeSceneName() == "StartingApplication")
+        world().loadScene("CreateSaveData");
 }
 
 Data SceneHandler::toData() const { return Data{highScore, qualityLev, ID, name, musicType}; }
@@ -107,12 +124,24 @@ void SceneHandler::Save() {
     std::string error;
     const auto bytes = writeReadableSaveStream(toData(), &error);
     const bool saved = bytes && world().files().writeAtomic(kSaveFileName, *bytes, &error);
-    if (!saved) world().log().info("The save file could not be written: " + error);
+    savePending_ = !saved;
+    if (saved)
+        stored_ = toData();
+    else
+        world().log().warning("The save file could not be written: " + error);
     if (saveNotice) {
         saveNotice->text = saved ? "" : "Your progress could not be saved: " + error;
         saveNotice->gameObject().setActive(!saved);
     }
     if (mini) world().destroy(gameObject());
+}
+
+void SceneHandler::saveIfChanged() {
+    if (savePending_ || !stored_ || *stored_ != toData()) Save();
+}
+
+void SceneHandler::onApplicationQuit() {
+    if (control.refersTo(this)) saveIfChanged();
 }
 
 void SceneHandler::deleteData() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -144,17 +145,28 @@ std::vector<std::string> Files::names() const {
     return out;
 }
 
-std::optional<std::string> Files::keepAside(std::string_view name, std::string_view suffix) {
+std::optional<std::string> Files::keepAside(std::string_view name, std::string_view suffix,
+                                            int keep) {
+    const std::string newest = std::string(name) + std::string(suffix);
+    auto older = [&](int age) { return age ? fmt::format("{}.{}", newest, age) : newest; };
     std::error_code ec;
-    for (int i = 0; i < 1000; ++i) {
-        std::string aside =
-            std::string(name) + std::string(suffix) + (i ? fmt::format(".{}", i) : "");
-        if (fs::exists(pathOf(aside), ec)) continue;
-        fs::rename(pathOf(name), pathOf(aside), ec);
-        if (ec) return std::nullopt;
-        return aside;
+    // Past the limit, the oldest go first, numbered as high as an earlier game
+    // may have numbered them.
+    const int last = std::max(keep, 1) - 1;
+    for (const std::string& file : names()) {
+        if (!file.starts_with(newest + ".")) continue;
+        std::string_view age = std::string_view(file).substr(newest.size() + 1);
+        int n = 0;
+        auto [end, fault] = std::from_chars(age.data(), age.data() + age.size(), n);
+        if (fault == std::errc() && end == age.data() + age.size() && n >= last)
+            fs::remove(pathOf(file), ec);
     }
-    return std::nullopt;
+    for (int age = last - 1; age >= 0; --age)
+        if (fs::exists(pathOf(older(age)), ec))
+            fs::rename(pathOf(older(age)), pathOf(older(age + 1)), ec);
+    fs::rename(pathOf(name), pathOf(newest), ec);
+    if (ec) return std::nullopt;
+    return newest;
 }
 
 }  // namespace engine

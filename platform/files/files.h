@@ -33,8 +33,11 @@ public:
     /// folder that cannot take the save would lose every score unnoticed.
     bool checkWritable(std::string* error);
     bool remove(std::string_view name);
-    /// Moves an unreadable file aside under a free name; returns that name.
-    std::optional<std::string> keepAside(std::string_view name, std::string_view suffix);
+    /// Moves an unreadable file aside as `name` + `suffix`, where the newest of
+    /// them is; the older ones move up to `.1`, `.2`..., and of all of them the
+    /// `keep` newest stay. Returns the name it now has, or nothing when it could
+    /// not be moved.
+    std::optional<std::string> keepAside(std::string_view name, std::string_view suffix, int keep);
     /// The names of the regular files in the folder, in name order (none when
     /// there is no folder).
     std::vector<std::string> names() const;

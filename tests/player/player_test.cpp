@@ -136,6 +136,21 @@ TEST_F(Player, HitsHurtUntilTheLastOneEndsTheGame) {
     EXPECT_EQ(p.scoreInt, 250) << "time is frozen";
 }
 
+TEST_F(Player, GameOverSavesTheBestThatTheRunningCopyAlreadyRaised) {
+    PlayerMovement& p = player();
+    p.score = 472.5f;
+    frames(3);
+    ASSERT_EQ(record().highScore, p.scoreInt) << "the live best follows the running score";
+    p.HP = 1;
+    p.GameOver();
+    frames(30);
+    const std::string shown = object("Game Over Score").require<engine::Text>().text;
+    auto saved = readSaveStream(*world.files().read(kSaveFileName, kMaxSaveFileBytes));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(std::to_string(saved->highestScore), shown) << "the best saved is the score shown";
+    EXPECT_EQ(record().highScore, saved->highestScore);
+}
+
 TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
     struct Case {
         const char* id;
@@ -157,8 +172,7 @@ TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
     for (Case c : {Case{"A1", "Kai", "name=1234*A1*Kai"}, Case{"", "Kai", "name=1234**Kai"},
                    Case{"a b&c", "Jo*", "name=1234*a%20b%26c*Jo%2A"}}) {
         SCOPED_TRACE(c.query);
-        // The death path reads the save back before it reports, so the account is the saved one.
-        world.files().writeAtomic(kSaveFileName, writeSaveStream(Data{5000, 2, c.id, "Ann", "0"}));
+        record().ID = c.id;
         named("Character Name 1").require<engine::Text>().text = c.character;
         world.setTimeScale(1.0f);
         player().score = 1234.0f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "support/live_server.h"
@@ -75,6 +76,49 @@ TEST(GameOver, TheScoreShownIsTheScoreSentAndTheBestSaved) {
     auto saved = runProgram(VARNHOLT_BIN,
                             {"save", "show", (dir.path() / "data" / "Varnholt.data").string()});
     EXPECT_NE(saved.out.find("highestScore: " + shown + "\n"), std::string::npos) << saved.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A game ended without the menu's buttons keeps its best score all the same: closed
+// at the game-over panel, or stopped by a signal with a best that nothing saved yet.
+TEST(GameOver, TheBestScoreOutlivesAGameThatIsClosedOrStopped) {
+    {
+        TempDir dir;
+        auto r = runScript(dir, R"(
+            frames 2
+            set Player.PlayerMovement.HP 1
+            frames 900
+            expect Player.PlayerMovement.HP 0
+            print "Game Over Score".Text.text
+            quit
+        )",
+                           {"--scene", "City"});
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        auto lines = printedLines(r.out);
+        ASSERT_EQ(lines.size(), 1u) << r.out;
+        auto saved = runProgram(VARNHOLT_BIN,
+                                {"save", "show", (dir.path() / "data" / "Varnholt.data").string()});
+        EXPECT_NE(saved.out.find("highestScore: " + lines[0] + "\n"), std::string::npos)
+            << saved.out;
+    }
+    for (const char* signal : {"TERM", "INT"}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        std::filesystem::path script = dir.path() / "script.txt";
+        std::ofstream(script)
+            << "frames 2\nset SceneHandler.SceneHandler.highScore 4321\nseconds 10000000\n";
+        auto r =
+            runProgram("timeout", {"--preserve-status", "-s", signal, "3", VARNHOLT_BIN,
+                                   "--headless", "--scene", "Menu", "--data-dir",
+                                   (dir.path() / "data").string(), "--script", script.string()});
+        EXPECT_EQ(r.status, 0) << "the game ended by itself: " << r.err;
+        auto saved = runProgram(VARNHOLT_BIN,
+                                {"save", "show", (dir.path() / "data" / "Varnholt.data").string()});
+        EXPECT_NE(saved.out.find("highestScore: 4321\n"), std::string::npos) << saved.out;
+    }
 }
 
 }  // namespace
