@@ -176,7 +176,7 @@ void LevelRecorder::sceneBuilding(const std::string& scene) {
         }
     if (options_.difficultyForward)
         header_[kDifficultyForward] = std::to_string(options_.difficultyForward);
-    killsAtStart_ = fallingEnemyTally().kills;
+    killsAtStart_ = fallingEnemyTally(world_).kills;
     shots_ = {};
     recorder_ = std::make_unique<engine::ReplayRecorder>(world_, hashLevel);
 }
@@ -211,7 +211,7 @@ void LevelRecorder::finish(const char* ending) {
     ++games_;
     write(recorder->finish(
         header_,
-        outcomeOf(world_, ending, fallingEnemyTally().kills - killsAtStart_, shots_.shots)));
+        outcomeOf(world_, ending, fallingEnemyTally(world_).kills - killsAtStart_, shots_.shots)));
 }
 
 void LevelRecorder::write(const std::string& bytes) {
@@ -316,7 +316,6 @@ LevelPlayback::LevelPlayback(engine::World& world, engine::Replay replay)
         world_.files().writeAtomic(
             kSaveFileName,
             writeSaveStream(Data{number(kSaveHighestScore), number(kSaveQuality), "", "", ""}));
-    fallingEnemyTally() = {};
 }
 
 LevelPlayback::~LevelPlayback() { world_.detachReplay(this); }
@@ -351,7 +350,7 @@ std::vector<std::string> LevelPlayback::outcomeDifferences() const {
     std::vector<std::string> out;
     if (!done()) return out;
     auto now = outcomeOf(world_, levelOver(world_) ? kGameOver : "stopped",
-                         fallingEnemyTally().kills, shots_.shots);
+                         fallingEnemyTally(world_).kills, shots_.shots);
     for (const char* key : {kEnding, kScore, kKills, kShots, kGameTime}) {
         auto recorded = replay_.outcome.find(key);
         if (recorded != replay_.outcome.end() && recorded->second != now[key])

@@ -113,8 +113,8 @@ void BM_CityFrameWithFallingEnemies(benchmark::State& state) {
     state.counters["objects"] = double(world.objectCount());
     state.counters["bodies"] = double(engine::Physics::bodyCount());
     state.counters["gameOvers"] = gameOvers;
-    state.counters["floorHits"] = double(game::fallingEnemyTally().floorHits);
-    state.counters["playerHits"] = double(game::fallingEnemyTally().playerHits);
+    state.counters["floorHits"] = double(game::fallingEnemyTally(world).floorHits);
+    state.counters["playerHits"] = double(game::fallingEnemyTally(world).playerHits);
     state.counters["playerX"] = world.find("Player")->transform().position().x;
     state.counters["gameTime"] = world.time().time;
 }
@@ -168,7 +168,7 @@ int soak(long frames, int ultimate, std::uint64_t seed, const std::string& recor
         "games %d, "
         "kills %lld, shots %lld, peak objects %zu, objects at end %zu, faults %zu\n",
         frames, ultimate, wall, double(rssEarly) / 1048576.0, double(rssEnd) / 1048576.0, growth,
-        botRef ? botRef->games : -1, game::fallingEnemyTally().kills,
+        botRef ? botRef->games : -1, game::fallingEnemyTally(world).kills,
         static_cast<long long>(botRef ? botRef->shots : -1), peakObjects, world.objectCount(),
         faults.size());
     for (const auto& f : faults) std::printf("fault: %s\n", f.c_str());

@@ -170,7 +170,6 @@ Result play(const std::string& who, std::uint64_t seed, double cap,
         world.dontDestroyOnLoad(o);
         o.addComponent<Mover>();
     }
-    game::fallingEnemyTally() = {};
     auto& player = world.find("Player")->require<game::PlayerMovement>();
     Result r{0.0, false};
     const long frames = long(cap / kFrame);
@@ -181,7 +180,7 @@ Result play(const std::string& who, std::uint64_t seed, double cap,
         if (before - player.HP >= 3) ++r.laserHits;
         r.ended = world.timeScale() == 0.0f;
     }
-    const game::FallingEnemyTally& tally = game::fallingEnemyTally();
+    const game::FallingEnemyTally& tally = game::fallingEnemyTally(world);
     r.seconds = world.time().time;
     r.floorHits = tally.floorHits;
     r.bodyHits = tally.playerHits;

@@ -421,7 +421,6 @@ Autoplay& enableAutoplay(engine::World& world, AutoplayOptions options) {
     world.dontDestroyOnLoad(o);
     auto& bot = o.addComponent<Autoplay>();
     bot.options = options;
-    fallingEnemyTally() = {};
     return bot;
 }
 
@@ -440,7 +439,7 @@ std::string levelSummary(engine::World& world, std::int64_t shots, int games,
     return fmt::format(
         "autoplay: game time {:.1f} s, score {}, kills {}, shots {}, objects {}, games {}, {}",
         world.time().time, movement ? movement->scoreInt : scoreOutOfLevel,
-        fallingEnemyTally().kills, shots, world.objectCount(), games, ending);
+        fallingEnemyTally(world).kills, shots, world.objectCount(), games, ending);
 }
 
 std::string runAutoplayHeadless(engine::World& world, long maxFrames, double frameTime) {

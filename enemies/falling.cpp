@@ -13,9 +13,8 @@ engine::Routine removeAfter(engine::Component& self, double seconds) {
     self.world().destroy(self.gameObject());
 }
 
-FallingEnemyTally& fallingEnemyTally() {
-    static FallingEnemyTally tally;
-    return tally;
+FallingEnemyTally& fallingEnemyTally(engine::World& world) {
+    return world.service<FallingEnemyTally>();
 }
 
 // ---- the falling enemies -------------------------------------------------------------
@@ -45,8 +44,8 @@ void FallingEnemy::onTriggerEnter(engine::Collider& other) {
     if (gameObject().pendingDestroy()) return;
     // Every rule is tested; removal waits for the end of the frame, so later rules
     // still see this enemy.
-    FallingEnemyTally& tally = fallingEnemyTally();
     engine::World& w = world();
+    FallingEnemyTally& tally = fallingEnemyTally(w);
     if (other.compareTag("Player")) {
         w.destroy(gameObject());
         ++tally.playerHits;

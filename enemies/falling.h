@@ -14,14 +14,14 @@ namespace game {
 /// Waits `seconds` of game time, then removes the object of `self`.
 engine::Routine removeAfter(engine::Component& self, double seconds);
 
-/// Running totals of what happened to falling enemies, for the bot's summary and
-/// the soak runs (the game itself never reads them).
+/// Running totals of what happened to falling enemies in one world, since it was
+/// made, for the bot's summary and the soak runs (the game itself never reads them).
 struct FallingEnemyTally {
     long long kills = 0;       ///< shot down
     long long floorHits = 0;   ///< reached the floor
     long long playerHits = 0;  ///< touched a player
 };
-FallingEnemyTally& fallingEnemyTally();
+FallingEnemyTally& fallingEnemyTally(engine::World& world);
 
 /// The two falling enemies differ only in these columns.
 struct FallingEnemyKind {

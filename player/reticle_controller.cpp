@@ -28,7 +28,8 @@ bool joysticks() { return persistentComponent<SceneHandler>().joys; }
 bool touchHitsWall(const engine::Camera& camera, const engine::Touch& touch,
                    engine::LayerMask layers, glm::vec3& viewport, engine::RaycastHit& hit) {
     viewport = camera.screenToViewportPoint(glm::vec3(touch.position, 0.0f));
-    return engine::Physics::raycast(camera, viewport, kTouchRayReach, layers, hit) &&
+    return engine::Physics::raycast(camera.viewportPointToRay(viewport), kTouchRayReach, layers,
+                                    hit) &&
            hit.collider->compareTag("Wall");
 }
 

@@ -12,12 +12,6 @@ void registerScenes(engine::World& world) {
     registerInformation(world);
     registerAccountScenes(world);
     registerLeaderboardScenes(world);
-    // Every scene of the scene map exists, so routing to it works; those whose
-    // content comes later start empty.
-    for (const char* name : {"StartingApplication", "CreateSaveData", "Sign Up", "ForgotPass",
-                             "LoadingAssets", "NoConnection", "Menu", "Loading", "City",
-                             "Character Selection", "HowToPlay", "Information"})
-        if (!world.hasScene(name)) world.registerScene(name, [](engine::World&) {});
 }
 
 }  // namespace game

@@ -6,7 +6,7 @@
 
 namespace game {
 
-engine::Weak<SceneHandler> SceneHandler::control;
+engine::PerWorld<engine::Weak<SceneHandler>, SceneHandler> SceneHandler::control;
 
 int presetForQuality(int qualityLev) {
     switch (qualityLev) {
@@ -53,10 +53,11 @@ void SceneHandler::onCreate() {
     if (controller) return;
     // The sign-in scene's own record neither becomes the live record nor is removed.
     if (world().activeSceneName() == "CreateSaveData") return;
-    if (!control) {
+    engine::Weak<SceneHandler>& live = *control;
+    if (!live) {
         world().dontDestroyOnLoad(gameObject());
-        control = this;
-    } else if (!control.refersTo(this)) {
+        live = this;
+    } else if (!live.refersTo(this)) {
         world().destroy(gameObject());
     }
 }

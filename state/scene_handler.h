@@ -36,8 +36,9 @@ int presetForQuality(int qualityLev);
 
 class SceneHandler : public engine::Behaviour {
     VARNHOLT_COMPONENT(SceneHandler, engine::Behaviour)
-    /// The live record: the first one created outside the sign-in scene.
-    static engine::Weak<SceneHandler> control;
+    /// The live record: the first one created outside the sign-in scene. Class-wide
+    /// for its world: two worlds in one process have a live record each.
+    static engine::PerWorld<engine::Weak<SceneHandler>, SceneHandler> control;
 
     std::string name;
     std::string ID;

@@ -3,21 +3,23 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/net/http.h"
-#include "platform/render/effects.h"
 #include "platform/sys/quit_signals.h"
-#include "platform/ui/canvas.h"
 
 namespace engine {
 
 namespace {
 World* g_current = nullptr;
+/// Every world alive, oldest first: when the current one goes, the newest of
+/// the others is current.
+std::vector<World*>& liveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
 // Frame times are summed in doubles (90 x 1/30 must be 3 s), and wait lengths
 // often come from float fields (0.1f is 0.1000000015 s): a wait ends on the
 // frame that reaches its time to within a microsecond, far below a frame.
 constexpr double kTimeEpsilon = 1e-6;
 constexpr int kMaxFixedStepsPerFrame = 8;
-enum TriggerPhase { kEnter = 0, kStay = 1, kExit = 2 };
 
 bool skipCallbacks(const Component& c) {
     // An object marked for removal gets no further frame callbacks or routine steps.
@@ -92,13 +94,19 @@ void World::CallbackList::run(F&& f) {
 
 // ---- world ----------------------------------------------------------------------
 
-World::World()
-    : canvas_(std::make_unique<Canvas>(*this)), effects_(std::make_unique<Effects>(*this)) {
-    assert(!g_current && "only one world at a time");
+namespace detail {
+CurrentWorld::CurrentWorld(World* world) : previous_(g_current) { g_current = world; }
+CurrentWorld::~CurrentWorld() { g_current = previous_; }
+}  // namespace detail
+
+World::World() : canvas_(makeUiDispatch(*this)), effects_(makeSceneEffects(*this)) {
+    liveWorlds().push_back(this);
     g_current = this;
 }
 
 World::~World() {
+    World* const previous = g_current;
+    g_current = this;
     for (auto& state : waiting_) state->destroyFrame();
     waiting_.clear();
     for (auto& o : objects_)
@@ -113,7 +121,8 @@ World::~World() {
     // more; the services follow them.
     physics_.reset();
     http_.reset();
-    g_current = nullptr;
+    std::erase(liveWorlds(), this);
+    g_current = previous != this ? previous : liveWorlds().empty() ? nullptr : liveWorlds().back();
 }
 
 World& World::current() {
@@ -456,6 +465,7 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(std::string_view name) {
 }
 
 void World::switchSceneNow(std::string_view name) {
+    detail::CurrentWorld current(this);
     auto it = scenes_.find(std::string(name));
     if (it == scenes_.end()) {
         log_.error("Scene \"" + std::string(name) + "\" does not exist");
@@ -484,6 +494,7 @@ void World::switchSceneNow(std::string_view name) {
 // ---- routines ------------------------------------------------------------------------------
 
 void World::startRoutine(Component& owner, Routine routine) {
+    detail::CurrentWorld current(this);
     std::shared_ptr<RoutineState> state = routine.state();
     if (!state || state->started || !state->handle) {
         log_.guardFailure(owner.type().name + ".startRoutine", "the routine was already started");
@@ -599,13 +610,6 @@ void World::endRun() {
 
 // ---- services -------------------------------------------------------------------------------
 
-Http& World::installHttp() { return installHttp(HttpOptions{}); }
-
-Http& World::installHttp(const HttpOptions& options) {
-    if (!http_) http_ = std::unique_ptr<Http>(new Http(*this, options));
-    return *http_;
-}
-
 void World::shutDownHttp() { http_.reset(); }
 
 PhysicsStep& World::installPhysics(std::unique_ptr<PhysicsStep> physics) {
@@ -675,7 +679,7 @@ void World::runStarts() {
     });
 }
 
-void World::dispatchTrigger(int phase, GameObject& o, Collider& other) {
+void World::dispatchTrigger(ContactPhase phase, GameObject& o, Collider& other) {
     if (!o.activeInHierarchy_ || o.template_ || o.destroyed_) return;
     // A snapshot: handlers may add components, and removals wait for the frame's end.
     std::vector<Component*> targets;
@@ -683,13 +687,13 @@ void World::dispatchTrigger(int phase, GameObject& o, Collider& other) {
         if (c->type().callbacks & kTrigger) targets.push_back(c.get());
     for (Component* c : targets) {
         switch (phase) {
-            case kEnter:
+            case ContactPhase::Enter:
                 guarded(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); });
                 break;
-            case kStay:
+            case ContactPhase::Stay:
                 guarded(*c, "onTriggerStay", [&] { c->onTriggerStay(other); });
                 break;
-            default:
+            case ContactPhase::Leave:
                 guarded(*c, "onTriggerExit", [&] { c->onTriggerExit(other); });
                 break;
         }
@@ -721,6 +725,7 @@ void World::endOfFrame() {
 // The other phases run the behaviours only: 2 time, 4 starts, 5 per-frame
 // callbacks, 6 routines, 7 after-frame callbacks, 9 removals and the scene switch.
 void World::runFrame(double unscaledDeltaTime) {
+    detail::CurrentWorld current(this);
     ++time_.frameCount;
     inFrame_ = true;
     // 1. Input for this frame (what the front end or the script driver wrote since

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,8 +14,8 @@
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
-#include "platform/files/files.h"
 #include "platform/input/input.h"
+#include "platform/sys/files.h"
 #include "platform/sys/graphics.h"
 #include "platform/sys/log.h"
 #include "platform/sys/settings.h"
@@ -38,6 +39,10 @@ class Effects;
 class Http;
 struct HttpOptions;
 
+/// @brief Where a contact of two colliders stands after a physics step: it began
+/// in this step, it goes on, or it ended.
+enum class ContactPhase { Enter, Stay, Leave };
+
 /// @brief The physics world as the frame sees it (phase 3). platform/physics/physics.cpp
 /// makes the one implementation when the first body or collider goes live.
 class PhysicsStep {
@@ -46,6 +51,33 @@ public:
     /// One fixed step: Bullet steps, then the step's contacts are dispatched.
     virtual void fixedStep(double dt) = 0;
 };
+
+/// @brief The services that the frame calls by name in phase 1 and at a scene
+/// change, as core sees them. Each subsystem makes its own and hands it out
+/// through the World's accessor, which it defines itself (platform/ui/canvas.cpp,
+/// platform/render/effects.cpp, platform/net/http.cpp), so that core includes
+/// none of them.
+class UiDispatch {
+public:
+    virtual ~UiDispatch() = default;
+    /// Phase 1: applies the pointer and key events queued since the last frame.
+    virtual void dispatch() = 0;
+};
+class SceneEffects {
+public:
+    virtual ~SceneEffects() = default;
+    /// At a scene change: what was showing goes.
+    virtual void clear() = 0;
+};
+class HttpPoll {
+public:
+    virtual ~HttpPoll() = default;
+    /// Phase 1: finishes the requests that are complete.
+    virtual void poll() = 0;
+};
+/// The UI dispatch (a `Canvas`) and the effects (`Effects`) of a new world.
+std::unique_ptr<UiDispatch> makeUiDispatch(World& world);
+std::unique_ptr<SceneEffects> makeSceneEffects(World& world);
 
 /// @brief What shows the frame (phase 8): the window, or headless, the offscreen
 /// renderer. Front ends (platform/sdl) hand one to the World while they run.
@@ -106,7 +138,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    /// The world that behaviours live in (exactly one exists at a time).
+    /// The world whose work is running: the one whose frame, scene build or
+    /// callback runs, else the one made last. Several may live side by side;
+    /// each behaviour lives in its object's world.
     static World& current();
     static bool exists();
 
@@ -168,9 +202,9 @@ public:
 
     // ---- the services the frame calls (see runFrame) ---------------------------------
     /// UI dispatch: routes pointer and key events to the UI elements in phase 1.
-    Canvas& canvas() { return *canvas_; }
+    Canvas& canvas();
     /// The game's HTTP client, polled in phase 1; null until installHttp.
-    Http* http() { return http_.get(); }
+    Http* http();
     /// Makes the world's HTTP client, unless it has one already. Returns the client.
     Http& installHttp(const HttpOptions& options);
     Http& installHttp();
@@ -212,11 +246,16 @@ public:
         looksRandom_.seed(seed ^ 0x9e3779b97f4a7c15ull);
     }
     Files& files() { return files_; }
+    /// A `T` that this world owns, made on first use: what the game keeps for as
+    /// long as the world lives (the statistics of its games, say), so that two
+    /// worlds in one process keep two.
+    template <class T>
+    T& service();
     GraphicsSettings& graphics() { return graphics_; }
     /// Bursts, flashes and shakes for the drawing (platform/render/effects.h); a scene
     /// change clears them.
-    Effects& effects() { return *effects_; }
-    const Effects& effects() const { return *effects_; }
+    Effects& effects();
+    const Effects& effects() const;
     /// Writes a PNG of the current frame; returns an error text, empty on success.
     /// The front end installs it; without one there is nothing to take a picture of.
     std::function<std::string(const std::string& path)> screenshot;
@@ -235,8 +274,8 @@ public:
     /// Runs a callback under the guard: a failure is logged, the frame goes on.
     template <class F>
     void guarded(const Component& component, const char* callback, F&& f);
-    /// Delivers a contact to the behaviours of `self` (0 enter, 1 stay, 2 leave).
-    void dispatchTrigger(int phase, GameObject& self, Collider& other);
+    /// Delivers a contact to the behaviours of `self`.
+    void dispatchTrigger(ContactPhase phase, GameObject& self, Collider& other);
     void refreshLive(Component& component);
     void onActiveChanged(GameObject& object);
     void onRenamed(GameObject& object, const std::string& oldName);
@@ -317,13 +356,14 @@ private:
     Random looksRandom_;
     Files files_;
     GraphicsSettings graphics_;
-    std::unique_ptr<Canvas> canvas_;
-    std::unique_ptr<Effects> effects_;
-    std::unique_ptr<Http> http_;
+    std::unique_ptr<UiDispatch> canvas_;
+    std::unique_ptr<SceneEffects> effects_;
+    std::unique_ptr<HttpPoll> http_;
     std::unique_ptr<PhysicsStep> physics_;
     Presenter* presenter_ = nullptr;
     AudioMix* audioMix_ = nullptr;
     ReplayTap* replay_ = nullptr;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     bool quitRequested_ = false;
     bool runEnded_ = false;
     bool inFrame_ = false;
@@ -331,15 +371,53 @@ private:
     double frameStartTime_ = 0.0;
 };
 
-inline World& Component::world() const { return World::current(); }
+inline World& Component::world() const { return owner_ ? owner_->world() : World::current(); }
+
+namespace detail {
+/// Makes a world the current one while its work runs, and the one before it
+/// current again after.
+class CurrentWorld {
+public:
+    explicit CurrentWorld(World* world);
+    ~CurrentWorld();
+    CurrentWorld(const CurrentWorld&) = delete;
+    CurrentWorld& operator=(const CurrentWorld&) = delete;
+
+private:
+    World* previous_;
+};
+}  // namespace detail
 
 template <class F>
 void World::guarded(const Component& component, const char* callback, F&& f) {
+    detail::CurrentWorld current(this);
     try {
         f();
     } catch (const std::exception& e) {
         log_.guardFailure(component.type().name + "." + callback, e.what());
     }
 }
+
+template <class T>
+T& World::service() {
+    std::shared_ptr<void>& slot = services_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+}
+
+/// @brief A class-wide value that each world keeps apart (`World::service`): a
+/// behaviour's static that is game state lives as long as its world. `Owner`
+/// tells two of the same type apart.
+template <class T, class Owner>
+class PerWorld {
+public:
+    T& operator*() const { return World::current().service<Slot>().value; }
+    T* operator->() const { return &**this; }
+
+private:
+    struct Slot {
+        T value{};
+    };
+};
 
 }  // namespace engine

@@ -255,6 +255,15 @@ Http::~Http() {
     curl_share_cleanup(static_cast<CURLSH*>(share_));
 }
 
+Http* World::http() { return static_cast<Http*>(http_.get()); }
+
+Http& World::installHttp() { return installHttp(HttpOptions{}); }
+
+Http& World::installHttp(const HttpOptions& options) {
+    if (!http_) http_ = std::unique_ptr<Http>(new Http(*this, options));
+    return *http();
+}
+
 Http* Http::instance() { return World::exists() ? World::current().http() : nullptr; }
 
 std::shared_ptr<HttpRequest> Http::get(const std::string& url) {

@@ -153,9 +153,9 @@ private:
 
 /// @brief The game's HTTP client. The world owns it (`World::installHttp`) and
 /// polls it in frame phase 1; `Http::instance()` finds the current world's.
-class Http {
+class Http : public HttpPoll {
 public:
-    ~Http();
+    ~Http() override;
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;
 
@@ -167,7 +167,7 @@ public:
     std::shared_ptr<HttpRequest> get(const std::string& url);
 
     /// Frame phase 1: moves transfers on and finishes the requests that are complete.
-    void poll();
+    void poll() override;
 
     const HttpOptions& options() const { return options_; }
     /// Options for the requests started from now on.

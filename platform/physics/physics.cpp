@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/core/world.h"
-#include "platform/render/render.h"
 
 namespace engine {
 
@@ -41,8 +40,6 @@ constexpr int kGroupStatic = btBroadphaseProxy::StaticFilter;
 constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
 constexpr int kMaskAll = btBroadphaseProxy::AllFilter;
 constexpr int kMaskNotStatic = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
-
-enum Phase { kEnter = 0, kStay = 1, kLeave = 2 };
 
 /// Bodies here have no damping and no continuous collision, so the predicted
 /// poses that Bullet works out before collision detection would never be read
@@ -103,8 +100,12 @@ using detail::ColliderProxy;
 /// or collider goes live; the engine world owns it and steps it in phase 3.
 class PhysicsWorld : public PhysicsStep {
 public:
-    static PhysicsWorld* get() { return instance_; }
-    static PhysicsWorld& obtain();
+    /// The Bullet world of `world`, or null until one is made.
+    static PhysicsWorld* of(World& world) { return dynamic_cast<PhysicsWorld*>(world.physics()); }
+    /// That of the current world, for the queries that name no object.
+    static PhysicsWorld* current() { return World::exists() ? of(World::current()) : nullptr; }
+    /// The Bullet world of `world`, made when first asked for.
+    static PhysicsWorld& obtain(World& world);
 
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
@@ -157,10 +158,8 @@ private:
     void syncOut(double dt);
     void collectContacts(std::vector<Pair>& now, std::unordered_set<PairKey, PairHash>& seen);
     void dispatchContacts();
-    void deliver(int phase, const Pair& pair);
+    void deliver(ContactPhase phase, const Pair& pair);
     void forgetPairsOf(const Collider& c);
-
-    static PhysicsWorld* instance_;
 
     World& world_;
     btDefaultCollisionConfiguration config_;
@@ -193,18 +192,12 @@ private:
     std::unordered_set<PairKey, PairHash> pairSet_;
 };
 
-PhysicsWorld* PhysicsWorld::instance_ = nullptr;
-
-PhysicsWorld& PhysicsWorld::obtain() {
-    if (instance_) return *instance_;
-    World& world = World::current();
-    world.installPhysics(std::make_unique<PhysicsWorld>(world));
-    return *instance_;
+PhysicsWorld& PhysicsWorld::obtain(World& world) {
+    if (PhysicsWorld* physics = of(world)) return *physics;
+    return static_cast<PhysicsWorld&>(world.installPhysics(std::make_unique<PhysicsWorld>(world)));
 }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
-    assert(!instance_ && "one physics world at a time");
-    instance_ = this;
     layerMasks_.fill(kAllLayers);
     layerFilter_.physics = this;
     dynamics_.getPairCache()->setOverlapFilterCallback(&layerFilter_);
@@ -228,7 +221,6 @@ PhysicsWorld::~PhysicsWorld() {
         b->body->proxy_ = nullptr;
         delete b;
     }
-    instance_ = nullptr;
 }
 
 void PhysicsWorld::setGravity(glm::vec3 g) {
@@ -658,12 +650,13 @@ void PhysicsWorld::dispatchContacts() {
     pairSet_ = nowSet;
     // Handlers may take colliders out of the world (which drops their pairs from
     // pairs_); delivery works on the lists made here and checks each pair again.
-    for (const Pair& p : now) deliver(beforeSet.contains(p.key) ? kStay : kEnter, p);
+    for (const Pair& p : now)
+        deliver(beforeSet.contains(p.key) ? ContactPhase::Stay : ContactPhase::Enter, p);
     for (const Pair& p : before)
-        if (!nowSet.contains(p.key)) deliver(kLeave, p);
+        if (!nowSet.contains(p.key)) deliver(ContactPhase::Leave, p);
 }
 
-void PhysicsWorld::deliver(int phase, const Pair& pair) {
+void PhysicsWorld::deliver(ContactPhase phase, const Pair& pair) {
     auto sendTo = [&](const Weak<Collider>& selfRef, const Weak<Collider>& otherRef) {
         // A collider taken out of the world by an earlier handler of this step
         // reports nothing more.
@@ -744,13 +737,13 @@ RigidBody::RigidBody(const RigidBody& other)
 
 RigidBody::~RigidBody() {
     if (proxy_)
-        if (PhysicsWorld* p = PhysicsWorld::get()) p->removeBody(*this);
+        if (PhysicsWorld* p = PhysicsWorld::of(world())) p->removeBody(*this);
 }
 
-void RigidBody::onEnable() { PhysicsWorld::obtain().addBody(*this); }
+void RigidBody::onEnable() { PhysicsWorld::obtain(world()).addBody(*this); }
 
 void RigidBody::onDisable() {
-    if (PhysicsWorld* p = PhysicsWorld::get()) p->removeBody(*this);
+    if (PhysicsWorld* p = PhysicsWorld::of(world())) p->removeBody(*this);
 }
 
 Collider::Collider(const Collider& other)
@@ -758,13 +751,13 @@ Collider::Collider(const Collider& other)
 
 Collider::~Collider() {
     if (proxy_)
-        if (PhysicsWorld* p = PhysicsWorld::get()) p->removeCollider(*this);
+        if (PhysicsWorld* p = PhysicsWorld::of(world())) p->removeCollider(*this);
 }
 
-void Collider::onEnable() { PhysicsWorld::obtain().addCollider(*this); }
+void Collider::onEnable() { PhysicsWorld::obtain(world()).addCollider(*this); }
 
 void Collider::onDisable() {
-    if (PhysicsWorld* p = PhysicsWorld::get()) p->removeCollider(*this);
+    if (PhysicsWorld* p = PhysicsWorld::of(world())) p->removeCollider(*this);
 }
 
 RigidBody* Collider::attachedRigidbody() const {
@@ -780,40 +773,28 @@ btCollisionShape* SphereCollider::makeShape() const {
     return new btSphereShape(std::max(radius, 1e-4f));
 }
 
-Ray Physics::viewportPointToRay(const Camera& camera, glm::vec3 viewportPoint) {
-    Ray ray;
-    ray.origin = camera.viewportToWorldPoint({viewportPoint.x, viewportPoint.y, 0.0f});
-    ray.direction = camera.transform().forward();
-    return ray;
-}
-
 void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
-    PhysicsWorld::obtain().ignoreLayerCollision(a, b, ignore);
+    PhysicsWorld::obtain(World::current()).ignoreLayerCollision(a, b, ignore);
 }
 
 bool Physics::layersCollide(int a, int b) {
-    PhysicsWorld* p = PhysicsWorld::get();
+    PhysicsWorld* p = PhysicsWorld::current();
     return !p || p->layersCollide(a, b);
 }
 
 bool Physics::raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit) {
-    PhysicsWorld* p = PhysicsWorld::get();
+    PhysicsWorld* p = PhysicsWorld::current();
     return p && p->raycast(ray, maxDistance, layers, hit);
 }
 
-bool Physics::raycast(const Camera& camera, glm::vec3 viewportPoint, float maxDistance,
-                      LayerMask layers, RaycastHit& hit) {
-    return raycast(viewportPointToRay(camera, viewportPoint), maxDistance, layers, hit);
-}
-
-glm::vec3 Physics::gravity() { return PhysicsWorld::obtain().gravity(); }
-void Physics::setGravity(glm::vec3 g) { PhysicsWorld::obtain().setGravity(g); }
+glm::vec3 Physics::gravity() { return PhysicsWorld::obtain(World::current()).gravity(); }
+void Physics::setGravity(glm::vec3 g) { PhysicsWorld::obtain(World::current()).setGravity(g); }
 std::size_t Physics::bodyCount() {
-    PhysicsWorld* p = PhysicsWorld::get();
+    PhysicsWorld* p = PhysicsWorld::current();
     return p ? p->bodyCount() : 0;
 }
 std::size_t Physics::colliderCount() {
-    PhysicsWorld* p = PhysicsWorld::get();
+    PhysicsWorld* p = PhysicsWorld::current();
     return p ? p->colliderCount() : 0;
 }
 

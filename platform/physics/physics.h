@@ -26,7 +26,6 @@ class btCollisionShape;
 
 namespace engine {
 
-class Camera;
 class RigidBody;
 
 namespace detail {
@@ -143,15 +142,10 @@ struct RaycastHit {
 /// @brief Queries and settings of the current world's physics.
 class Physics {
 public:
-    /// The ray from the camera through a viewport point (0 to 1 across the screen):
-    /// the side-view camera is orthographic, so it runs along the view direction.
-    static Ray viewportPointToRay(const Camera& camera, glm::vec3 viewportPoint);
     /// The first collider on a layer in `layers` that the ray meets within
     /// `maxDistance`. Triggers are hit too, as solid colliders are. Positions are
     /// those of the last fixed step (plus colliders added since).
     static bool raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit);
-    static bool raycast(const Camera& camera, glm::vec3 viewportPoint, float maxDistance,
-                        LayerMask layers, RaycastHit& hit);
 
     static glm::vec3 gravity();
     static void setGravity(glm::vec3 gravity);

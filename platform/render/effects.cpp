@@ -8,6 +8,12 @@
 
 namespace engine {
 
+std::unique_ptr<SceneEffects> makeSceneEffects(World& world) {
+    return std::make_unique<Effects>(world);
+}
+Effects& World::effects() { return static_cast<Effects&>(*effects_); }
+const Effects& World::effects() const { return static_cast<const Effects&>(*effects_); }
+
 double Effects::gameNow() const { return world_.time().time; }
 double Effects::realNow() const { return world_.time().unscaledTime; }
 

@@ -18,6 +18,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/object.h"
+#include "platform/core/world.h"
 
 namespace engine {
 
@@ -45,7 +46,7 @@ struct Particle {
 /// @brief The effects of one world (`World::effects()`). Bursts run in game
 /// time, so they stand still with the game; flashes and shakes in unscaled time,
 /// so the one that ends the game still dies away on the frozen picture.
-class Effects {
+class Effects : public SceneEffects {
 public:
     explicit Effects(World& world) : world_(world) {}
 
@@ -54,7 +55,7 @@ public:
     void flash(const GameObject& object, glm::vec4 color, float seconds);
     /// Shakes the view of the world (not the interface) by up to `amplitude` world units.
     void shake(float amplitude, float seconds);
-    void clear();
+    void clear() override;
 
     // ---- what the drawing reads ------------------------------------------------
     std::vector<Particle> particles() const;

@@ -102,6 +102,13 @@ glm::vec3 Camera::screenToViewportPoint(glm::vec3 screen) const {
     return {screen.x / s.x, screen.y / s.y, screen.z};
 }
 
+Ray Camera::viewportPointToRay(glm::vec3 viewportPoint) const {
+    Ray ray;
+    ray.origin = viewportToWorldPoint({viewportPoint.x, viewportPoint.y, 0.0f});
+    ray.direction = transform().forward();
+    return ray;
+}
+
 glm::vec3 Camera::viewportToWorldPoint(glm::vec3 viewport) const {
     glm::vec2 s = screenSize();
     float halfH = orthographicSize, halfW = orthographicSize * s.x / s.y;

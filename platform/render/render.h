@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/object.h"
+#include "platform/physics/physics.h"
 
 namespace engine {
 
@@ -156,6 +157,10 @@ class Camera : public Component {
     /// Screen pixels (origin bottom left) to viewport (0 to 1 across).
     glm::vec3 screenToViewportPoint(glm::vec3 screen) const;
     glm::vec3 viewportToWorldPoint(glm::vec3 viewport) const;
+    /// The ray through a viewport point (0 to 1 across the screen), for
+    /// `Physics::raycast`: the side-view camera is orthographic, so it runs along
+    /// the view direction.
+    Ray viewportPointToRay(glm::vec3 viewportPoint) const;
     glm::vec3 worldToViewportPoint(glm::vec3 world) const;
     glm::vec3 worldToScreenPoint(glm::vec3 world) const;
     glm::vec2 screenSize() const;

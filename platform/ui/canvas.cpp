@@ -6,6 +6,9 @@
 
 namespace engine {
 
+std::unique_ptr<UiDispatch> makeUiDispatch(World& world) { return std::make_unique<Canvas>(world); }
+Canvas& World::canvas() { return static_cast<Canvas&>(*canvas_); }
+
 using Kind = InputEvent::Kind;
 
 void Canvas::queue(InputEvent event) {

@@ -20,7 +20,7 @@ namespace engine {
 
 /// @brief The UI event router of one world: `World::canvas()`. Another one made
 /// for the same world answers hit tests but is never dispatched.
-class Canvas {
+class Canvas : public UiDispatch {
 public:
     /// How far Left and Right move a focused slider.
     static constexpr float kSliderStep = 0.1f;
@@ -42,7 +42,7 @@ public:
     void wheel(float notches);
     /// @brief Frame phase 1: applies the events queued since the last frame, and
     /// when touches press, the frame's touches first.
-    void dispatch();
+    void dispatch() override;
     /// @brief Presses with the frame's touches as well as device events (headless
     /// runs, where touches come from the script driver): a touch that began
     /// presses, one that moved drags, one that ended releases, and one that began

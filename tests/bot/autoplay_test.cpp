@@ -1,19 +1,15 @@
 // The bot plays the real level through the touches and buttons a person uses.
 #include "bot/autoplay.h"
 
-#include "enemies/city_fixture.h"
 #include "enemies/falling.h"
+#include "support/city_fixture.h"
 
-using namespace enemies_test;
+using testing_support::City;
 
 namespace {
 
-struct AutoplayTest : CityTest {
-    void level() {
-        sceneHandler();
-        game::registerCityScene(world);
-        world.switchSceneNow("City");
-    }
+struct AutoplayTest : City {
+    void level() { build({.enemies = true}); }
 };
 
 TEST_F(AutoplayTest, ShootsFallingEnemiesAndKeepsTheLevelFaultFree) {
@@ -25,14 +21,14 @@ TEST_F(AutoplayTest, ShootsFallingEnemiesAndKeepsTheLevelFaultFree) {
         frames(1);
         furthest = std::max(furthest, std::fabs(one().transform().position().x - startX));
     }
-    EXPECT_GE(game::fallingEnemyTally().kills, 10) << game::autoplaySummary(world);
-    EXPECT_GE(bot.shots, game::fallingEnemyTally().kills / 3)
+    EXPECT_GE(game::fallingEnemyTally(world).kills, 10) << game::autoplaySummary(world);
+    EXPECT_GE(bot.shots, game::fallingEnemyTally(world).kills / 3)
         << "a bullet can take several stacked enemies";
     EXPECT_GT(furthest, 2.0f) << "it runs by the movement pad";
     EXPECT_TRUE(faults().empty()) << faults().front();
     const std::string line = game::autoplaySummary(world);
     EXPECT_EQ(line.rfind("autoplay: game time ", 0), 0u) << line;
-    EXPECT_NE(line.find("kills " + std::to_string(game::fallingEnemyTally().kills) + ","),
+    EXPECT_NE(line.find("kills " + std::to_string(game::fallingEnemyTally(world).kills) + ","),
               std::string::npos)
         << line;
 }

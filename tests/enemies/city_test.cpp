@@ -3,7 +3,6 @@
 #include <map>
 #include <set>
 
-#include "city_fixture.h"
 #include "content/banners.h"
 #include "content/server_command.h"
 #include "enemies/ai.h"
@@ -14,19 +13,17 @@
 #include "platform/audio/audio.h"
 #include "platform/render/effects.h"
 #include "platform/render/render.h"
+#include "support/city_fixture.h"
 
-using namespace enemies_test;
+using testing_support::City;
 
 namespace {
 
-struct CityLevel : CityTest {
+struct CityLevel : City {
     void level() {
-        sceneHandler();
         // No servers here: as after the menu's "play offline", the name labels'
         // connection tests ask nothing, so no failure keeps the downloaded looks off.
-        world.find("SceneHandler")->require<game::ServerCommand>().offlineMode = true;
-        game::registerCityScene(world);
-        world.switchSceneNow("City");
+        build({.enemies = true, .offline = true});
     }
     game::ItemGenerator& enemySpawner() {
         return world.find("Enemy Spawner")->require<game::ItemGenerator>();
@@ -127,7 +124,7 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
 
 namespace {
 
-struct CityLooks : CityTest {
+struct CityLooks : City {
     /// The first object of that name, template or not, shown or not.
     engine::GameObject& anyNamed(const std::string& name, bool isTemplate) {
         engine::GameObject* found = nullptr;
@@ -141,7 +138,8 @@ struct CityLooks : CityTest {
 };
 
 TEST_F(CityLooks, OfflineEnemiesWearPaintedSkinsOfTheirOwn) {
-    buildCity(false);
+    build();
+    frames(3);  // the players start and settle on the floor
     std::vector<const engine::Renderer*> skins;
     for (const char* name : {"Bubble", "Tiny Bubble", "Big Bubble"})
         skins.push_back(&templateNamed(name).require<engine::Renderer>());
@@ -167,7 +165,8 @@ TEST_F(CityLooks, OfflineEnemiesWearPaintedSkinsOfTheirOwn) {
 }
 
 TEST_F(CityLooks, AShotDownEnemyBurstsAndAHitPlayerFlashesAndShakesTheView) {
-    buildCity(false);
+    build();
+    frames(3);  // the players start and settle on the floor
     auto& voice = world.find("Effects Voice")->require<engine::AudioSource>();
     engine::GameObject& bubble =
         world.instantiate(templateNamed("Bubble"), {0.0f, 1.0f, 0.0f}, glm::quat(1, 0, 0, 0));

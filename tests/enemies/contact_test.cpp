@@ -1,11 +1,13 @@
 // What happens when something touches a falling enemy, a fireball or a pickup:
 // one table of contacts, each delivered to both sides as the physics layer does.
-#include "city_fixture.h"
 #include "enemies/falling.h"
 #include "enemies/pickups.h"
+#include "support/city_fixture.h"
 #include "ui/scene_remover.h"
 
-using namespace enemies_test;
+namespace {
+using CityTest = testing_support::City;
+}  // namespace
 
 namespace {
 
@@ -174,7 +176,8 @@ protected:
 
 TEST_P(ContactTable, EffectsOfOneContact) {
     const ContactCase& c = GetParam();
-    buildCity(c.multiplayer);
+    build({.twoPlayers = c.multiplayer});
+    frames(3);  // the players start and settle on the floor
     if (HasFatalFailure()) return;
     game::PlayerMovement& p1 = one();
     p1.HP = c.start.hp1;
@@ -205,8 +208,8 @@ TEST_P(ContactTable, EffectsOfOneContact) {
     const int hp1 = p1.HP, hp2 = p2 ? p2->HP : 0;
     const float score1 = p1.score, score2 = p2 ? p2->score : 0.0f;
     for (engine::Collider* other : touching) {
-        world.dispatchTrigger(0, self, *other);
-        world.dispatchTrigger(0, other->gameObject(), selfCollider);
+        world.dispatchTrigger(engine::ContactPhase::Enter, self, *other);
+        world.dispatchTrigger(engine::ContactPhase::Enter, other->gameObject(), selfCollider);
     }
     EXPECT_EQ(p1.HP - hp1, c.hp1);
     EXPECT_FLOAT_EQ(p1.score - score1, c.score1);
@@ -244,10 +247,10 @@ INSTANTIATE_TEST_SUITE_P(Contacts, ContactTable, ::testing::ValuesIn(kCases),
 
 // The same rules reached through the physics layer.
 TEST_F(CityTest, FallingEnemyReachingTheFloorCostsOneHealthPointAndAShotOneEarns300) {
-    buildCity(false);
+    build();
+    frames(3);
     game::PlayerMovement& p1 = one();
     const int hp = p1.HP;
-    game::fallingEnemyTally() = {};
 
     auto enemyAt = [&](glm::vec3 at) -> engine::GameObject& {
         engine::GameObject& e = world.createObject("Falling");
@@ -262,7 +265,7 @@ TEST_F(CityTest, FallingEnemyReachingTheFloorCostsOneHealthPointAndAShotOneEarns
     for (int i = 0; i < 150 && falling; ++i) frames(1);
     EXPECT_FALSE(falling);
     EXPECT_EQ(p1.HP, hp - 1);
-    EXPECT_EQ(game::fallingEnemyTally().floorHits, 1);
+    EXPECT_EQ(game::fallingEnemyTally(world).floorHits, 1);
 
     engine::Weak<engine::GameObject> target = &enemyAt({0.0f, 3.0f, 0.0f});
     engine::GameObject& bullet = shot({0.0f, -1.0f, 0.0f});
@@ -273,7 +276,7 @@ TEST_F(CityTest, FallingEnemyReachingTheFloorCostsOneHealthPointAndAShotOneEarns
     EXPECT_FALSE(target);
     EXPECT_FALSE(bulletRef) << "a shot ends at the first enemy";
     EXPECT_NEAR(p1.score - score, 300.0f, 25.0f) << "plus the points for the time survived";
-    EXPECT_EQ(game::fallingEnemyTally().kills, 1);
+    EXPECT_EQ(game::fallingEnemyTally(world).kills, 1);
     EXPECT_EQ(p1.HP, hp - 1);
     EXPECT_TRUE(faults().empty()) << faults().front();
 }

@@ -5,8 +5,6 @@
 
 #include "board_fixture.h"
 
-#ifdef VARNHOLT_SERVER_BIN
-
 namespace {
 
 using namespace board_test;
@@ -70,5 +68,3 @@ TEST_F(TestClients, KeysDAndFWriteTheTestEntryAndReadThePlacesBack) {
 }
 
 }  // namespace
-
-#endif  // VARNHOLT_SERVER_BIN

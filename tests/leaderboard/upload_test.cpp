@@ -3,8 +3,6 @@
 // writes, and the server's board afterwards is what the ranking promised.
 #include "board_fixture.h"
 
-#ifdef VARNHOLT_SERVER_BIN
-
 namespace {
 
 using namespace board_test;
@@ -178,5 +176,3 @@ TEST_F(LiveBoard, TheGatesFetchOnlyShortListsAndNothingWhileAServerFailed) {
 }
 
 }  // namespace
-
-#endif  // VARNHOLT_SERVER_BIN

@@ -1,13 +1,17 @@
 // The reticle controller, its timers and the guns, on the real level.
-#include "city_fixture.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "support/city_fixture.h"
 
 namespace city_test {
 namespace {
 
+using namespace game;
+using testing_support::City;
+
 struct Aiming : City {
     Aiming() {
+        build();
         settle();
         record().joys = true;
     }

@@ -1,16 +1,23 @@
 // The player controller, hazards and projectiles, on the real level.
-#include "city_fixture.h"
+#include "leaderboard/score_uploading.h"
 #include "platform/audio/audio.h"
 #include "platform/net/http.h"
 #include "platform/ui/ui.h"
 #include "state/server_index.h"
+#include "support/city_fixture.h"
 #include "support/http_server.h"
 
 namespace city_test {
 namespace {
 
+using namespace game;
+using testing_support::City;
+
 struct Player : City {
-    Player() { settle(); }
+    Player() {
+        build();
+        settle();
+    }
     bool shown(const char* name) { return named(name).activeSelf(); }
     engine::GameObject& object(const char* name) {
         // Also finds inactive objects (the panels, hidden hearts).

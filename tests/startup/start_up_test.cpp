@@ -128,7 +128,7 @@ TEST_F(StartUp, OnlyTheFirstRecordLives) {
         [&](const engine::GameObject& o) { records += o.getComponent<SceneHandler>() != nullptr; });
     EXPECT_EQ(records, 1);
     EXPECT_EQ(world.find("SceneHandler"), live);
-    EXPECT_TRUE(SceneHandler::control.refersTo(&live->require<SceneHandler>()));
+    EXPECT_TRUE(SceneHandler::control->refersTo(&live->require<SceneHandler>()));
 
     // A record with `controller` set is exempt.
     auto& extra = world.createObject("SceneHandler");
@@ -147,7 +147,7 @@ TEST_F(StartUp, RetryRestartsTheRoadWithAFreshRecord) {
     EXPECT_FALSE(old);
     EXPECT_EQ(world.activeSceneName(), "StartingApplication");
     ASSERT_NE(world.find("SceneHandler"), nullptr);
-    EXPECT_TRUE(SceneHandler::control.refersTo(&record()));
+    EXPECT_TRUE(SceneHandler::control->refersTo(&record()));
     EXPECT_TRUE(world.find("SceneHandler")->persistent());
 }
 
@@ -304,7 +304,7 @@ TEST_F(StartUp, TheShortLivedRecordSavesThenRemovesItself) {
     frames(1);
     EXPECT_EQ(world.find("MiniHandler"), nullptr);
     EXPECT_EQ(readSave()->accountName, "Bo");
-    EXPECT_FALSE(SceneHandler::control) << "the sign-in scene's record never becomes the live one";
+    EXPECT_FALSE(*SceneHandler::control) << "the sign-in scene's record never becomes the live one";
 }
 
 TEST_F(StartUp, ASaveThatCannotBeWrittenOrReadBackIsShownOverEveryScreenAndKeepsTheLastGoodOne) {

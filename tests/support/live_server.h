@@ -1,7 +1,8 @@
 #pragma once
 // Starts the real varnholt-server on loopback with a fresh data folder and ephemeral ports,
 // for tests that talk to it over the network. Header-only so that any suite can use it; the
-// suite defines VARNHOLT_SERVER_BIN as the path of the built binary.
+// suite defines VARNHOLT_SERVER_BIN as the path of the built binary and
+// VARNHOLT_TEST_CONTENT_DIR as where the shared content pack lives.
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -62,11 +63,7 @@ struct LiveServerOptions {
     /// Let the server draw its own content pack on first start instead of sharing one pack
     /// (made once per test process) between all servers.
     bool freshContent = false;
-#ifdef VARNHOLT_SERVER_BIN
     std::filesystem::path binary = VARNHOLT_SERVER_BIN;
-#else
-    std::filesystem::path binary;
-#endif
     std::chrono::seconds startTimeout{120};
 };
 
@@ -158,19 +155,13 @@ public:
     /// under a file lock, so parallel test processes draw it once); otherwise once per process.
     static std::filesystem::path sharedContent(const std::filesystem::path& binary) {
         static std::mutex mutex;
-        static std::unique_ptr<TempDir> ownDir;
         static std::filesystem::path content;
         std::lock_guard lock(mutex);
         if (!content.empty()) return content;
-        std::filesystem::path root;
-#ifdef VARNHOLT_TEST_CONTENT_DIR
         const auto stamp = std::filesystem::last_write_time(binary).time_since_epoch().count();
-        root = std::filesystem::path(VARNHOLT_TEST_CONTENT_DIR) / std::to_string(stamp);
+        const std::filesystem::path root =
+            std::filesystem::path(VARNHOLT_TEST_CONTENT_DIR) / std::to_string(stamp);
         std::filesystem::create_directories(root);
-#else
-        ownDir = std::make_unique<TempDir>("varnholt-content");
-        root = ownDir->path();
-#endif
         const int lockFd = ::open((root / "lock").c_str(), O_RDWR | O_CREAT, 0644);
         if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
         if (!std::filesystem::exists(root / "content" / "pack-complete")) {

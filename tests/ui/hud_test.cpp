@@ -2,12 +2,16 @@
 #include "ui/hud.h"
 
 #include "platform/ui/ui.h"
-#include "player/city_fixture.h"
+#include "support/city_fixture.h"
 
 namespace city_test {
 namespace {
 
+using namespace game;
+using testing_support::City;
+
 struct Hud : City {
+    Hud() { build(); }
     engine::GameObject& panel() {
         engine::GameObject* found = nullptr;
         world.forEachObject([&](const engine::GameObject& o) {

@@ -19,8 +19,7 @@ TEST(AutoplayEndToEnd, TenMinutesOfGameTimeToGameOverOrTheEndWithoutAFault) {
         RunResult r = runProgram(
             VARNHOLT_BIN, {"--headless", "--autoplay", "--scene", "City", "--frames", "18000",
                            "--seed", seed, "--data-dir", (dir.path() / "data").string()});
-        if (r.status == 2 && r.err.find("--autoplay") != std::string::npos)
-            GTEST_SKIP() << "this build's command line has no --autoplay yet: " << r.err;
+        // A command line that refuses --autoplay is a broken bot, not a reason to skip.
         ASSERT_EQ(r.status, 0) << r.err;
 
         const std::size_t at = r.out.find("autoplay: game time ");

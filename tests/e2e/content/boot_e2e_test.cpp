@@ -5,10 +5,6 @@
 // (pointing into the real server) or none.
 #include <gtest/gtest.h>
 
-#include "support/pass_messages.h"
-
-#ifdef VARNHOLT_SERVER_BIN
-
 #include <sstream>
 #include <thread>
 
@@ -17,6 +13,7 @@
 #include "platform/net/http.h"
 #include "support/http_server.h"
 #include "support/live_server.h"
+#include "support/pass_messages.h"
 #include "support/run_game.h"
 
 namespace {
@@ -354,5 +351,3 @@ TEST_F(Boot, NoConnectionRetriesTheRoadOrPlaysOffline) {
 }
 
 }  // namespace
-
-#endif

@@ -5,8 +5,6 @@
 // game keeps its own looks.
 #include <gtest/gtest.h>
 
-#ifdef VARNHOLT_SERVER_BIN
-
 #include <sstream>
 
 #include "platform/core/value.h"
@@ -210,5 +208,3 @@ TEST(CharactersOffline, WithoutServersTheGameKeepsItsOwnLooks) {
 }
 
 }  // namespace
-
-#endif

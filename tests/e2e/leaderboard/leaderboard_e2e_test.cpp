@@ -3,11 +3,8 @@
 // the second best, and back in the menu the leaderboard panel shows the server's
 // new board, which the server's operator command shows as well. And the test
 // clients' own scene, with a shared key given to both sides.
-#include <gtest/gtest.h>
-
-#ifdef VARNHOLT_SERVER_BIN
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <sstream>
 
@@ -150,5 +147,3 @@ TEST(TestClientsEndToEnd, TheirSceneWritesOnDReadsOnFAndSignsWithTheGivenKey) {
 }
 
 }  // namespace
-
-#endif  // VARNHOLT_SERVER_BIN

@@ -243,30 +243,34 @@ TEST_F(PhysicsTest, RaysFromTheCameraHonourReachAndLayers) {
     step();
 
     RaycastHit hit;
-    ASSERT_TRUE(Physics::raycast(camera, {0.5f, 0.5f, 0}, 10000, kAllLayers, hit));
+    ASSERT_TRUE(
+        Physics::raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 10000, kAllLayers, hit));
     EXPECT_EQ(&hit.collider->gameObject(), &crate);
     EXPECT_NEAR(hit.point.z, -6.0f, 1e-3f);
     EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
 
-    ASSERT_TRUE(Physics::raycast(camera, {0.5f, 0.5f, 0}, 10000, layerBit(8), hit));
+    ASSERT_TRUE(
+        Physics::raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 10000, layerBit(8), hit));
     EXPECT_EQ(hit.collider->tag(), "Wall");
     EXPECT_NEAR(hit.point.z, -0.1f, 1e-3f);
 
     // Off to the side the ray meets the wall where the screen point lies.
     glm::vec3 screen = camera.worldToScreenPoint({3, 2, 0});
-    ASSERT_TRUE(
-        Physics::raycast(camera, camera.screenToViewportPoint(screen), 10000, kAllLayers, hit));
+    ASSERT_TRUE(Physics::raycast(camera.viewportPointToRay(camera.screenToViewportPoint(screen)),
+                                 10000, kAllLayers, hit));
     EXPECT_EQ(&hit.collider->gameObject(), &wall);
     EXPECT_NEAR(hit.point.x, 3.0f, 1e-3f);
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
 
-    EXPECT_FALSE(Physics::raycast(camera, {0.5f, 0.5f, 0}, 3.0f, kAllLayers, hit))
+    EXPECT_FALSE(
+        Physics::raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 3.0f, kAllLayers, hit))
         << "out of reach";
-    EXPECT_FALSE(Physics::raycast(camera, {0.5f, 0.5f, 0}, 10000, layerBit(3), hit))
+    EXPECT_FALSE(
+        Physics::raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 10000, layerBit(3), hit))
         << "no collider on layer 3";
     wall.setActive(false);
-    EXPECT_FALSE(
-        Physics::raycast(camera, camera.screenToViewportPoint(screen), 10000, kAllLayers, hit))
+    EXPECT_FALSE(Physics::raycast(camera.viewportPointToRay(camera.screenToViewportPoint(screen)),
+                                  10000, kAllLayers, hit))
         << "inactive objects are not in the world";
 }
 

@@ -1,4 +1,4 @@
-#include "platform/files/files.h"
+#include "platform/sys/files.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
