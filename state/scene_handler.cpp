@@ -142,7 +142,7 @@ void SceneHandler::saveIfChanged() {
 }
 
 void SceneHandler::onApplicationQuit() {
-    if (control.refersTo(this)) saveIfChanged();
+    if (control->refersTo(this)) saveIfChanged();
 }
 
 void SceneHandler::deleteData() {
