@@ -141,7 +141,7 @@ void buildSignUp(engine::World& world) {
     button(world, {"RegisterButton", "Register", {400, 130}, kButtonSize}, &signUp, "Next")
         .isDefault = true;
     signUp.error = &errorLine(world, {400.0f, 85.0f});
-    button(world, {"BackButton", "Back", {90, 35}, {120, 40}}, &signUp, "Back");
+    button(world, {"BackButton", "Back", {90, 35}, {120, 40}}, &signUp, "Back").isCancel = true;
 
     auto& done = panel(world, "SignedUp", false);
     text(world, {"SignedUpText", "Your account has been created.", {400, 290}, kTextSize, 28},
@@ -154,7 +154,8 @@ void buildSignUp(engine::World& world) {
           18},
          &done);
     button(world, {"SignedUpSignIn", "Sign in", {300, 170}, kButtonSize}, &signUp, "Back", &done);
-    button(world, {"SignedUpOk", "Ok", {500, 170}, kButtonSize}, &signUp, "destroyItem", &done);
+    button(world, {"SignedUpOk", "Ok", {500, 170}, kButtonSize}, &signUp, "destroyItem", &done)
+        .isCancel = true;
     signUp.signedUp = &done;
     signUp.objectToDestroy = &done;
 }
@@ -207,7 +208,8 @@ void buildForgotPass(engine::World& world) {
     reset.page2 = &page2;
     reset.page3 = &page3;
     reset.error = &errorLine(world, {400.0f, 120.0f});
-    button(world, {"SignInButton", "Back to sign in", {400, 50}, kWideButtonSize}, &reset, "logIn");
+    button(world, {"SignInButton", "Back to sign in", {400, 50}, kWideButtonSize}, &reset, "logIn")
+        .isCancel = true;
 }
 
 }  // namespace

@@ -467,11 +467,15 @@ void buildCity(engine::World& w) {
         if (i == 1 && !two) pad.gameObject().setActive(false);
     }
 
+    // Escape pauses, resumes and, once the game is over, leads to the menu: the
+    // way back is the topmost of these that takes a press.
     engine::Button& pauseButton = button(w, kHud.pause);
+    pauseButton.isCancel = true;
     engine::GameObject& pausePanel = image(w, kHud.pausePanel).gameObject();
     image(w, kHud.pauseBox, &pausePanel);
     label(w, kHud.pauseTitle, &pausePanel);
     engine::Button& resume = button(w, kHud.resume, &pausePanel);
+    resume.isCancel = true;
     engine::Button& pauseToMenu = button(w, kHud.pauseMenu, &pausePanel);
     auto& enabler = pauseButton.gameObject().addComponent<GUIEnabler>();
     enabler.PAUSE = &pausePanel;
@@ -489,6 +493,7 @@ void buildCity(engine::World& w) {
     }
     engine::Button& again = button(w, kHud.retry, &gameOver);
     engine::Button& toMenu = button(w, kHud.mainMenu, &gameOver);
+    toMenu.isCancel = true;
 
     engine::GameObject& pauseRow2 = object(w, "Player 2 Pause Row", {}, &pausePanel);
     engine::GameObject& gameOverRow2 = object(w, "Player 2 Game Over Row", {}, &gameOver);

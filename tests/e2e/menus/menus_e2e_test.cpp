@@ -209,3 +209,51 @@ TEST_F(Menus, EveryScreenIsReachedAndLeftWithThePointerTheKeyboardAndAController
 }
 
 }  // namespace
+
+namespace {
+
+// Escape is the way back wherever there is one, and Enter in a panel's field
+// presses nothing behind the panel; no server needed.
+TEST(MenusKeys, EscapeGoesBackAndEnterStaysInTheOpenPanel) {
+    struct Case {
+        const char* scene;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"Sign Up", "press Escape\nuntil CreateSaveData 5\n"},
+        {"ForgotPass", "press Escape\nuntil CreateSaveData 5\n"},
+        {"City", R"(
+            press Escape
+            frames 1
+            expect-shown "Pause Panel"
+            press Escape
+            frames 1
+            expect-hidden "Pause Panel"
+            set Player.PlayerMovement.HP 1
+            frames 900
+            expect-shown "Game Over Panel"
+            press Escape
+            until Menu 10
+        )"},
+        // Options, then a tap on the name field and Enter: the game does not start.
+        {"Menu", R"(
+            click OptionsButton
+            frames 1
+            touch 1 480 190 began
+            touch 1 480 190 ended
+            frames 1
+            press Enter
+            frames 5
+            expect-scene Menu
+            expect-shown Options
+        )"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        TempDir dir;
+        auto r = runScript(dir, std::string("frames 3\n") + c.script, {"--scene", c.scene});
+        EXPECT_EQ(r.status, 0) << r.err << r.out;
+    }
+}
+
+}  // namespace
