@@ -153,9 +153,10 @@ void ServerCommand::describe(engine::Describer<ServerCommand>& d) {
                     VARNHOLT_SKIN_MATERIALS(VARNHOLT_SOURCE) VARNHOLT_PORTRAITS(VARNHOLT_SOURCE)
                         VARNHOLT_CLIPS(VARNHOLT_SOURCE) VARNHOLT_SOURCE(defaultTex)
                             VARNHOLT_SOURCE(defaultEnemyTex) VARNHOLT_SOURCE(defaultIm)
-                                VARNHOLT_FIELD(offlineMode) VARNHOLT_IMAGE_URLS(VARNHOLT_FIELD)
-                                    VARNHOLT_FIELD(GlobalMusic) VARNHOLT_SONG_URLS(VARNHOLT_FIELD)
-                                        VARNHOLT_FIELD(noConnection);
+                                VARNHOLT_FIELD(offlineMode) VARNHOLT_FIELD(offlineChosen)
+                                    VARNHOLT_IMAGE_URLS(VARNHOLT_FIELD) VARNHOLT_FIELD(GlobalMusic)
+                                        VARNHOLT_SONG_URLS(VARNHOLT_FIELD)
+                                            VARNHOLT_FIELD(noConnection);
     d.method("startRoutine", &SC::startRoutine)
         .method("Distribute", &SC::Distribute)
         .method("resetConnection", &SC::resetConnection);
@@ -290,7 +291,7 @@ void ServerCommand::Distribute() {
 engine::Routine ServerCommand::WWWData() {
     if (offlineMode) {
         connectionStatus = true;
-        world().loadScene("NoConnection");
+        if (!offlineChosen) world().loadScene("NoConnection");
         co_return;
     }
     connectionStatus = false;
@@ -333,12 +334,10 @@ engine::Routine ServerCommand::WWWData() {
         }
         request = engine::httpGet(addressOf(*this, step + 1));
     }
-    if (connectionStatus) {
-        offlineMode = true;
-        world().loadScene("NoConnection");
-    } else {
-        world().loadScene("Menu");
-    }
+    if (connectionStatus) offlineMode = true;
+    // A player who went on offline meanwhile is somewhere of their own choosing.
+    if (offlineChosen) co_return;
+    world().loadScene(connectionStatus ? "NoConnection" : "Menu");
 }
 
 void ServerCommand::receiveImage(int step, engine::HttpRequest& request,

@@ -68,6 +68,9 @@ class ServerCommand : public ContentStoreBase {
     ImageRef defaultIm;
 
     bool offlineMode = false;
+    /// The player chose to play offline: from then on no download pass sends
+    /// them to "NoConnection" or "Menu", wherever they have gone meanwhile.
+    bool offlineChosen = false;
 
     std::string Turl1, Turl2, Turl3, Turl4, Turl5;
     std::string Murl1, Murl2, Murl3, Murl4, Murl5;

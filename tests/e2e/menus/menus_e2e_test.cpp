@@ -153,6 +153,29 @@ TEST(MenusOffline, WithoutServersTheMenuHidesTheMusicChoice) {
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
+TEST(MenusOffline, PlayOfflineHoldsWheneverItIsPressed) {
+    // While the no-connection screen shows, the boot's download pass is still
+    // failing its way through: a choice made in the middle of it must hold.
+    for (int wait : {0, 1, 2, 15}) {
+        SCOPED_TRACE(fmt::format("pressed {} frames after the screen appeared", wait));
+        TempDir dir;
+        std::filesystem::create_directories(dir.path() / "data");
+        ASSERT_EQ(runProgram(VARNHOLT_BIN,
+                             {"save", "write", (dir.path() / "data" / "Varnholt.data").string(),
+                              "--id", "A1", "--name", "annie"})
+                      .status,
+                  0);
+        auto r = runScript(
+            dir,
+            fmt::format("until NoConnection 60\nframes {}\nclick PlayOffline\n"
+                        "until Menu 10\nseconds 10\nexpect-scene Menu\n",
+                        wait),
+            {},
+            {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1", "VARNHOLT_HTTP_BASE=http://127.0.0.1:1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+}
+
 TEST_F(Menus, EveryScreenIsReachedAndLeftWithThePointerTheKeyboardAndAController) {
     signedIn();
     auto r = play(std::string(kToMenu) + R"(
