@@ -104,6 +104,13 @@ void buildCreateSaveData(engine::World& world) {
     signIn.error = &errorLine(world, {400.0f, 155.0f});
 
     auto& controller = world.createObject("SceneRemover").addComponent<SceneRemover>();
+    // Shown while the account server cannot be reached: on without an account,
+    // by the no-connection screen's way.
+    auto& offline = button(world, {"PlayOffline", "Play offline", {400, 115}, kButtonSize},
+                           &controller, "OfflineStatus");
+    offline.bindThen(controller, "MainMenu");
+    offline.gameObject().setActive(false);
+    signIn.playOffline = &offline.gameObject();
     text(world, {"NewHere", "New here?", {250, 75}, {200, 30}, 18});
     button(world, {"SignUpButton", "Create an account", {250, 40}, kWideButtonSize}, &controller,
            "JoinUs");

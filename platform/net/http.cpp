@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <mutex>
 
 #include "platform/audio/audio.h"
@@ -26,21 +27,39 @@ CURL* easyOf(void* p) { return static_cast<CURL*>(p); }
 // one (or a length that lies) grows as it arrives.
 constexpr curl_off_t kMaxBodyReserve = curl_off_t(64) << 20;
 
+struct HeaderSink {
+    std::string* statusLine;
+    std::vector<std::pair<std::string, std::string>>* headers;
+};
+
 struct Transfer {
     HttpRequest* request;
     CURL* easy;
     std::string* body;
-    std::string* statusLine;
+    HeaderSink headers;
     bool reserved;
     char errorBuffer[CURL_ERROR_SIZE];
 };
 
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
+                             text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<HeaderSink*>(user);
     std::string_view line(data, size * count);
-    // Every answer on a redirect chain starts with a status line; keep the last.
+    // Every answer on a redirect chain starts with a status line; keep the last
+    // one's line and headers.
     if (line.starts_with("HTTP/")) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-        *static_cast<std::string*>(user) = std::string(line);
+        *sink->statusLine = std::string(trimmed(line));
+        sink->headers->clear();
+    } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+        sink->headers->emplace_back(std::string(trimmed(line.substr(0, colon))),
+                                    std::string(trimmed(line.substr(colon + 1))));
     }
     return size * count;
 }
@@ -97,6 +116,19 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 }
 
 HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {}
+
+std::string HttpRequest::header(std::string_view name) const {
+    auto sameName = [&](const std::string& other) {
+        return other.size() == name.size() &&
+               std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (const auto& [key, value] : headers_)
+        if (sameName(key)) return value;
+    return {};
+}
 
 HttpRequest::~HttpRequest() {
     if (client_) client_->release(*this);
@@ -277,8 +309,9 @@ std::shared_ptr<HttpRequest> Http::get(const std::string& url) {
         request->complete(0, "the HTTP client could not make a request");
         return request;
     }
-    auto* transfer =
-        new Transfer{request.get(), easy, &request->body_, &request->statusLine_, false, {}};
+    auto* transfer = new Transfer{
+        request.get(), easy, &request->body_, HeaderSink{&request->statusLine_, &request->headers_},
+        false,         {}};
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
@@ -286,7 +319,7 @@ std::shared_ptr<HttpRequest> Http::get(const std::string& url) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer->statusLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer->headers);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
