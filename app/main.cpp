@@ -184,6 +184,16 @@ int runGame(engine::Settings settings) {
                   << "); choose another with --data-dir\n";
         return 1;
     }
+    // One game a folder, before anything is written there: the log, the save.
+    std::string lockError;
+    std::optional<engine::FolderLock> folderLock =
+        engine::FolderLock::take(world.files().folder(), &lockError);
+    if (!folderLock) {
+        std::cerr << "varnholt: the data folder " << world.files().folder().string()
+                  << " is in use: " << lockError
+                  << "; close that game first, or choose another folder with --data-dir\n";
+        return 1;
+    }
     if (!world.log().openFile(world.files().pathOf("varnholt.log")))
         std::cerr << "varnholt: cannot write the log file in " << world.files().folder() << "\n";
     const std::optional<std::uint64_t> seed = s.count(app::kSeed);

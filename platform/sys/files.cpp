@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,39 @@ std::optional<std::string> Files::keepAside(std::string_view name, std::string_v
     fs::rename(pathOf(name), pathOf(newest), ec);
     if (ec) return std::nullopt;
     return newest;
+}
+
+// ---- one game a folder ------------------------------------------------------------
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<FolderLock> FolderLock::take(const fs::path& folder, std::string* error) {
+    const fs::path path = folder / "varnholt.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = "cannot open " + path.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // The holder wrote its process id there as it took the lock.
+        char holder[32] = {};
+        ssize_t n = ::pread(fd, holder, sizeof holder - 1, 0);
+        std::string pid = n > 0 ? std::string(holder, std::size_t(n)) : std::string();
+        pid.erase(std::remove_if(pid.begin(), pid.end(), [](char c) { return c < '0' || c > '9'; }),
+                  pid.end());
+        if (error)
+            *error = pid.empty() ? std::string("another game uses it")
+                                 : "another game uses it (process " + pid + ")";
+        ::close(fd);
+        return std::nullopt;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // The lock holds all the same; only the message of a second game is the poorer.
+    }
+    return FolderLock(fd);
 }
 
 }  // namespace engine

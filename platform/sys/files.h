@@ -5,9 +5,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
+
+/// @brief Holds a data folder for one running game: a second game on the same
+/// folder would write over the first one's save. The operating system lets go
+/// of it when the process ends, however it ends.
+class FolderLock {
+public:
+    FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FolderLock& operator=(FolderLock&&) = delete;
+    ~FolderLock();
+    /// Takes `folder`'s lock file; nothing, with `error` saying who holds it,
+    /// when another process does.
+    static std::optional<FolderLock> take(const std::filesystem::path& folder, std::string* error);
+
+private:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    int fd_;
+};
 
 /// The data folder when the settings name none: $XDG_DATA_HOME/varnholt, else
 /// ~/.local/share/varnholt (where the system's own variables point).
