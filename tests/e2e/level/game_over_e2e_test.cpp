@@ -1,7 +1,10 @@
 // Game over against a live server: the score the panel shows is the score the
 // leaderboard component and the upload log receive, and the best score saved.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -104,17 +107,29 @@ TEST(GameOver, TheBestScoreOutlivesAGameThatIsClosedOrStopped) {
         EXPECT_NE(saved.out.find("highestScore: " + lines[0] + "\n"), std::string::npos)
             << saved.out;
     }
-    for (const char* signal : {"TERM", "INT"}) {
+    for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         TempDir dir;
-        std::filesystem::path script = dir.path() / "script.txt";
-        std::ofstream(script)
-            << "frames 2\nset SceneHandler.SceneHandler.highScore 4321\nseconds 10000000\n";
-        auto r =
-            runProgram("timeout", {"--preserve-status", "-s", signal, "3", VARNHOLT_BIN,
-                                   "--headless", "--scene", "Menu", "--data-dir",
-                                   (dir.path() / "data").string(), "--script", script.string()});
-        EXPECT_EQ(r.status, 0) << "the game ended by itself: " << r.err;
+        const std::filesystem::path script = dir.path() / "script.txt", out = dir.path() / "out";
+        std::ofstream(script) << "frames 2\nset SceneHandler.SceneHandler.highScore 4321\n"
+                                 "print SceneHandler.SceneHandler.highScore\nseconds 10000000\n";
+        const std::string data = (dir.path() / "data").string();
+        const pid_t game = ::fork();
+        if (game == 0) {
+            ::freopen(out.c_str(), "w", stdout);
+            ::freopen("/dev/null", "w", stderr);
+            ::execl(VARNHOLT_BIN, VARNHOLT_BIN, "--headless", "--scene", "Menu", "--data-dir",
+                    data.c_str(), "--script", script.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ASSERT_GT(game, 0);
+        // Stopped once the best is in the record, and nothing has saved it.
+        for (int i = 0; i < 1000 && slurp(out).find("4321") == std::string::npos; ++i)
+            ::usleep(10000);
+        ::kill(game, signal);
+        int status = 0;
+        ::waitpid(game, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game ended by itself";
         auto saved = runProgram(VARNHOLT_BIN,
                                 {"save", "show", (dir.path() / "data" / "Varnholt.data").string()});
         EXPECT_NE(saved.out.find("highestScore: 4321\n"), std::string::npos) << saved.out;
