@@ -162,7 +162,7 @@ TEST_F(Boot, ASignedInStartDownloadsEverythingAndReachesTheMenu) {
     std::string script = std::string("until LoadingAssets 10\nuntil Menu ") + kBootTimeout +
                          "\nexpect SceneHandler.ServerCommand.offlineMode false\n"
                          "expect SceneHandler.ServerCommand.connectionStatus false\n"
-                         "expect SceneHandler.ServerCommand.data \"Loading music files... 20/20\"\n"
+                         "expect SceneHandler.ServerCommand.data \"Music 20/20\"\n"
                          "expect-log \"Data 3\"\n"
                          "print SceneHandler.ServerCommand.globalList\nprint "
                          "SceneHandler.ServerCommand.globalScore\n";
