@@ -2,6 +2,7 @@
 #include "scenes/builders.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"
+#include "ui/play_hints.h"
 #include "ui/scene_remover.h"
 
 namespace game {
@@ -27,7 +28,7 @@ const Column kColumns[] = {
       {"Jump", "W or Space (player 2: Up)"},
       {"Aim and fire", "Click or hold the mouse on the spot"},
       {"Reload", "R (player 2: Right Shift)"},
-      {"Pause", "The II button, top right"}}},
+      {"Pause", "Escape, or the II button top right"}}},
     {"Touch",
      400.0f,
      {{"Run", "Drag the pad at the bottom left"},
@@ -52,9 +53,12 @@ void buildHowToPlay(engine::World& w) {
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
     c.LevelNum = int(Route::HowToPlay);
     menu::title(w, "How to play", {400.0f, 440.0f}, 36);
+    // What ends most first games comes first.
     label(w, "Goal",
-          "Survive: 22 points a second, 300 for each falling enemy. Catch coins, hearts and ammo.",
-          {400.0f, 398.0f}, 15, {760.0f, 24.0f}, nullptr, menu::kMuted);
+          std::string(playHints()[0].text) +
+              ".\nSurvive: 22 points a second, 300 for each falling enemy. Catch coins, hearts "
+              "and ammo.",
+          {400.0f, 396.0f}, 14, {760.0f, 38.0f}, nullptr, menu::kMuted);
     for (const Column& column : kColumns) {
         const std::string card = std::string(column.heading) + " Card";
         image(w, {card.c_str(), {column.x, kTop - 110.0f}, {250.0f, 270.0f}, kCard}).raycastTarget =
