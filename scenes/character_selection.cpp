@@ -8,6 +8,8 @@
 #include "scenes/builders.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"
+#include "state/persistent_object.h"
+#include "ui/player_two_choice.h"
 #include "ui/scene_remover.h"
 
 namespace game {
@@ -39,13 +41,22 @@ constexpr glm::vec2 kSwatchOffset{0.0f, -22.0f};
 constexpr int kEighthSlot = 8;
 constexpr glm::vec4 kEighthBackground{1.0f, 0.85f, 0.35f, 0.9f};
 constexpr glm::vec2 kNewOffset{0.0f, 40.0f};
+/// Player two's row under the choice: its name between a step back and on.
+constexpr glm::vec2 kPlayerTwoRow{644.0f, 112.0f};
+constexpr glm::vec2 kPlayerTwoStep{100.0f, 0.0f};
+constexpr glm::vec2 kStepSize{44.0f, 44.0f};
 
 void buildCharacterSelection(engine::World& w) {
     menu::backdrop(w);
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
     c.LevelNum = int(Route::CharacterSelection);
     c.on = true;
-    c.char2Num = kPlayerTwoCharacter;
+    // The screen opens on the characters chosen last (this run's, or the last
+    // run's, which the record takes from the preferences file).
+    const engine::GameObject* persistent = w.find(kPersistentObjectName);
+    const SceneHandler* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr;
+    c.charNum = record ? record->charNum : 1;
+    c.char2Num = record && record->char2Num > 0 ? record->char2Num : kPlayerTwoCharacter;
     menu::title(w, "Choose your fighter", {400.0f, 440.0f}, 36);
 
     auto& eighth = w.createObject("EighthSlot").addComponent<EighthSlot>();
@@ -97,6 +108,16 @@ void buildCharacterSelection(engine::World& w) {
         }
     }
     c.currentName = c.nameLabel(1);
+
+    if (two) {
+        // Player two steps through the nine below the choice.
+        auto& choice = w.createObject("PlayerTwoChoice").addComponent<PlayerTwoChoice>();
+        choice.controller = &c;
+        choice.label = &label(w, "Player Two Name", "", kPlayerTwoRow, 16, {150.0f, 28.0f});
+        button(w, "PlayerTwoPrevious", "<", kPlayerTwoRow - kPlayerTwoStep, kStepSize, choice,
+               "Previous");
+        button(w, "PlayerTwoNext", ">", kPlayerTwoRow + kPlayerTwoStep, kStepSize, choice, "Next");
+    }
 
     button(w, "BackButton", "Back", {100.0f, 36.0f}, {150.0f, 40.0f}, c, "MainMenu").isCancel =
         true;

@@ -45,6 +45,8 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     record.Music = kMusicVolume;
     record.musicType = kFreshMusicType;
     record.char2Num = kPlayerTwoCharacter;
+    // The characters and volumes of the last run, over the scene values.
+    record.loadPreferences();
     auto& store = persistent.addComponent<ServerCommand>();
     // The characters' own skins and hair, until the downloads replace them.
     for (int n = 1; n <= 8; ++n) {

@@ -134,7 +134,34 @@ void SceneHandler::Save() {
         saveNotice->text = saved ? "" : "Your progress could not be saved: " + error;
         saveNotice->gameObject().setActive(!saved);
     }
-    if (mini) world().destroy(gameObject());
+    if (mini) {
+        world().destroy(gameObject());
+        return;
+    }
+    savePreferencesIfChanged();
+}
+
+Preferences SceneHandler::preferences() const {
+    return Preferences{charNum, char2Num, soundEffect, Music};
+}
+
+void SceneHandler::loadPreferences() {
+    const Preferences p = readPreferencesFile(world(), preferences());
+    charNum = p.character;
+    char2Num = p.character2;
+    soundEffect = p.soundEffects;
+    Music = p.music;
+    storedPreferences_ = p;
+}
+
+void SceneHandler::savePreferencesIfChanged() {
+    const Preferences now = preferences();
+    if (storedPreferences_ == now) return;
+    std::string error;
+    if (world().files().writeAtomic(kPreferencesFileName, writePreferences(now), &error))
+        storedPreferences_ = now;
+    else
+        world().log().warning("The preferences could not be written: " + error);
 }
 
 void SceneHandler::saveIfChanged() {
@@ -142,7 +169,9 @@ void SceneHandler::saveIfChanged() {
 }
 
 void SceneHandler::onApplicationQuit() {
-    if (control->refersTo(this)) saveIfChanged();
+    if (!control->refersTo(this)) return;
+    saveIfChanged();
+    savePreferencesIfChanged();
 }
 
 void SceneHandler::deleteData() {

@@ -9,6 +9,7 @@
 #include "platform/core/routine.h"
 #include "platform/core/world.h"
 #include "platform/ui/ui.h"
+#include "state/preferences.h"
 #include "state/save_file.h"
 
 namespace game {
@@ -86,6 +87,11 @@ class SceneHandler : public engine::Behaviour {
     engine::Routine StartIEN();
 
     Data toData() const;
+    /// The characters and volumes, as the preferences file keeps them.
+    Preferences preferences() const;
+    /// Takes the preferences file's values over the record's (its scene values);
+    /// the file is then what the record last read.
+    void loadPreferences();
 
 private:
     void applyQuality();
@@ -95,6 +101,10 @@ private:
     std::optional<Data> stored_;
     /// The last save failed: the record holds what the file lacks.
     bool savePending_ = false;
+    /// What the preferences file holds as far as this record knows.
+    std::optional<Preferences> storedPreferences_;
+    /// Writes the preferences file when the record's differ from it.
+    void savePreferencesIfChanged();
 };
 
 }  // namespace game

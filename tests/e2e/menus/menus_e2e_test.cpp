@@ -67,6 +67,14 @@ TEST_F(Menus, OptionsLastIntoTheNextRunAndTheChosenGroupPlays) {
         frames 30
         expect SceneHandler.SceneHandler.musicType "2"
         expect SceneHandler.SceneHandler.qualityLev 3
+        expect SceneHandler.SceneHandler.soundEffect 0.3
+        expect SceneHandler.SceneHandler.Music 0.55
+        click OptionsButton
+        frames 1
+        expect SoundEffects.Slider.value 0.3
+        expect MusicVolume.Slider.value 0.55
+        click OptionsClose
+        frames 1
         print SceneHandler.AudioSource.clips
         print SceneHandler.MusicHandler
     )");
@@ -102,8 +110,23 @@ TEST_F(Menus, TheChosenCharacterNamesThePlayerInTheLevel) {
         frames 3
         expect SceneRemover.SceneRemover.currentName "Character Name 3"
         expect "Character Name 3".Text.text "Cato"
+        quit
     )");
     ASSERT_EQ(r.status, 0) << r.err;
+    // The next run starts with the same character, chosen on the screen as it opens.
+    auto next = play(std::string(kToMenu) + R"(
+        expect SceneHandler.SceneHandler.charNum 3
+        click CharactersButton
+        until "Character Selection" 10
+        frames 2
+        expect SceneRemover.SceneRemover.charNum 3
+        expect SceneHandler.SceneHandler.charNum 3
+    )");
+    ASSERT_EQ(next.status, 0) << next.err;
+    // The save keeps exactly its five fields; the choice lives beside it.
+    EXPECT_EQ(save().find("char"), std::string::npos) << save();
+    EXPECT_NE(slurp(dir.path() / "data" / "preferences.txt").find("character = 3\n"),
+              std::string::npos);
 }
 
 TEST_F(Menus, TheNinthCharacterSwapsTheMusicForTheSpecialSoundtrack) {
@@ -277,6 +300,43 @@ TEST(MenusKeys, EscapeGoesBackAndEnterStaysInTheOpenPanel) {
         auto r = runScript(dir, std::string("frames 3\n") + c.script, {"--scene", c.scene});
         EXPECT_EQ(r.status, 0) << r.err << r.out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// In a two-player game player two chooses too, and both choices and the volumes
+// outlast the run, beside the save and not in it.
+TEST(MenusChoices, BothPlayersChooseAndTheChoicesAndVolumesOutlastTheRun) {
+    TempDir dir;
+    auto first = runScript(dir, R"(
+        frames 2
+        expect "Player Two Name".Text.text "Player 2: Brynn"
+        click PlayerTwoNext
+        frames 1
+        expect "Player Two Name".Text.text "Player 2: Cato"
+        click PlayerTwoPrevious
+        click PlayerTwoPrevious
+        click PlayerTwoPrevious
+        frames 1
+        expect "Player Two Name".Text.text "Player 2: Ivar"
+        click Char5Button
+        frames 2
+        expect SceneHandler.SceneHandler.char2Num 9
+        expect SceneHandler.SceneHandler.charNum 5
+        set SceneHandler.SceneHandler.Music 0.25
+    )",
+                           {"--two-players", "--scene", "Character Selection"});
+    ASSERT_EQ(first.status, 0) << first.err << first.out;
+    auto second = runScript(dir, R"(
+        frames 2
+        expect SceneHandler.SceneHandler.charNum 5
+        expect SceneHandler.SceneHandler.char2Num 9
+        expect SceneHandler.SceneHandler.Music 0.25
+    )",
+                            {"--scene", "Menu"});
+    EXPECT_EQ(second.status, 0) << second.err << second.out;
 }
 
 }  // namespace
