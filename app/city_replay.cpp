@@ -246,8 +246,8 @@ void LevelRecorder::write(const std::string& bytes) {
 
 // ---- playback ---------------------------------------------------------------------------
 
-std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file,
-                                              std::string* error) {
+std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file, std::string* error,
+                                              bool anyVersion) {
     auto refuse = [&](const std::string& why) -> std::optional<engine::Replay> {
         if (error) *error = why;
         return std::nullopt;
@@ -264,7 +264,7 @@ std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file,
         auto it = h.find(key);
         return it == h.end() ? std::string() : it->second;
     };
-    if (entry(kGameVersion) != engine::buildVersion())
+    if (!anyVersion && entry(kGameVersion) != engine::buildVersion())
         return refuse(
             fmt::format("it was recorded by Varnholt {}; this is Varnholt {}",
                         entry(kGameVersion).empty() ? "of no known version" : entry(kGameVersion),

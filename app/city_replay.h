@@ -88,10 +88,12 @@ private:
 };
 
 /// Reads a replay file that this build can play: the file whole, its layout,
-/// and that it holds a game of the level recorded by this very build. Returns
-/// nothing, with `error` saying why, for any other.
-std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file,
-                                              std::string* error);
+/// and that it holds a game of the level recorded by this very build (by any
+/// version of the same layout with `anyVersion`, which the golden replay's test
+/// uses to catch a change that moves the game state). Returns nothing, with
+/// `error` saying why, for any other.
+std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file, std::string* error,
+                                              bool anyVersion = false);
 
 /// @brief Plays a replay of the level back. The world has its scenes registered
 /// and a data folder of its own (the level writes its save file there); the

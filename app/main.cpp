@@ -118,7 +118,8 @@ int playReplay(engine::Settings settings) {
             return 2;
         }
     std::string error;
-    std::optional<engine::Replay> replay = game::readLevelReplay(file, &error);
+    std::optional<engine::Replay> replay =
+        game::readLevelReplay(file, &error, settings.on(app::kAnyVersion));
     if (!replay) {
         std::cerr << "varnholt: cannot play " << file << ": " << error << "\n";
         return 2;

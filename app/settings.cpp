@@ -23,6 +23,7 @@ engine::SettingTable gameSettings() {
                                                 &kAutoplayRestart,
                                                 &kRecord,
                                                 &kReplay,
+                                                &kAnyVersion,
                                                 &kVerbose,
                                                 &game::settings::sharedKey};
         for (const engine::Setting* s : game::serverSettings()) all.push_back(s);

@@ -57,6 +57,12 @@ inline constexpr engine::Setting kReplay{
     .description =
         "Play a replay file back: in the window at its pace, or with --headless as fast as it "
         "goes, printing the bot's summary line and whether every state hash matched"};
+inline constexpr engine::Setting kAnyVersion{
+    .name = "any-version",
+    .kind = SettingKind::Switch,
+    .description =
+        "With --replay: play a replay that another version of the game recorded (of the same "
+        "layout), to see whether a change left the game state as it was"};
 inline constexpr engine::Setting kVerbose{
     .name = "verbose",
     .kind = SettingKind::Switch,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,11 +15,26 @@
 
 namespace server {
 
-AccessLog::AccessLog(const std::filesystem::path& file) {
+AccessLog::AccessLog(const std::filesystem::path& file) : file_(file) {
     // Client addresses are personal data: the log is the owner's alone, whatever the umask.
     makePrivateFile(file);
     fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) throw std::runtime_error("cannot open the access log " + file.string());
+}
+
+void AccessLog::reopen() {
+    const int fresh = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fresh < 0 || ::fchmod(fresh, 0600) != 0) {
+        std::fprintf(stderr, "varnholt-server: cannot open the access log %s again: %s\n",
+                     file_.c_str(), std::strerror(errno));
+        if (fresh >= 0) ::close(fresh);
+        return;
+    }
+    // dup2 swaps the file under the same number at once: a write beside it goes whole to
+    // the old file or whole to the new one.
+    ::dup2(fresh, fd_);
+    ::close(fresh);
+    warned_ = false;
 }
 
 AccessLog::~AccessLog() { ::close(fd_); }
@@ -48,15 +64,21 @@ void AccessLog::record(std::string_view client, std::string_view method, std::st
     fmt::format_to(std::back_inserter(line), "\" {} {} {:.3f}ms\n", status, bytes,
                    static_cast<double>(elapsed.count()) / 1000.0);
     // The page cache keeps what write(2) took through a crash of the process. A line is far
-    // below a page, so a short write only comes from a full disk: said once, and the answer
-    // goes out all the same.
+    // below a page, so a short write only comes from a full disk: said once, counted every
+    // time, and the answer goes out all the same.
     ssize_t written;
     do {
         written = ::write(fd_, line.data(), line.size());
     } while (written < 0 && errno == EINTR);
-    if (written != static_cast<ssize_t>(line.size()) && !warned_.exchange(true)) {
-        std::fprintf(stderr, "varnholt-server: cannot write to the access log: %s\n",
-                     written < 0 ? std::strerror(errno) : "short write");
+    if (written != static_cast<ssize_t>(line.size())) {
+        lost_.fetch_add(1, std::memory_order_relaxed);
+        if (!warned_.exchange(true)) {
+            std::fprintf(stderr,
+                         "varnholt-server: cannot write to the access log, answers go out "
+                         "without their lines from now on (counted in /metrics as "
+                         "varnholt_access_log_lines_lost_total): %s\n",
+                         written < 0 ? std::strerror(errno) : "short write");
+        }
     }
 }
 

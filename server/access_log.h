@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -22,9 +23,17 @@ public:
     void record(std::string_view client, std::string_view method, std::string_view path,
                 unsigned status, std::size_t bytes, std::chrono::microseconds elapsed);
 
+    /// Opens the file by its name again, for log rotation: lines go to the new file from now
+    /// on. Safe beside record() on any thread; on failure the old file is kept.
+    void reopen();
+    /// Lines that could not be written (a full disk), since the start.
+    std::uint64_t linesLost() const { return lost_.load(std::memory_order_relaxed); }
+
 private:
+    std::filesystem::path file_;
     int fd_ = -1;
     std::atomic<bool> warned_{false};
+    std::atomic<std::uint64_t> lost_{0};
 };
 
 }  // namespace server

@@ -50,6 +50,10 @@ int runAdmin(Storage& storage, AdminCommand command, const std::string& argument
             storage.setSetting("newbox", argument);
             out << fmt::format("the eighth slot switch now answers {}\n", argument);
             return 0;
+        case AdminCommand::backup:
+            storage.backup(argument);
+            out << fmt::format("backed up the database to {}\n", argument);
+            return 0;
     }
     return 2;
 }

@@ -12,7 +12,8 @@ enum class AdminCommand {
     deleteAccount,
     showLeaderboard,
     resetLeaderboard,
-    setNewbox
+    setNewbox,
+    backup
 };
 
 /// Runs one operator command against the storage; returns the process exit status.

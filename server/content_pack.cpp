@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "server/private_files.h"
+
 namespace server {
 
 namespace {
@@ -52,17 +54,6 @@ std::vector<std::pair<std::string, std::function<std::string()>>> packRecipe() {
     return recipe;
 }
 
-void writeFileAtomically(const std::filesystem::path& file, const std::string& body) {
-    std::filesystem::create_directories(file.parent_path());
-    const auto temporary = std::filesystem::path(file.string() + ".part");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
-        if (!out) throw std::runtime_error("cannot write " + temporary.string());
-    }
-    std::filesystem::rename(temporary, file);
-}
-
 std::string contentTypeOf(const std::filesystem::path& file) {
     const auto ext = file.extension();
     if (ext == ".png") return "image/png";
@@ -93,6 +84,7 @@ bool contentPackComplete(const std::filesystem::path& dir) {
 }
 
 void generateContentPack(const std::filesystem::path& dir) {
+    makeGroupDirectory(dir);
     std::filesystem::remove(dir / marker);
     auto recipe = packRecipe();
     std::vector<std::exception_ptr> errors(recipe.size());
@@ -103,7 +95,7 @@ void generateContentPack(const std::filesystem::path& dir) {
         workers.emplace_back([&] {
             for (std::size_t i = next++; i < recipe.size(); i = next++) {
                 try {
-                    writeFileAtomically(dir / recipe[i].first, recipe[i].second());
+                    writeGroupFile(dir / recipe[i].first, recipe[i].second());
                 } catch (...) {
                     errors[i] = std::current_exception();
                 }
@@ -114,14 +106,14 @@ void generateContentPack(const std::filesystem::path& dir) {
     for (auto& e : errors) {
         if (e) std::rethrow_exception(e);
     }
-    writeFileAtomically(dir / marker, "complete\n");
+    writeGroupFile(dir / marker, "complete\n");
 }
 
 bool ensureContentPack(const std::filesystem::path& dir) {
     if (contentPackComplete(dir)) return false;
-    std::filesystem::create_directories(dir);
+    makeGroupDirectory(dir);
     const auto lockFile = dir / "pack.lock";
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0640);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
         if (fd >= 0) ::close(fd);
         throw std::runtime_error("cannot lock " + lockFile.string());

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <optional>
@@ -48,6 +51,19 @@ std::string numberParameters(const char* sql) {
 }
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+/// The failure of a statement: passing when the link is lost, or when the database says it
+/// lacks resources (class 53: disk, memory, connections), is shutting down or starting
+/// (class 57, 57P0x) or lost the connection (class 08).
+StorageError failure(PGconn* conn, const PGresult* result) {
+    const std::string message =
+        oneLine(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string_view code = state ? state : "";
+    const bool passing = PQstatus(conn) == CONNECTION_BAD || code.starts_with("53") ||
+                         code.starts_with("57P") || code.starts_with("08");
+    return StorageError("database: " + message, passing);
+}
 
 class PostgresStatement final : public sql::Statement {
 public:
@@ -98,10 +114,9 @@ private:
                                      values.data(), nullptr, nullptr, 0));
         const auto status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const std::string message =
-                oneLine(result_ ? PQresultErrorMessage(result_.get()) : PQerrorMessage(conn_));
+            auto error = failure(conn_, result_.get());
             result_.reset();
-            throw StorageError("database: " + message);
+            throw error;
         }
         row_ = -1;
     }
@@ -124,7 +139,8 @@ public:
             const std::string message = oneLine(conn_ ? PQerrorMessage(conn_) : "out of memory");
             PQfinish(conn_);
             throw StorageError(
-                fmt::format("cannot reach the database {}: {}", displayDatabaseUrl(url), message));
+                fmt::format("cannot reach the database {}: {}", displayDatabaseUrl(url), message),
+                true);
         }
         // Notices ("relation already exists, skipping") are not the operator's business.
         PQsetNoticeProcessor(
@@ -139,8 +155,7 @@ public:
         Result result(PQexec(conn_, sql), &PQclear);
         const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            throw StorageError("database: " + oneLine(result ? PQresultErrorMessage(result.get())
-                                                             : PQerrorMessage(conn_)));
+            throw failure(conn_, result.get());
         }
     }
     bool broken() const override { return PQstatus(conn_) == CONNECTION_BAD; }
@@ -154,9 +169,7 @@ private:
                           &PQclear);
             if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
                 statements_.erase(sql);
-                throw StorageError("database: " + oneLine(result
-                                                              ? PQresultErrorMessage(result.get())
-                                                              : PQerrorMessage(conn_)));
+                throw failure(conn_, result.get());
             }
             slot = std::make_unique<PostgresStatement>(conn_, std::move(name));
         }
@@ -188,7 +201,73 @@ PostgresStorage::PostgresStorage(std::string url, std::size_t poolSize)
     migrate();
 }
 
-PostgresStorage::~PostgresStorage() = default;
+PostgresStorage::~PostgresStorage() { stopWatching(); }
+
+void PostgresStorage::stopWatching() {
+    stopping_ = true;
+    if (wake_ >= 0) {
+        const std::uint64_t one = 1;
+        (void)::write(wake_, &one, sizeof one);
+    }
+    if (watcher_.joinable()) watcher_.join();
+    if (wake_ >= 0) ::close(wake_);
+    wake_ = -1;
+}
+
+namespace {
+
+constexpr const char* boardChannel = "varnholt_leaderboard";
+
+}  // namespace
+
+void PostgresStorage::announceLeaderboardChange(sql::Connection& c) {
+    // Sent when the transaction commits, and only then.
+    c.prepare("SELECT pg_notify(?, '')").bind(1, std::string_view(boardChannel)).run();
+}
+
+void PostgresStorage::watchLeaderboard(std::function<void()> changed) {
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0) throw StorageError("cannot make an eventfd for the leaderboard watcher");
+    watcher_ = std::thread([this, changed = std::move(changed)] {
+        // Waits up to `ms` for the connection's socket (or none) and the wake-up; false
+        // when it is time to stop.
+        const auto wait = [this](int socket, int ms) {
+            pollfd fds[2] = {{wake_, POLLIN, 0}, {socket, POLLIN, 0}};
+            ::poll(fds, socket >= 0 ? 2 : 1, ms);
+            return !stopping_;
+        };
+        while (!stopping_) {
+            const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+            const char* values[] = {"10", "varnholt-server", url_.c_str(), nullptr};
+            PGconn* conn = PQconnectdbParams(keys, values, 1);
+            bool listening = conn && PQstatus(conn) == CONNECTION_OK;
+            if (listening) {
+                Result result(PQexec(conn, (std::string("LISTEN ") + boardChannel).c_str()),
+                              &PQclear);
+                listening = result && PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+            }
+            // Whatever happened while nobody listened counts as a change.
+            changed();
+            while (listening && wait(PQsocket(conn), 1000)) {
+                if (PQconsumeInput(conn) == 0 || PQstatus(conn) != CONNECTION_OK) break;
+                bool any = false;
+                while (PGnotify* notice = PQnotifies(conn)) {
+                    any = true;
+                    PQfreemem(notice);
+                }
+                if (any) changed();
+            }
+            PQfinish(conn);
+            if (!stopping_) wait(-1, 1000);
+        }
+    });
+}
+
+void PostgresStorage::backup(const std::filesystem::path&) {
+    throw StorageError(
+        "a PostgreSQL database is backed up with its own tools: pg_dump --format=custom " +
+        displayDatabaseUrl(url_));
+}
 
 std::unique_ptr<sql::Connection> PostgresStorage::connect() {
     return std::make_unique<PostgresConnection>(url_);

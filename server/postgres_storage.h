@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "server/sql_storage.h"
 
@@ -16,6 +19,13 @@ public:
     PostgresStorage(std::string url, std::size_t poolSize);
     ~PostgresStorage() override;
 
+    void backup(const std::filesystem::path& file) override;
+    /// LISTENs on a connection of its own for the change notices that every process's
+    /// leaderboard writes send; while that connection is down, it says "changed" each second,
+    /// since nothing can be known.
+    void watchLeaderboard(std::function<void()> changed) override;
+    void stopWatching() override;
+
 private:
     std::unique_ptr<sql::Connection> connect() override;
     const char* beginWrite() const override { return "BEGIN"; }
@@ -23,8 +33,12 @@ private:
     void lockSchema(sql::Connection& c) override;
     std::int64_t schemaVersion(sql::Connection& c) override;
     void setSchemaVersion(sql::Connection& c, std::int64_t version) override;
+    void announceLeaderboardChange(sql::Connection& c) override;
 
     std::string url_;
+    std::thread watcher_;
+    std::atomic<bool> stopping_{false};
+    int wake_ = -1;  ///< an eventfd that ends the watcher's wait
 };
 
 /// The URL without its password (or any parameter), fit for messages and logs.

@@ -37,6 +37,43 @@ void makePrivateFile(const std::filesystem::path& file) {
     if (!narrowed) fail("restrict", file);
 }
 
+void makeGroupDirectory(const std::filesystem::path& dir) {
+    if (dir.empty()) return;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) {
+            errno = ENOTDIR;
+            fail("use the folder", dir);
+        }
+        if ((st.st_mode & 07777 & ~0750u) != 0 && ::chmod(dir.c_str(), st.st_mode & 0750) != 0) {
+            fail("restrict the folder", dir);
+        }
+        return;
+    }
+    if (dir.has_parent_path() && dir.parent_path() != dir) makeGroupDirectory(dir.parent_path());
+    if (::mkdir(dir.c_str(), 0750) != 0 && errno != EEXIST) fail("create the folder", dir);
+    if (::chmod(dir.c_str(), 0750) != 0) fail("restrict the folder", dir);
+}
+
+void writeGroupFile(const std::filesystem::path& file, std::string_view body) {
+    makeGroupDirectory(file.parent_path());
+    const auto temporary = std::filesystem::path(file.string() + ".part");
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0640);
+    if (fd < 0) fail("create", temporary);
+    bool ok = ::fchmod(fd, 0640) == 0;
+    for (std::size_t done = 0; ok && done < body.size();) {
+        const auto n = ::write(fd, body.data() + done, body.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    if (!ok) fail("write", temporary);
+    std::filesystem::rename(temporary, file);
+}
+
 void narrowToOwner(const std::filesystem::path& file) {
     if (::chmod(file.c_str(), 0600) != 0 && errno != ENOENT) fail("restrict", file);
 }

@@ -29,7 +29,4 @@ bool hasControlCharacters(std::string_view text);
 /// Length as the game counts it, in UTF-16 code units; the text must be valid UTF-8.
 std::size_t utf16Length(std::string_view text);
 
-/// Percent-encodes a query component (for the URLs the server hands out).
-std::string percentEncode(std::string_view text);
-
 }  // namespace server

@@ -14,16 +14,6 @@ MemoryRateLimiter::MemoryRateLimiter(std::map<std::string, Rule, std::less<>> ru
 
 RateLimiter::Verdict MemoryRateLimiter::take(std::string_view action, std::string_view key,
                                              Clock::time_point now) {
-    return use(action, key, now, 1.0);
-}
-
-RateLimiter::Verdict MemoryRateLimiter::check(std::string_view action, std::string_view key,
-                                              Clock::time_point now) {
-    return use(action, key, now, 0.0);
-}
-
-RateLimiter::Verdict MemoryRateLimiter::use(std::string_view action, std::string_view key,
-                                            Clock::time_point now, double cost) {
     const auto rule = rules_.find(action);
     if (rule == rules_.end()) return {};
     const double capacity = rule->second.capacity;
@@ -46,7 +36,7 @@ RateLimiter::Verdict MemoryRateLimiter::use(std::string_view action, std::string
             (1.0 - b.tokens) / capacity * std::chrono::duration<double>(period).count();
         return {false, std::chrono::seconds(static_cast<long>(std::ceil(wait)))};
     }
-    b.tokens -= cost;
+    b.tokens -= 1.0;
     return {};
 }
 

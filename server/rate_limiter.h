@@ -27,14 +27,9 @@ public:
 
     /// Spends one attempt; refused when none is left.
     virtual Verdict take(std::string_view action, std::string_view key, Clock::time_point now) = 0;
-    /// Whether an attempt is left, spending nothing.
-    virtual Verdict check(std::string_view action, std::string_view key, Clock::time_point now) = 0;
 
     Verdict take(std::string_view action, std::string_view key) {
         return take(action, key, Clock::now());
-    }
-    Verdict check(std::string_view action, std::string_view key) {
-        return check(action, key, Clock::now());
     }
 };
 
@@ -48,10 +43,8 @@ public:
     /// Actions without a rule are never limited.
     explicit MemoryRateLimiter(std::map<std::string, Rule, std::less<>> rules);
 
-    using RateLimiter::check;
     using RateLimiter::take;
     Verdict take(std::string_view action, std::string_view key, Clock::time_point now) override;
-    Verdict check(std::string_view action, std::string_view key, Clock::time_point now) override;
 
 private:
     struct Bucket {
@@ -59,7 +52,6 @@ private:
         Clock::time_point last;
         Clock::duration period;
     };
-    Verdict use(std::string_view action, std::string_view key, Clock::time_point now, double cost);
     void prune(Clock::time_point now);
 
     std::map<std::string, Rule, std::less<>> rules_;

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "server/query.h"
+#include "server/web_files.h"
 
 namespace server {
 
@@ -23,14 +24,12 @@ constexpr std::size_t maxIdBytes = 64;
 constexpr std::size_t maxCodeBytes = 64;
 constexpr std::int64_t resetCodeSeconds = 30 * 60;
 
-// The actions that the rate limiter counts: each account-server request per client address,
-// and failed sign-ins per account.
+// The actions that the rate limiter counts: each account-server request per client address.
+// Failed sign-ins are paced per account by the SignInGuard.
 constexpr std::string_view signInAction = "sign-in";
 constexpr std::string_view registerAction = "register";
 constexpr std::string_view resetRequestAction = "reset-request";
 constexpr std::string_view newPasswordAction = "new-password";
-constexpr std::string_view failedSignInAction = "failed-sign-in";
-constexpr std::chrono::minutes failedSignInPeriod{15};
 
 std::int64_t now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -127,62 +126,108 @@ RateRules rateRules(const Settings& s) {
          {signInAction, registerAction, resetRequestAction, newPasswordAction}) {
         rules.emplace(action, perClient);
     }
-    rules.emplace(failedSignInAction,
-                  MemoryRateLimiter::Rule{static_cast<double>(s.failedSignInsPerAccount),
-                                          failedSignInPeriod});
     return rules;
 }
 
-Routes::Routes(const Settings& settings, Storage& storage, const ContentFiles& content,
-               const PasswordHasher& hasher, RateLimiter& limiter)
+Routes::Routes(const Settings& settings, Storage& storage, BoardCache& board,
+               const ContentFiles& content, const PasswordHasher& hasher, RateLimiter& limiter,
+               const WebFiles* web)
     : settings_(settings),
       storage_(storage),
+      board_(board),
       content_(content),
+      web_(web),
       hasher_(hasher),
-      limiter_(limiter) {
+      limiter_(limiter),
+      signIns_([&] {
+          SignInGuard::Rules rules;
+          rules.accountFailures = settings.failedSignInsPerAccount;
+          return rules;
+      }()) {
     const auto https = Listener::https, http = Listener::http;
     // Content and accounts: over TLS only, since passwords and codes travel in the query.
-    add(https, "/games/Varnholt/shootout.php", false, [this](auto&) { return linkList(); });
-    add(https, "/games/Varnholt/shootout_music.php", false, [this](auto&) { return musicList(); });
-    add(https, "/games/Varnholt/shootout_score", false, [this](auto&) { return scoreList(); });
-    add(https, "/plexa_varnholt_master.php", false, [this](auto&) { return masterList(); });
-    add(https, "/games/Varnholt/shootout_plexa_newbox.php", false,
+    add(https, "/games/Varnholt/shootout.php", reads, [this](auto&) { return linkList(); });
+    add(https, "/games/Varnholt/shootout_music.php", reads, [this](auto&) { return musicList(); });
+    add(https, "/games/Varnholt/shootout_score", reads, [this](auto&) { return scoreList(); });
+    add(https, "/plexa_varnholt_master.php", reads, [this](auto&) { return masterList(); });
+    add(https, "/games/Varnholt/shootout_plexa_newbox.php", reads,
         [this](auto&) { return newbox(); });
-    add(https, "/games/Varnholt/models/slots.php", false,
+    add(https, "/games/Varnholt/models/slots.php", reads,
         [this](auto&) { return text(settings_.slots); });
-    add(https, "/games/Varnholt/models/beard.php", false,
+    add(https, "/games/Varnholt/models/beard.php", reads,
         [this](auto&) { return text(settings_.beards); });
-    add(https, "/games/Varnholt/models/hair.php", false,
+    add(https, "/games/Varnholt/models/hair.php", reads,
         [this](auto&) { return text(settings_.hair); });
-    add(https, "/game/Varnholt/models/names.php", false,
+    add(https, "/game/Varnholt/models/names.php", reads,
         [this](auto&) { return text(settings_.names); });
-    add(https, "/games/Varnholt/info.php", false,
+    add(https, "/games/Varnholt/info.php", reads,
         [this](auto&) { return text(settings_.infoText); });
-    add(https, "/games/Varnholt/login.php", true, [this](auto& r) { return login(r); });
-    add(https, "/register.php", true, [this](auto& r) { return registration(r); });
-    add(https, "/games/Varnholt/forgotpass.php", false,
+    add(https, "/games/Varnholt/login.php", slow | changes, [this](auto& r) { return login(r); });
+    add(https, "/register.php", slow | changes, [this](auto& r) { return registration(r); });
+    add(https, "/games/Varnholt/forgotpass.php", changes,
         [this](auto& r) { return forgotPassword(r); });
-    add(https, "/newpass.php", true, [this](auto& r) { return newPassword(r); });
-    add(https, "/games/Varnholt/verify.php", false, [this](auto& r) { return verify(r); });
+    add(https, "/newpass.php", slow | changes, [this](auto& r) { return newPassword(r); });
+    add(https, "/games/Varnholt/verify.php", reads, [this](auto& r) { return verify(r); });
 
     // Leaderboard, upload log and the old test endpoints: plain HTTP, as the game calls them.
     for (int slot = 0; slot < 5; ++slot) {
-        add(http, fmt::format("/game/leaderboard/slot{}.php", slot), false,
+        add(http, fmt::format("/game/leaderboard/slot{}.php", slot), changes,
             [this, slot](auto& r) { return slotWrite(r, slot); });
     }
-    add(http, "/game/leaderboard/scores.php", false, [this](auto&) { return scores(); });
-    add(http, "/game/leaderboard/names.php", false, [this](auto&) { return names(); });
-    add(http, "/game/leaderboard/history.php", false, [this](auto&) { return history(); });
-    add(http, "/game/leaderboard/game_input5.php", false,
+    add(http, "/game/leaderboard/scores.php", reads, [this](auto&) { return scores(); });
+    add(http, "/game/leaderboard/names.php", reads, [this](auto&) { return names(); });
+    add(http, "/game/leaderboard/history.php", reads, [this](auto&) { return history(); });
+    add(http, "/game/leaderboard/game_input5.php", changes,
         [this](auto& r) { return slotWrite(r, 4); });
-    add(http, "/game/leaderboard/game_output.php", false, [this](auto&) { return slotData(); });
-    add(http, "/games/Varnholt/lastUpload.php", false, [this](auto& r) { return lastUpload(r); });
-    add(http, "/plexa_test/addscore.php", false, [this](auto& r) { return addScore(r); });
-    add(http, "/plexa_test/display.php", false, [this](auto&) { return display(); });
+    add(http, "/game/leaderboard/game_output.php", reads, [this](auto&) { return slotData(); });
+    add(http, "/games/Varnholt/lastUpload.php", changes, [this](auto& r) { return lastUpload(r); });
+    add(http, "/plexa_test/addscore.php", changes, [this](auto& r) { return addScore(r); });
+    add(http, "/plexa_test/display.php", reads, [this](auto&) { return display(); });
+
+    // For a load balancer and the operator, on every listener: the process serves, and its
+    // database answers.
+    for (const auto listener : {https, http, Listener::metrics}) {
+        add(listener, "/healthz", reads, [](auto&) { return text("ok\n"); });
+        add(listener, "/readyz", reads, [this](auto&) { return ready(); });
+    }
+    add(Listener::metrics, "/metrics", reads, [this](auto&) {
+        Response r = text(metrics_ ? metrics_() : std::string());
+        r.contentType = "text/plain; version=0.0.4; charset=utf-8";
+        return r;
+    });
+    contentRoute_ = labels_.size();
+    labels_.emplace_back(ContentFiles::urlPrefix);
+    webRoute_ = labels_.size();
+    labels_.emplace_back("/play/");
+    otherRoute_ = labels_.size();
+    labels_.emplace_back("other");
 }
 
-void Routes::add(Listener listener, std::string path, bool slow, Handler handler) {
-    routes_.emplace(std::move(path), Route{listener, slow, std::move(handler)});
+void Routes::add(Listener listener, std::string path, unsigned kind, Handler handler) {
+    // A path may be served on several listeners: one label, one route per listener.
+    const auto label = std::find(labels_.begin(), labels_.end(), path);
+    const auto index = static_cast<std::size_t>(label - labels_.begin());
+    if (label == labels_.end()) labels_.push_back(path);
+    routes_.emplace(std::to_string(static_cast<int>(listener)) + path,
+                    Route{listener, kind, std::move(handler), index});
+}
+
+namespace {
+
+bool webPath(std::string_view path) {
+    return path == WebFiles::urlPrefix ||
+           (path.starts_with(WebFiles::urlPrefix) && path[WebFiles::urlPrefix.size()] == '/');
+}
+
+}  // namespace
+
+std::size_t Routes::routeOf(std::string_view path, Listener listener) const {
+    if (listener == Listener::https && path.starts_with(ContentFiles::urlPrefix)) {
+        return contentRoute_;
+    }
+    if (listener == Listener::https && webPath(path)) return webRoute_;
+    const auto it = routes_.find(std::to_string(static_cast<int>(listener)) + std::string(path));
+    return it == routes_.end() ? otherRoute_ : it->second.index;
 }
 
 void Routes::setBases(std::string httpsBase, std::string httpBase) {
@@ -191,14 +236,17 @@ void Routes::setBases(std::string httpsBase, std::string httpBase) {
 }
 
 const Routes::Route* Routes::find(const Request& request) const {
-    const auto it = routes_.find(std::string(request.path));
-    if (it == routes_.end() || it->second.listener != request.listener) return nullptr;
-    return &it->second;
+    // Keyed by listener and path together: one lookup, no second string.
+    thread_local std::string key;
+    key.assign(1, static_cast<char>('0' + static_cast<int>(request.listener)));
+    key.append(request.path);
+    const auto it = routes_.find(key);
+    return it == routes_.end() ? nullptr : &it->second;
 }
 
 bool Routes::isSlow(const Request& request) const {
     const auto* route = find(request);
-    return route && route->slow;
+    return route && (route->kind & slow) && request.method != "HEAD";
 }
 
 Response Routes::handle(const Request& request) {
@@ -207,13 +255,45 @@ Response Routes::handle(const Request& request) {
             Response r;
             r.contentType = file->contentType;
             r.file = file;
+            r.route = contentRoute_;
             return r;
         }
-        return refuse(404, "no such file");
+        auto r = refuse(404, "no such file");
+        r.route = contentRoute_;
+        return r;
+    }
+    if (request.listener == Listener::https && webPath(request.path)) {
+        auto r = web_ ? web_->serve(request.path, request.acceptEncoding, request.ifNoneMatch)
+                      : WebFiles({}, false).serve(request.path, {}, {});
+        r.route = webRoute_;
+        return r;
     }
     const auto* route = find(request);
-    if (!route) return refuse(404, "no such path");
-    return route->handler(request);
+    if (!route) {
+        auto r = refuse(404, "no such path");
+        r.route = otherRoute_;
+        return r;
+    }
+    if ((route->kind & changes) && request.method == "HEAD") {
+        auto r = refuse(405, "this path stores something and takes GET only");
+        r.allow = "GET";
+        r.route = route->index;
+        return r;
+    }
+    auto r = route->handler(request);
+    r.route = route->index;
+    return r;
+}
+
+Response Routes::ready() {
+    try {
+        storage_.ping();
+        return text("ready\n");
+    } catch (const StorageError& e) {
+        auto r = refuse(503, std::string("the database does not answer: ") + e.what());
+        r.retryAfter = std::chrono::seconds(1);
+        return r;
+    }
 }
 
 Response Routes::linkList() const {
@@ -270,19 +350,24 @@ Response Routes::login(const Request& r) {
     // User names cannot hold "@" and addresses must, so the text says which one it is.
     const auto account = login.find('@') != std::string::npos ? storage_.accountByEmail(login)
                                                               : storage_.accountByName(login);
-    // Failures count against the account too, so guesses spread over many addresses are held
-    // back as well. A name without an account counts by its text, so that the limit does not
-    // tell which names exist.
+    // Failures count against the account and the address prefix, so guesses spread over many
+    // addresses are held back as well. A name without an account counts by its text, so
+    // that the pace does not tell which names exist.
     const std::string guessed = account ? "account " + account->id : "login " + login;
-    if (auto v = limiter_.check(failedSignInAction, guessed); !v.allowed) {
-        return tooMany(v, "too many failed sign-ins for this account");
+    const auto now = SignInGuard::Clock::now();
+    if (auto v = signIns_.admit(guessed, r.client, r.prefix, now); !v.allowed) {
+        ++accountLimitsHit_;
+        auto refusal = refuse(429, "too many failed sign-ins for this account; try again later");
+        refusal.retryAfter = v.retryAfter;
+        return refusal;
     }
     const bool matches = account ? hasher_.verify(account->passwordHash, password)
                                  : (hasher_.verifyNothing(password), false);
     if (!matches) {
-        limiter_.take(failedSignInAction, guessed);
+        signIns_.failed(guessed, r.prefix, now);
         return text("no");
     }
+    signIns_.succeeded(guessed, r.client, now);
     return text(fmt::format("{}*{}*{}", account->id, account->name, account->music));
 }
 
@@ -385,27 +470,13 @@ Response Routes::slotWrite(const Request& r, int slot) {
     }
     const auto score = parseInt32(f[2]);
     if (!score) return refuse(400, "score must be a 32-bit decimal integer");
-    storage_.writeSlot(slot, {f[0], f[1], *score}, now());
+    board_.writeSlot(slot, {f[0], f[1], *score}, now());
     return text("ok");
 }
 
-Response Routes::scores() {
-    std::string out;
-    for (const auto& e : storage_.leaderboard()) {
-        if (!out.empty()) out.push_back('*');
-        out += std::to_string(e.score);
-    }
-    return text(std::move(out));
-}
+Response Routes::scores() { return text(board_.answers().scores); }
 
-Response Routes::names() {
-    std::vector<std::string> pieces;
-    for (const auto& e : storage_.leaderboard()) {
-        pieces.push_back(e.player);
-        pieces.push_back(e.character);
-    }
-    return text(joinFields(pieces));
-}
+Response Routes::names() { return text(board_.answers().names); }
 
 Response Routes::history() {
     std::vector<std::string> pieces;
@@ -419,15 +490,7 @@ Response Routes::history() {
     return text(joinFields(pieces));
 }
 
-Response Routes::slotData() {
-    std::vector<std::string> pieces;
-    for (const auto& e : storage_.leaderboard()) {
-        pieces.push_back(e.player);
-        pieces.push_back(e.character);
-        pieces.push_back(std::to_string(e.score));
-    }
-    return text(joinFields(pieces));
-}
+Response Routes::slotData() { return text(board_.answers().slotData); }
 
 Response Routes::lastUpload(const Request& r) {
     auto parsed = nameFields(r, 3);

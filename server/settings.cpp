@@ -2,7 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <cctype>
 #include <cstdlib>
+#include <optional>
+#include <variant>
+#include <vector>
 
 #include "server/query.h"
 #include "server/storage.h"
@@ -19,104 +23,146 @@ std::filesystem::path defaultDataDir() {
     return "varnholt-server-data";
 }
 
-void addDataDirOption(CLI::App& app, Settings& settings) {
-    settings.dataDir = defaultDataDir();
-    app.add_option("--data-dir", settings.dataDir, "Folder of the database, content and outbox")
-        ->envname("VARNHOLT_SERVER_DATA_DIR")
-        ->capture_default_str();
+namespace {
+
+/// A member of Settings with the value it has when no flag or variable sets it.
+template <class T>
+struct Bound {
+    T Settings::*field;
+    T fallback;
+};
+using Field = std::variant<Bound<std::string>, Bound<std::filesystem::path>, Bound<std::uint16_t>,
+                           Bound<unsigned>, Bound<std::size_t>, Bound<unsigned long long>>;
+
+/// One option: its name (the flag is --name, the variable VARNHOLT_SERVER_NAME in capitals
+/// with "_" for "-"), the member it sets with its default, its help, whether --help shows the
+/// default, and the check CLI11 makes of a value.
+struct Option {
+    std::string name;
+    Field field;
+    std::string help;
+    bool showDefault = true;
+    std::optional<CLI::Validator> check = std::nullopt;
+};
+
+const std::vector<Option>& options() {
+    using S = Settings;
+    using Path = std::filesystem::path;
+    static const std::vector<Option> table{
+        {"data-dir", Bound<Path>{&S::dataDir, defaultDataDir()},
+         "Folder of the database, content and outbox"},
+        {"database", Bound<std::string>{&S::database, ""},
+         "postgresql:// URL of a database shared by several server processes (default: "
+         "DATA/varnholt.db)",
+         false},
+        {"database-pool", Bound<std::size_t>{&S::databasePool, 16},
+         "Database connections per process at most", true,
+         CLI::Range(std::size_t{1}, std::size_t{1000})},
+        {"bind", Bound<std::string>{&S::bindAddress, "127.0.0.1"},
+         "Address both listeners bind to"},
+        {"https-port", Bound<std::uint16_t>{&S::httpsPort, 8443},
+         "HTTPS port (0 picks a free one)"},
+        {"http-port", Bound<std::uint16_t>{&S::httpPort, 8080}, "HTTP port (0 picks a free one)"},
+        {"metrics-bind", Bound<std::string>{&S::metricsBind, "127.0.0.1"},
+         "Address of the listener for /metrics, /healthz and /readyz"},
+        {"metrics-port", Bound<std::uint16_t>{&S::metricsPort, 9180},
+         "Port of the metrics listener (0 picks a free one)"},
+        {"public-host", Bound<std::string>{&S::publicHost, ""},
+         "Host named in the lists' URLs (default: --bind)", false},
+        {"tls-cert", Bound<Path>{&S::tlsCert, ""},
+         "PEM certificate chain (default: a generated one)", false},
+        {"tls-key", Bound<Path>{&S::tlsKey, ""}, "PEM private key of --tls-cert", false},
+        {"content-dir", Bound<Path>{&S::contentDir, ""},
+         "Content pack folder (default: DATA/content)", false},
+        {"web-dir", Bound<Path>{&S::webDir, ""},
+         "The game's browser build, served at /play/ (default: the web build beside this "
+         "server's build)",
+         false},
+        {"cross-origin-isolation", Bound<std::string>{&S::crossOriginIsolation, "yes"},
+         "Send Cross-Origin-Opener-Policy and -Embedder-Policy with /play/ (yes|no)", true,
+         CLI::IsMember({"yes", "no"})},
+        {"threads", Bound<unsigned>{&S::threads, 0}, "Worker threads (0: one per core)"},
+        {"argon-ops", Bound<unsigned long long>{&S::argonOps, 2}, "Argon2id passes"},
+        {"argon-memory", Bound<std::size_t>{&S::argonMemory, 19u * 1024u * 1024u},
+         "Argon2id memory in bytes"},
+        {"auth-rate", Bound<unsigned>{&S::authRatePerMinute, 10},
+         "Sign-in, registration and reset requests per client and minute, each"},
+        {"account-failures", Bound<unsigned>{&S::failedSignInsPerAccount, 10},
+         "Failed sign-ins on one account, from all clients together, before its failures are "
+         "slowed down"},
+        {"hash-threads", Bound<unsigned>{&S::hashThreads, 2}, "Password hashing threads"},
+        {"hash-queue", Bound<std::size_t>{&S::hashQueue, 8},
+         "Requests that may wait for or run password hashing at once; more are refused with "
+         "503"},
+        {"newbox", Bound<std::string>{&S::newbox, "yes"},
+         "Eighth slot offered until an admin sets it (yes|no)", true, CLI::IsMember({"yes", "no"})},
+        {"slots", Bound<std::string>{&S::slots, "1*2*3*2*1*3*2*1*2"},
+         "Body build per character slot, *-separated"},
+        {"beards", Bound<std::string>{&S::beards, "1*2*3*1*2*3*1*2*3"},
+         "Beard style per character slot, *-separated"},
+        {"hair", Bound<std::string>{&S::hair, "2*3*4*1*2*3*4*2*3"},
+         "Hair style per character slot, *-separated"},
+        {"names",
+         Bound<std::string>{&S::names, "Aldo*Brynn*Cato*Dagny*Eskil*Freya*Gunnar*Hedda*Ivar"},
+         "Character names, *-separated"},
+        {"info-text",
+         Bound<std::string>{
+             &S::infoText,
+             "Varnholt\n\nRun, aim and shoot: 22 points for every second you survive and 300 "
+             "for every falling enemy you bring down. Coins, hearts and ammunition fall from "
+             "the sky; every 115 seconds the enemies come faster.\n\nThe five best scores go "
+             "to the online leaderboard. Good luck!"},
+         "Text of the information page", false},
+        {"shared-key", Bound<std::string>{&S::sharedKey, "Varnholtkey"},
+         "Key of the test client's score hash", false},
+        {"max-connections", Bound<std::size_t>{&S::maxConnections, 1024},
+         "Open connections at most"},
+        {"max-client-connections", Bound<std::size_t>{&S::maxClientConnections, 64},
+         "Open connections of one client address at most"},
+        {"max-prefix-connections", Bound<std::size_t>{&S::maxPrefixConnections, 256},
+         "Open connections of one address prefix (IPv4 /24, IPv6 /64) at most"},
+        {"board-max-age", Bound<unsigned>{&S::boardMaxAgeMs, 1000},
+         "Milliseconds the leaderboard held in memory may lag another process's writes (0: "
+         "read the database for every answer)"},
+        {"first-byte-timeout", Bound<unsigned>{&S::firstByteTimeoutSeconds, 5},
+         "Seconds a new connection has for its TLS handshake and first request byte"},
+        {"idle-timeout", Bound<unsigned>{&S::idleTimeoutSeconds, 30},
+         "Seconds a kept-alive connection may idle", false},
+        {"read-timeout", Bound<unsigned>{&S::readTimeoutSeconds, 10},
+         "Seconds a client has to send one request", false},
+    };
+    return table;
 }
 
-void addDatabaseOptions(CLI::App& app, Settings& s) {
-    app.add_option("--database", s.database,
-                   "postgresql:// URL of a database shared by several server processes "
-                   "(default: DATA/varnholt.db)")
-        ->envname("VARNHOLT_SERVER_DATABASE");
-    app.add_option("--database-pool", s.databasePool, "Database connections per process at most")
-        ->envname("VARNHOLT_SERVER_DATABASE_POOL")
-        ->check(CLI::Range(std::size_t{1}, std::size_t{1000}))
-        ->capture_default_str();
+std::string variableOf(std::string_view name) {
+    std::string variable = "VARNHOLT_SERVER_";
+    for (char c : name) {
+        variable.push_back(
+            c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+    return variable;
 }
 
-void addServeOptions(CLI::App& app, Settings& s) {
-    app.add_option("--bind", s.bindAddress, "Address both listeners bind to")
-        ->envname("VARNHOLT_SERVER_BIND")
-        ->capture_default_str();
-    app.add_option("--https-port", s.httpsPort, "HTTPS port (0 picks a free one)")
-        ->envname("VARNHOLT_SERVER_HTTPS_PORT")
-        ->capture_default_str();
-    app.add_option("--http-port", s.httpPort, "HTTP port (0 picks a free one)")
-        ->envname("VARNHOLT_SERVER_HTTP_PORT")
-        ->capture_default_str();
-    app.add_option("--public-host", s.publicHost, "Host named in the lists' URLs (default: --bind)")
-        ->envname("VARNHOLT_SERVER_PUBLIC_HOST");
-    app.add_option("--tls-cert", s.tlsCert, "PEM certificate chain (default: a generated one)")
-        ->envname("VARNHOLT_SERVER_TLS_CERT");
-    app.add_option("--tls-key", s.tlsKey, "PEM private key of --tls-cert")
-        ->envname("VARNHOLT_SERVER_TLS_KEY");
-    app.add_option("--content-dir", s.contentDir, "Content pack folder (default: DATA/content)")
-        ->envname("VARNHOLT_SERVER_CONTENT_DIR");
-    app.add_option("--threads", s.threads, "Worker threads (0: one per core)")
-        ->envname("VARNHOLT_SERVER_THREADS")
-        ->capture_default_str();
-    app.add_option("--argon-ops", s.argonOps, "Argon2id passes")
-        ->envname("VARNHOLT_SERVER_ARGON_OPS")
-        ->capture_default_str();
-    app.add_option("--argon-memory", s.argonMemory, "Argon2id memory in bytes")
-        ->envname("VARNHOLT_SERVER_ARGON_MEMORY")
-        ->capture_default_str();
-    app.add_option("--auth-rate", s.authRatePerMinute,
-                   "Sign-in, registration and reset requests per client and minute, each")
-        ->envname("VARNHOLT_SERVER_AUTH_RATE")
-        ->capture_default_str();
-    app.add_option("--account-failures", s.failedSignInsPerAccount,
-                   "Failed sign-ins per account and quarter hour, from all clients together")
-        ->envname("VARNHOLT_SERVER_ACCOUNT_FAILURES")
-        ->capture_default_str();
-    app.add_option("--hash-threads", s.hashThreads, "Password hashing threads")
-        ->envname("VARNHOLT_SERVER_HASH_THREADS")
-        ->capture_default_str();
-    app.add_option("--hash-queue", s.hashQueue,
-                   "Requests that may wait for or run password hashing at once; more are "
-                   "refused with 503")
-        ->envname("VARNHOLT_SERVER_HASH_QUEUE")
-        ->capture_default_str();
-    app.add_option("--newbox", s.newbox, "Eighth slot offered until an admin sets it (yes|no)")
-        ->envname("VARNHOLT_SERVER_NEWBOX")
-        ->check(CLI::IsMember({"yes", "no"}))
-        ->capture_default_str();
-    app.add_option("--slots", s.slots, "Body build per character slot, *-separated")
-        ->envname("VARNHOLT_SERVER_SLOTS")
-        ->capture_default_str();
-    app.add_option("--beards", s.beards, "Beard style per character slot, *-separated")
-        ->envname("VARNHOLT_SERVER_BEARDS")
-        ->capture_default_str();
-    app.add_option("--hair", s.hair, "Hair style per character slot, *-separated")
-        ->envname("VARNHOLT_SERVER_HAIR")
-        ->capture_default_str();
-    app.add_option("--names", s.names, "Character names, *-separated")
-        ->envname("VARNHOLT_SERVER_NAMES")
-        ->capture_default_str();
-    app.add_option("--info-text", s.infoText, "Text of the information page")
-        ->envname("VARNHOLT_SERVER_INFO_TEXT");
-    app.add_option("--shared-key", s.sharedKey, "Key of the test client's score hash")
-        ->envname("VARNHOLT_SERVER_SHARED_KEY");
-    app.add_option("--max-connections", s.maxConnections, "Open connections at most")
-        ->envname("VARNHOLT_SERVER_MAX_CONNECTIONS")
-        ->capture_default_str();
-    app.add_option("--max-client-connections", s.maxClientConnections,
-                   "Open connections of one client address at most")
-        ->envname("VARNHOLT_SERVER_MAX_CLIENT_CONNECTIONS")
-        ->capture_default_str();
-    app.add_option("--first-byte-timeout", s.firstByteTimeoutSeconds,
-                   "Seconds a new connection has for its TLS handshake and first request byte")
-        ->envname("VARNHOLT_SERVER_FIRST_BYTE_TIMEOUT")
-        ->capture_default_str();
-    app.add_option("--idle-timeout", s.idleTimeoutSeconds,
-                   "Seconds a kept-alive connection may idle")
-        ->envname("VARNHOLT_SERVER_IDLE_TIMEOUT");
-    app.add_option("--read-timeout", s.readTimeoutSeconds,
-                   "Seconds a client has to send one request")
-        ->envname("VARNHOLT_SERVER_READ_TIMEOUT");
+}  // namespace
+
+Settings::Settings() {
+    for (const auto& option : options()) {
+        std::visit([this](const auto& bound) { this->*bound.field = bound.fallback; },
+                   option.field);
+    }
+}
+
+void addOptions(CLI::App& app, Settings& settings) {
+    for (const auto& option : options()) {
+        auto* added = std::visit(
+            [&](const auto& bound) {
+                return app.add_option("--" + option.name, settings.*bound.field, option.help);
+            },
+            option.field);
+        if (option.check) added->check(*option.check);
+        added->envname(variableOf(option.name));
+        if (option.showDefault) added->capture_default_str();
+    }
 }
 
 std::string validateSettings(const Settings& s) {
@@ -141,11 +187,16 @@ std::string validateSettings(const Settings& s) {
     if (s.failedSignInsPerAccount < 1) return "--account-failures must be at least 1";
     if (s.hashThreads < 1 || s.hashQueue < 1)
         return "--hash-threads and --hash-queue must be at least 1";
-    if (s.maxConnections < 1 || s.maxClientConnections < 1)
+    if (s.maxConnections < 1 || s.maxClientConnections < 1 || s.maxPrefixConnections < 1)
         return "connection limits must be at least 1";
-    boost::system::error_code notAnAddress;
-    boost::asio::ip::make_address(s.bindAddress, notAnAddress);
-    if (notAnAddress) return "--bind " + s.bindAddress + " is not an IPv4 or IPv6 address";
+    for (const auto& [flag, address] :
+         {std::pair{"--bind", &s.bindAddress}, {"--metrics-bind", &s.metricsBind}}) {
+        boost::system::error_code notAnAddress;
+        boost::asio::ip::make_address(*address, notAnAddress);
+        if (notAnAddress) {
+            return std::string(flag) + " " + *address + " is not an IPv4 or IPv6 address";
+        }
+    }
     return "";
 }
 

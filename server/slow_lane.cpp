@@ -38,7 +38,11 @@ bool SlowLane::submit(const std::string& client, std::function<void()> job,
         d.last = now;
         if (queue_.size() + running_ >= limits_.capacity) {
             const auto victim = displaceable(d.usage, now);
-            if (victim == queue_.end()) return false;
+            if (victim == queue_.end()) {
+                ++refused_;
+                return false;
+            }
+            ++displaced_;
             displacedShed = std::move(victim->shed);
             --demand_[victim->client].held;
             queue_.erase(victim);
@@ -101,6 +105,11 @@ void SlowLane::run() {
         --running_;
         --demand_[job.client].held;
     }
+}
+
+SlowLane::Stats SlowLane::stats() {
+    std::lock_guard lock(mutex_);
+    return {queue_.size(), running_, refused_, displaced_};
 }
 
 void SlowLane::join() {

@@ -43,6 +43,14 @@ public:
     /// Runs what is queued, then ends the threads. Later submissions are refused.
     void join();
 
+    struct Stats {
+        std::size_t waiting = 0;
+        std::size_t running = 0;
+        std::uint64_t refused = 0;    ///< turned away at once: the lane full of lighter clients
+        std::uint64_t displaced = 0;  ///< waiting jobs that gave their place to a lighter client
+    };
+    Stats stats();
+
 private:
     using Clock = std::chrono::steady_clock;
     struct Job {
@@ -70,6 +78,7 @@ private:
     std::size_t running_ = 0;
     std::unordered_map<std::string, Demand> demand_;
     bool stopping_ = false;
+    std::uint64_t refused_ = 0, displaced_ = 0;
     std::vector<std::thread> threads_;
 };
 

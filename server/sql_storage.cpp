@@ -177,11 +177,13 @@ auto SqlStorage::run(bool transaction, F&& body) {
                 c->exec("COMMIT");
                 return result;
             }
-        } catch (const StorageError&) {
+        } catch (const StorageError& e) {
             if (c->broken()) {
                 if (!committing && attempt == 1) continue;
+                ++failed_;
                 throw;
             }
+            ++(e.unavailable() ? failed_ : otherErrors_);
             if (transaction) {
                 try {
                     c->exec("ROLLBACK");
@@ -357,6 +359,7 @@ void SqlStorage::writeSlot(int slot, const LeaderboardEntry& e, std::int64_t tim
         // The upsert locks the slot's row until the commit, so the history rows of one slot
         // are numbered in the order their writes take effect, whichever process made them.
         putSlot(c, slot, e);
+        announceLeaderboardChange(c);
         c.prepare(
              "INSERT INTO slot_writes(time, slot, player, character, score) "
              "VALUES(?, ?, ?, ?, ?)")
@@ -388,6 +391,7 @@ std::vector<SlotWrite> SqlStorage::slotHistory(std::size_t limit) {
 void SqlStorage::resetLeaderboard(const Leaderboard& entries) {
     write([&](sql::Connection& c) {
         c.exec("DELETE FROM slot_writes");
+        announceLeaderboardChange(c);
         for (int slot = 0; slot < 5; ++slot) {
             putSlot(c, slot, entries[static_cast<std::size_t>(slot)]);
         }
@@ -404,19 +408,6 @@ void SqlStorage::addUploadReport(const UploadReport& r) {
             .bind(3, r.accountId)
             .bind(4, r.character)
             .run();
-    });
-}
-
-std::vector<UploadReport> SqlStorage::uploadReports() {
-    return read([&](sql::Connection& c) {
-        auto q =
-            c.prepare("SELECT time, score, account_id, character FROM upload_reports ORDER BY id");
-        std::vector<UploadReport> result;
-        while (q.step()) {
-            result.push_back(
-                {q.integer(0), static_cast<std::int32_t>(q.integer(1)), q.text(2), q.text(3)});
-        }
-        return result;
     });
 }
 
@@ -461,6 +452,15 @@ void SqlStorage::setSetting(const std::string& key, const std::string& value) {
             .bind(2, value)
             .run();
     });
+}
+
+void SqlStorage::ping() {
+    read([](sql::Connection& c) { c.prepare("SELECT 1").run(); });
+}
+
+Storage::Stats SqlStorage::stats() {
+    std::lock_guard lock(poolMutex_);
+    return {open_, open_ - idle_.size(), failed_.load(), otherErrors_.load()};
 }
 
 }  // namespace server

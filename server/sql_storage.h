@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -108,11 +109,12 @@ public:
     std::vector<SlotWrite> slotHistory(std::size_t limit) final;
     void resetLeaderboard(const Leaderboard& entries) final;
     void addUploadReport(const UploadReport& report) final;
-    std::vector<UploadReport> uploadReports() final;
     void addTestScore(const TestScore& score) final;
     std::vector<TestScore> testScores(std::size_t limit) final;
     std::optional<std::string> setting(const std::string& key) final;
     void setSetting(const std::string& key, const std::string& value) final;
+    void ping() final;
+    Stats stats() final;
 
 protected:
     /// `name` says which database it is in messages; `poolSize` caps the connections open at
@@ -134,6 +136,9 @@ protected:
     virtual void lockSchema(sql::Connection& c) = 0;
     virtual std::int64_t schemaVersion(sql::Connection& c) = 0;
     virtual void setSchemaVersion(sql::Connection& c, std::int64_t version) = 0;
+    /// Inside a transaction that changes the leaderboard: tells the other processes, once it
+    /// commits, where the engine can.
+    virtual void announceLeaderboardChange(sql::Connection& c) { (void)c; }
 
 private:
     class Lease;
@@ -157,6 +162,7 @@ private:
     std::condition_variable poolFree_;
     std::vector<std::unique_ptr<sql::Connection>> idle_;
     std::size_t open_ = 0;
+    std::atomic<std::uint64_t> failed_{0}, otherErrors_{0};
 };
 
 }  // namespace server

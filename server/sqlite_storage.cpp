@@ -11,6 +11,26 @@ namespace server {
 
 namespace {
 
+/// Errors that pass: no space or descriptor for now, a lock held too long, memory.
+bool transient(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_IOERR:
+            return true;
+        default:
+            return false;
+    }
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc) {
+    throw StorageError(fmt::format("database: {}", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)),
+                       transient(rc));
+}
+
 class SqliteStatement final : public sql::Statement {
 public:
     SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
@@ -30,7 +50,7 @@ public:
             changes_ = sqlite3_changes64(db_);
             return false;
         }
-        throw StorageError(fmt::format("database: {}", sqlite3_errmsg(db_)));
+        fail(db_, rc);
     }
     std::string text(int column) const override {
         const auto* p = sqlite3_column_text(stmt_, column);
@@ -48,7 +68,7 @@ public:
 
 private:
     void check(int rc) const {
-        if (rc != SQLITE_OK) throw StorageError(fmt::format("database: {}", sqlite3_errmsg(db_)));
+        if (rc != SQLITE_OK) fail(db_, rc);
     }
     sqlite3* db_;
     sqlite3_stmt* stmt_;
@@ -64,7 +84,8 @@ public:
         if (rc != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
-            throw StorageError(fmt::format("cannot open {}: {}", file.string(), message));
+            throw StorageError(fmt::format("cannot open {}: {}", file.string(), message),
+                               transient(rc));
         }
         sqlite3_busy_timeout(db_, 5000);
         exec("PRAGMA journal_mode=WAL");
@@ -79,10 +100,10 @@ public:
 
     void exec(const char* sql) override {
         char* error = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
             std::string message = error ? error : "unknown error";
             sqlite3_free(error);
-            throw StorageError(fmt::format("database: {}", message));
+            throw StorageError(fmt::format("database: {}", message), transient(rc));
         }
     }
     bool broken() const override { return false; }
@@ -92,10 +113,11 @@ private:
         auto& slot = statements_[sql];
         if (!slot) {
             sqlite3_stmt* stmt = nullptr;
-            if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-                SQLITE_OK) {
+            if (const int rc =
+                    sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+                rc != SQLITE_OK) {
                 statements_.erase(sql);
-                throw StorageError(fmt::format("database: {}", sqlite3_errmsg(db_)));
+                fail(db_, rc);
             }
             slot = std::make_unique<SqliteStatement>(db_, stmt);
         }
@@ -119,6 +141,43 @@ SqliteStorage::SqliteStorage(std::filesystem::path file, std::size_t poolSize)
 }
 
 SqliteStorage::~SqliteStorage() = default;
+
+void SqliteStorage::backup(const std::filesystem::path& file) {
+    // SQLite's online backup: one read transaction over the whole copy, so the copy is the
+    // database as of one moment while the server's writers go on beside it in the log.
+    if (std::filesystem::exists(file)) {
+        throw StorageError(
+            fmt::format("{} exists already; the backup makes a new file", file.string()));
+    }
+    const auto temporary = std::filesystem::path(file.string() + ".part");
+    std::filesystem::remove(temporary);
+    makePrivateFile(temporary);
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+    const auto close = [&] {
+        sqlite3_close(target);
+        sqlite3_close(source);
+    };
+    if (sqlite3_open_v2(file_.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_open_v2(temporary.c_str(), &target, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(target ? target : source);
+        close();
+        throw StorageError(fmt::format("cannot back up to {}: {}", file.string(), message));
+    }
+    sqlite3_busy_timeout(source, 5000);
+    sqlite3_backup* copy = sqlite3_backup_init(target, "main", source, "main");
+    int rc = copy ? sqlite3_backup_step(copy, -1) : sqlite3_errcode(target);
+    if (copy) sqlite3_backup_finish(copy);
+    if (rc == SQLITE_DONE) rc = sqlite3_errcode(target);
+    const std::string message = sqlite3_errmsg(target);
+    close();
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+        std::filesystem::remove(temporary);
+        throw StorageError(fmt::format("cannot back up to {}: {}", file.string(), message),
+                           transient(rc));
+    }
+    std::filesystem::rename(temporary, file);
+}
 
 std::unique_ptr<sql::Connection> SqliteStorage::connect() {
     return std::make_unique<SqliteConnection>(file_);

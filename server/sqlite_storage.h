@@ -16,6 +16,8 @@ public:
     explicit SqliteStorage(std::filesystem::path file, std::size_t poolSize = 16);
     ~SqliteStorage() override;
 
+    void backup(const std::filesystem::path& file) override;
+
 private:
     std::unique_ptr<sql::Connection> connect() override;
     const char* beginWrite() const override { return "BEGIN IMMEDIATE"; }

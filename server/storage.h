@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -53,7 +54,15 @@ struct TestScore {
 /// A database that cannot be reached or refused a statement.
 class StorageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    /// `unavailable`: the database is out of reach for now (lost, restarting, out of disk
+    /// space or descriptors, busy), so that the same request may well succeed a little later;
+    /// otherwise the statement itself failed.
+    explicit StorageError(const std::string& message, bool unavailable = false)
+        : std::runtime_error(message), unavailable_(unavailable) {}
+    bool unavailable() const { return unavailable_; }
+
+private:
+    bool unavailable_;
 };
 
 /// Everything the server keeps: in one SQLite file by default, or in a PostgreSQL database
@@ -85,7 +94,6 @@ public:
     virtual void resetLeaderboard(const Leaderboard& entries) = 0;
 
     virtual void addUploadReport(const UploadReport& report) = 0;
-    virtual std::vector<UploadReport> uploadReports() = 0;
 
     virtual void addTestScore(const TestScore& score) = 0;
     /// Best first.
@@ -93,6 +101,26 @@ public:
 
     virtual std::optional<std::string> setting(const std::string& key) = 0;
     virtual void setSetting(const std::string& key, const std::string& value) = 0;
+
+    /// Runs a query on a connection of the pool; throws StorageError when it cannot.
+    virtual void ping() = 0;
+    /// Calls `changed`, on a thread of its own, whenever another process may have changed
+    /// the leaderboard, as far as the engine can tell; an engine that cannot tell never calls
+    /// it. Called once, before the server serves.
+    virtual void watchLeaderboard(std::function<void()> changed) { (void)changed; }
+    /// Ends the watching: `changed` is not called any more once this returns.
+    virtual void stopWatching() {}
+    /// Copies the whole database, consistent as of one moment, into `file` (a new SQLite
+    /// file) while the server goes on; throws StorageError when this engine cannot.
+    virtual void backup(const std::filesystem::path& file) = 0;
+
+    struct Stats {
+        std::size_t open = 0;           ///< connections of the pool
+        std::size_t inUse = 0;          ///< of those, lent out now
+        std::uint64_t failed = 0;       ///< statements that failed as the database was out of reach
+        std::uint64_t otherErrors = 0;  ///< statements that failed otherwise
+    };
+    virtual Stats stats() = 0;
 };
 
 /// The five entries a fresh leaderboard starts with, slot 0 (fifth best) first.

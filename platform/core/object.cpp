@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/core/deterministic_math.h"
 #include "platform/core/world.h"
 
 namespace engine {
@@ -54,15 +54,27 @@ void Transform::lookAt(glm::vec3 target, glm::vec3 up) {
     setRotation(glm::quatLookAtLH(direction, up));
 }
 
+// Rotations are game state, so these are glm's angleAxis and extractEulerAngleYXZ
+// with the sines and arc tangents of deterministic_math.h rather than the platform's.
+namespace {
+glm::quat turnAbout(float radians, glm::vec3 axis) {
+    float half = radians * 0.5f;
+    return glm::quat(dmath::cos(half), axis * dmath::sin(half));
+}
+}  // namespace
+
 glm::quat quatFromEuler(glm::vec3 degrees) {
     glm::vec3 r = glm::radians(degrees);
-    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
-           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return turnAbout(r.y, glm::vec3(0, 1, 0)) * turnAbout(r.x, glm::vec3(1, 0, 0)) *
+           turnAbout(r.z, glm::vec3(0, 0, 1));
 }
 
 glm::vec3 eulerFromQuat(glm::quat q) {
-    float y, x, z;
-    glm::extractEulerAngleYXZ(glm::toMat4(q), y, x, z);
+    glm::mat4 m = glm::toMat4(q);
+    float y = dmath::atan2(m[2][0], m[2][2]);
+    float x = dmath::atan2(-m[2][1], std::sqrt(m[0][1] * m[0][1] + m[1][1] * m[1][1]));
+    float s = dmath::sin(y), c = dmath::cos(y);
+    float z = dmath::atan2(s * m[1][2] - c * m[1][0], c * m[0][0] - s * m[0][2]);
     glm::vec3 degrees = glm::degrees(glm::vec3(x, y, z));
     for (int i = 0; i < 3; ++i) {
         degrees[i] = std::fmod(degrees[i], 360.0f);

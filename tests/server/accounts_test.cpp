@@ -131,14 +131,19 @@ TEST_P(Accounts, RefuseAccountsThatBreakTheRules) {
 TEST_P(Accounts, RateLimitEachActionPerClient) {
     LiveServer server(on(testsupport::withArgs({"--auth-rate", "3"})));
     Client c(server);
+    // Each attempt on a name of its own, so that only the limit per address counts.
     const std::vector<std::string> actions{
-        "/games/Varnholt/login.php?name=Nobody*secret1*Varnholt",
-        "/games/Varnholt/forgotpass.php?name=nobody%40example.com",
-        "/newpass.php?name=secret12*ABCDEFGH1JK00",
+        "/games/Varnholt/login.php?name=Nobody{}*secret1*Varnholt",
+        "/games/Varnholt/forgotpass.php?name=nobody{}%40example.com",
+        "/newpass.php?name=secret12*ABCDEFGH1JK0{}",
     };
-    for (const auto& path : actions) {
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(c.https(path).body, "no") << path;
-        EXPECT_EQ(c.https(path).status, 429) << path;
+    for (const auto& action : actions) {
+        const auto path = [&](int i) {
+            return action.substr(0, action.find("{}")) + std::to_string(i) +
+                   action.substr(action.find("{}") + 2);
+        };
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(c.https(path(i)).body, "no") << path(i);
+        EXPECT_EQ(c.https(path(3)).status, 429) << path(3);
     }
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(c.https("/register.php?name=u" + std::to_string(i) + "@b.com*User" +
@@ -154,29 +159,45 @@ TEST_P(Accounts, RateLimitEachActionPerClient) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(c.https("/games/Varnholt/verify.php?name=x").body, "no");
 }
 
-TEST_P(Accounts, FailedSignInsAreLimitedPerAccountWhateverTheAddress) {
+TEST_P(Accounts, FailedSignInsAreSlowedPerAccountAndPrefixButLetTheOwnerIn) {
     LiveServer server(on(testsupport::withArgs({"--account-failures", "3"})));
     Client c(server);
     ASSERT_EQ(c.https("/register.php?name=t@e.com*Target*secret1*Male*13-27*1*Varnholt").body,
               "ok");
-    ASSERT_EQ(c.https("/register.php?name=o@e.com*Other*secret1*Male*13-27*1*Varnholt").body, "ok");
-    auto signIn = [&](const std::string& login, const std::string& password, int client) {
+    auto signIn = [&](const std::string& login, const std::string& password,
+                      const std::string& from) {
         return c.https("/games/Varnholt/login.php?name=" + login + "*" + password + "*Varnholt",
-                       servertest::sentFrom("127.0.0." + std::to_string(client)));
+                       servertest::sentFrom(from));
     };
-    // Three guesses from three addresses, by name and by address: the account is held back,
-    // even from the right password, and the answer says for how long.
-    EXPECT_EQ(signIn("Target", "guess11", 2).body, "no");
-    EXPECT_EQ(signIn("t%40e.com", "guess22", 3).body, "no");
-    EXPECT_EQ(signIn("Target", "guess33", 4).body, "no");
-    const auto held = signIn("Target", "secret1", 5);
-    EXPECT_EQ(held.status, 429);
-    EXPECT_NE(held.headers.find("Retry-After: "), std::string::npos) << held.headers;
-    // Other accounts are not affected, nor is the address that guessed.
-    EXPECT_EQ(signIn("Other", "secret1", 2).body.find("*Other*1"), 32u);
-    // A name with no account behaves the same, so the limit does not tell which names exist.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(signIn("Nobody", "guess11", 6 + i).body, "no");
-    EXPECT_EQ(signIn("Nobody", "guess11", 9).status, 429);
+    // The owner has signed in from its address before.
+    ASSERT_NE(signIn("Target", "secret1", "127.0.9.1").body.find("*Target*1"), std::string::npos);
+    // Three guesses from one prefix, by name and by address, are free; with one more from
+    // elsewhere the account is at its limit.
+    EXPECT_EQ(signIn("Target", "guess11", "127.0.2.1").body, "no");
+    EXPECT_EQ(signIn("t%40e.com", "guess22", "127.0.2.1").body, "no");
+    EXPECT_EQ(signIn("Target", "guess33", "127.0.2.5").body, "no");
+    EXPECT_EQ(signIn("Target", "guess44", "127.0.4.1").body, "no");
+    // A prefix that failed waits before it is looked at again, its neighbours too, and the
+    // right password is refused then like any other: the refusal tells nothing.
+    for (const char* from : {"127.0.2.1", "127.0.2.77"}) {
+        const auto held = signIn("Target", "secret1", from);
+        EXPECT_EQ(held.status, 429) << from;
+        EXPECT_NE(held.headers.find("Retry-After: "), std::string::npos) << held.headers;
+    }
+    // The owner's own address goes past the account's slow-down.
+    EXPECT_NE(signIn("Target", "secret1", "127.0.9.1").body.find("*Target*1"), std::string::npos);
+    // Not a lock: once the wait it was told is over, the held-back address is looked at.
+    const auto held = signIn("Target", "secret1", "127.0.2.1");
+    ASSERT_EQ(held.status, 429);
+    const auto at = held.headers.find("Retry-After: ");
+    ASSERT_NE(at, std::string::npos);
+    const int wait = std::stoi(held.headers.substr(at + 13));
+    EXPECT_LE(wait, 2);
+    std::this_thread::sleep_for(std::chrono::seconds(wait) + std::chrono::milliseconds(200));
+    EXPECT_NE(signIn("Target", "secret1", "127.0.2.1").body.find("*Target*1"), std::string::npos);
+    // A name with no account is paced the same, so the pace does not tell which names exist.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(signIn("Nobody", "guess11", "127.0.6.1").body, "no");
+    EXPECT_EQ(signIn("Nobody", "guess11", "127.0.6.1").status, 429);
 }
 
 TEST_P(Accounts, HashingBeyondItsQueueIsRefusedAtOnceAndGoesToTheLightestClients) {
@@ -186,8 +207,9 @@ TEST_P(Accounts, HashingBeyondItsQueueIsRefusedAtOnceAndGoesToTheLightestClients
                                   "--argon-memory", "201326592"})));
     Client c(server);
     const auto signIn = [&](int client) {
-        return c.https("/games/Varnholt/login.php?name=Nobody*secret1*Varnholt",
-                       servertest::sentFrom("127.0.0." + std::to_string(client)));
+        return c.https(
+            "/games/Varnholt/login.php?name=Nobody" + std::to_string(client) + "*secret1*Varnholt",
+            servertest::sentFrom("127.0.0." + std::to_string(client)));
     };
     const auto expectShed = [](const servertest::Reply& shed) {
         EXPECT_EQ(shed.status, 503) << shed.body;

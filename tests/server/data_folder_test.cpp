@@ -59,4 +59,30 @@ TEST_P(DataFolder, IsTheOwnersAloneWhateverTheUmask) {
     }
 }
 
+TEST(ContentFolder, IsForOwnerAndGroupWhateverTheUmask) {
+    // The README's step for a folder that several processes share, under the widest umask.
+    testsupport::TempDir dir;
+    const auto shared = dir.path() / "srv" / "varnholt";
+    const auto [status, out] =
+        servertest::shell("umask 000; '" + std::string(VARNHOLT_SERVER_BIN) +
+                          "' generate-content --data-dir '" + shared.string() + "'");
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(modeOf(dir.path() / "srv"), 0750u);
+    EXPECT_EQ(modeOf(shared), 0750u);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(shared)) {
+        EXPECT_EQ(modeOf(entry.path()), entry.is_directory() ? 0750u : 0640u)
+            << entry.path() << " is " << std::oct << modeOf(entry.path());
+        files += entry.is_regular_file();
+    }
+    EXPECT_GE(files, 75u);
+    // A folder that is already narrower stays so: a server's own data folder is not widened.
+    ::chmod(shared.c_str(), 0700);
+    ASSERT_EQ(servertest::shell("umask 000; '" + std::string(VARNHOLT_SERVER_BIN) +
+                                "' generate-content --data-dir '" + shared.string() + "'")
+                  .first,
+              0);
+    EXPECT_EQ(modeOf(shared), 0700u);
+}
+
 }  // namespace

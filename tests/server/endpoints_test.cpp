@@ -115,4 +115,25 @@ TEST_P(Endpoints, AnswerHeadWithTheLengthOfGet) {
     EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "");
 }
 
+TEST_P(Endpoints, HeadOnAPathThatStoresIsRefusedAndStoresNothing) {
+    LiveServer server(on());
+    const std::vector<std::pair<int, std::string>> writes{
+        {server.httpPort(), "/game/leaderboard/slot1.php?name=Head*Kai*99999"},
+        {server.httpPort(), "/game/leaderboard/game_input5.php?name=Head*Kai*99999"},
+        {server.httpPort(), "/games/Varnholt/lastUpload.php?name=5*x*Kai"},
+    };
+    for (const auto& [port, target] : writes) {
+        servertest::RawConnection raw(port);
+        raw.send("HEAD " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        const auto answer = raw.receive();
+        EXPECT_EQ(servertest::statusOf(answer), 405) << target;
+        EXPECT_NE(answer.find("\r\nAllow: GET\r\n"), std::string::npos) << answer;
+    }
+    servertest::Database db(server);
+    EXPECT_EQ(db.query("SELECT (SELECT count(*) FROM slot_writes) + "
+                       "(SELECT count(*) FROM upload_reports)"),
+              "0");
+    EXPECT_EQ(Client(server).http("/game/leaderboard/scores.php").body, "1500*3000*4500*6000*7500");
+}
+
 }  // namespace

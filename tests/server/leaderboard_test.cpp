@@ -2,6 +2,9 @@
 // once, and what survives a restart or a crash.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "client.h"
 #include "server/passwords.h"
 #include "server/query.h"
@@ -50,6 +53,39 @@ TEST_P(Leaderboard, RoundTripsAnyText) {
     ASSERT_EQ(c.http("/game/leaderboard/game_input5.php?name=TESTENTRY*QA*99999").body, "ok");
     EXPECT_EQ(server::splitFields(c.http("/game/leaderboard/game_output.php").body)[12],
               "TESTENTRY");
+}
+
+TEST_P(Leaderboard, AnAnswerAfterAnAcknowledgedWriteHoldsIt) {
+    // The board is served from memory; a long age limit shows that it is the write itself,
+    // not the age, that brings the board up to date, on whichever thread the read lands.
+    LiveServer server(on(testsupport::withArgs({"--board-max-age", "600000"})));
+    std::vector<std::thread> writers;
+    std::atomic<int> checked{0};
+    for (int slot = 0; slot < 5; ++slot) {
+        writers.emplace_back([&, slot] {
+            Client c(server);
+            for (int i = 1; i <= 30; ++i) {
+                const auto score = std::to_string(slot * 1000 + i);
+                ASSERT_EQ(writeSlot(c, slot, "W", "Kai", score), "ok");
+                const auto paths = {"/game/leaderboard/scores.php",
+                                    "/game/leaderboard/game_output.php"};
+                for (const char* path : paths) {
+                    const auto fields = server::splitFields(c.http(path).body);
+                    const std::size_t at = fields.size() == 5 ? slot : slot * 3 + 2;
+                    ASSERT_GT(fields.size(), at);
+                    EXPECT_EQ(fields[at], score) << path;
+                    ++checked;
+                }
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(checked, 300);
+    // A write that another process makes is seen only once the board is read again.
+    servertest::Database db(server);
+    db.query("UPDATE leaderboard SET score = 7 WHERE slot = 0");
+    EXPECT_EQ(server::splitFields(Client(server).http("/game/leaderboard/scores.php").body)[0],
+              "30");
 }
 
 TEST_P(Leaderboard, ConcurrentSlotWritesAllLand) {
@@ -108,7 +144,10 @@ TEST_P(Leaderboard, AdminCommandsWorkBesideTheRunningServer) {
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("99999"), std::string::npos) << out;
     EXPECT_EQ(admin("reset-leaderboard").first, 0);
-    EXPECT_EQ(c.http("/game/leaderboard/scores.php").body, "1500*3000*4500*6000*7500");
+    // The board the server holds in memory follows within its age limit (1 s by default).
+    EXPECT_EQ(
+        servertest::settledAnswer(c, "/game/leaderboard/scores.php", "1500*3000*4500*6000*7500"),
+        "1500*3000*4500*6000*7500");
     EXPECT_EQ(c.http("/game/leaderboard/history.php").body, "");
 
     EXPECT_EQ(admin("set-newbox no").first, 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "server/http_server.h"
 #include "server/passwords.h"
 #include "server/routes.h"
 
@@ -25,6 +26,31 @@ TEST(Query, RefusesWhatIsNotCleanText) {
         EXPECT_FALSE(parseQuery(query)) << query;
     }
     EXPECT_TRUE(parseQuery("name=%C3%A9%F0%9F%98%80"));
+}
+
+TEST(RequestTarget, TakesOriginAndAbsoluteFormsAndDropsTheFragment) {
+    struct Case {
+        std::string_view target, path, query, authority;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"/a/b.php?name=x*y", "/a/b.php", "name=x*y", ""},
+             {"/a#b?name=x", "/a", "", ""},
+             {"/a?name=x#y", "/a", "name=x", ""},
+             {"http://host:80/a?q", "/a", "q", "host:80"},
+             {"HTTPS://[::1]/a", "/a", "", "[::1]"},
+             {"http://host", "/", "", "host"},
+             {"http://host?q=1", "/", "q=1", "host"},
+         }) {
+        const auto split = splitTarget(c.target);
+        ASSERT_TRUE(split) << c.target;
+        EXPECT_EQ(split->path, c.path) << c.target;
+        EXPECT_EQ(split->query, c.query) << c.target;
+        EXPECT_EQ(split->authority, c.authority) << c.target;
+        EXPECT_EQ(split->absolute, !c.authority.empty()) << c.target;
+    }
+    for (const char* bad : {"a/b", "*", "http:///a", "ftp://host/a", "http:/a", ""}) {
+        EXPECT_FALSE(splitTarget(bad)) << bad;
+    }
 }
 
 TEST(Query, ParsesOnly32BitDecimals) {

@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "client.h"
@@ -162,6 +164,29 @@ TEST_P(Framing, RequestsAreTakenOnlyWhenTheirFramingIsUnambiguous) {
          scores + "Host: x\r\n\r\n" + scores + "Host: x\r\n" + closing,
          {200, 200}},
         {"plain HTTP on the TLS port", scores + "Host: x\r\n" + closing, {400}, true},
+        {"a later HTTP/1 version, taken as 1.1",
+         "GET /game/leaderboard/scores.php HTTP/1.2\r\nHost: x\r\n" + closing,
+         {200}},
+        {"HTTP/2 in a request line",
+         "GET /game/leaderboard/scores.php HTTP/2.0\r\nHost: x\r\n\r\n",
+         {505}},
+        {"an absolute-form target",
+         "GET http://game.example/game/leaderboard/scores.php HTTP/1.1\r\nHost: x y\r\n" + closing,
+         {200}},
+        {"an absolute-form target without a host",
+         "GET http:///game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n" + closing,
+         {400}},
+        {"an absolute-form target of another scheme",
+         "GET ftp://x/game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n" + closing,
+         {400}},
+        {"a fragment after the path",
+         "GET /game/leaderboard/scores.php#top HTTP/1.1\r\nHost: x\r\n" + closing,
+         {200}},
+        {"a fragment that would hide a slot write",
+         "GET /game/leaderboard/scores.php#/slot1.php?name=Smuggled*Kai*99999 HTTP/1.1\r\n"
+         "Host: x\r\n" +
+             closing,
+         {200}},
     };
     for (const auto& c : cases) {
         RawConnection conn(c.tlsPort ? server.httpsPort() : server.httpPort());
@@ -192,22 +217,58 @@ TEST_P(Limits, SlowAndIdleConnectionsAreClosed) {
     EXPECT_TRUE(idle.closedByPeer());
 }
 
-TEST_P(Limits, ConnectionsOverTheCapAreClosedAtOnce) {
-    // Long timeouts here: on a loaded machine a short idle timeout would free a
-    // held slot before the surplus connection arrives.
-    LiveServer server(on(testsupport::withArgs(
-        {"--read-timeout", "30", "--idle-timeout", "30", "--max-connections", "3"})));
-    // Over the cap, new connections are closed at once; the ones held keep working.
-    std::vector<std::unique_ptr<RawConnection>> held;
-    for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<RawConnection>(server.httpPort()));
+TEST_P(Limits, ANearlyFullTableClosesItsOldestIdlerButNeverARequest) {
+    // Long timeouts here: on a loaded machine a short one would free a slot by itself.
+    LiveServer server(
+        on(testsupport::withArgs({"--max-connections", "3", "--first-byte-timeout", "30",
+                                  "--read-timeout", "30", "--idle-timeout", "30"})));
+    const std::string rest = "st: x\r\nConnection: close\r\n\r\n";
+    const std::string started = "GET /game/leaderboard/scores.php HTTP/1.1\r\nHo";
+    RawConnection idle(server.httpPort());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    RawConnection surplus(server.httpPort());
-    surplus.send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_EQ(surplus.receive(2000), "");
-    EXPECT_TRUE(surplus.closedByPeer());
-    held[0]->send(
-        "GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ(statusOf(held[0]->receive(2000)), 200);
+    // Two clients in the middle of their requests; the second fills the table far enough
+    // that the connection that has sent nothing makes room.
+    RawConnection first(server.httpPort(), "127.0.0.2"), second(server.httpPort(), "127.0.0.3");
+    first.send(started);
+    second.send(started);
+    EXPECT_EQ(idle.receive(3000), "");
+    EXPECT_TRUE(idle.closedByPeer());
+    RawConnection third(server.httpPort(), "127.0.0.5");
+    third.send(started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // With nothing left to close, a newcomer is refused at once: a request is never cut.
+    RawConnection refused(server.httpPort(), "127.0.0.4");
+    refused.send(started + rest);
+    EXPECT_EQ(refused.receive(2000), "");
+    EXPECT_TRUE(refused.closedByPeer());
+    first.send(rest);
+    EXPECT_EQ(statusOf(first.receive(2000)), 200);
+    second.send(rest);
+    EXPECT_EQ(statusOf(second.receive(2000)), 200);
+    third.send(rest);
+    EXPECT_EQ(statusOf(third.receive(2000)), 200);
+    RawConnection later(server.httpPort(), "127.0.0.4");
+    later.send(started + rest);
+    EXPECT_EQ(statusOf(later.receive(2000)), 200);
+}
+
+TEST_P(Limits, AClientPastItsPrefixShareLeavesOtherPrefixesServed) {
+    LiveServer server(
+        on(testsupport::withArgs({"--max-prefix-connections", "2", "--first-byte-timeout", "30"})));
+    const std::string request =
+        "GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    // Two neighbours in one /24 hold its share; a third address there is closed at once.
+    RawConnection a(server.httpPort(), "127.0.5.1"), b(server.httpPort(), "127.0.5.2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RawConnection neighbour(server.httpPort(), "127.0.5.3");
+    neighbour.send(request);
+    EXPECT_EQ(neighbour.receive(2000), "");
+    EXPECT_TRUE(neighbour.closedByPeer());
+    RawConnection elsewhere(server.httpPort(), "127.0.6.1");
+    elsewhere.send(request);
+    EXPECT_EQ(statusOf(elsewhere.receive(2000)), 200);
+    a.send(request);
+    EXPECT_EQ(statusOf(a.receive(2000)), 200);
 }
 
 TEST_P(Limits, AClientAtItsShareLeavesEveryOtherClientServed) {
@@ -245,6 +306,55 @@ TEST_P(Limits, AClientAtItsShareLeavesEveryOtherClientServed) {
     RawConnection again(server.httpPort());
     again.send(request);
     EXPECT_EQ(statusOf(again.receive(2000)), 200);
+}
+
+TEST_P(Limits, FewDescriptorsShrinkTheTableAndNeverTheDatabase) {
+    // The server under a low descriptor limit, hard and soft, as a small container gives it.
+    testsupport::TempDir dir;
+    const auto wrapper = dir.path() / "limited";
+    {
+        std::ofstream out(wrapper);
+        out << "#!/bin/sh\nulimit -n 160\nexec '" << VARNHOLT_SERVER_BIN << "' \"$@\"\n";
+    }
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    auto options = on(testsupport::withArgs(
+        {"--content-dir", LiveServer::sharedContent(VARNHOLT_SERVER_BIN).string(),
+         "--first-byte-timeout", "30", "--idle-timeout", "30", "--threads", "2"}));
+    options.binary = wrapper;
+    LiveServer server(options);
+    const auto out = server.standardOutput();
+    const auto said = out.find("descriptors: limit 160,");
+    ASSERT_NE(said, std::string::npos) << out;
+    const auto most = out.find(" connections at most, below --max-connections 1024", said);
+    ASSERT_NE(most, std::string::npos) << out;
+    const int cap = std::stoi(out.substr(out.rfind(' ', most - 1) + 1));
+    EXPECT_GT(cap, 10);
+
+    // More idle connections than the table holds, from addresses in many prefixes, while
+    // requests that need the database keep every pool connection busy.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < cap + 20; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(
+            server.httpPort(), ("127.1." + std::to_string(i) + ".1").c_str()));
+    }
+    std::atomic<int> served{0}, failed{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 16; ++t) {
+        clients.emplace_back([&, t] {
+            Client c(server);
+            for (int i = 0; i < 10; ++i) {
+                const auto reply = i % 2
+                                       ? c.http("/game/leaderboard/history.php")
+                                       : c.http("/game/leaderboard/slot" + std::to_string(t % 5) +
+                                                ".php?name=Few*Kai*" + std::to_string(t * 100 + i));
+                ++(reply.status == 200 ? served : failed);
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(served, 160);
+    EXPECT_EQ(server.standardError().find("failed"), std::string::npos) << server.standardError();
 }
 
 TEST_P(Limits, ANewConnectionHasAShortDeadlineForItsFirstByte) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <latch>
 #include <mutex>
 #include <set>
@@ -114,7 +116,10 @@ TEST_P(ScaleOut, AResetCodeUsedOnBothAtOnceChangesThePasswordOnce) {
         const auto& loser = answerA == "changed" ? viaB : viaA;
         EXPECT_NE(onB.https("/games/Varnholt/login.php?name=Resetter*" + winner + "*Varnholt").body,
                   "no");
-        EXPECT_EQ(onA.https("/games/Varnholt/login.php?name=Resetter*" + loser + "*Varnholt").body,
+        // From an address of its own each round: repeated failures from one are paced.
+        EXPECT_EQ(onA.https("/games/Varnholt/login.php?name=Resetter*" + loser + "*Varnholt",
+                            servertest::sentFrom("127.0." + std::to_string(r + 2) + ".1"))
+                      .body,
                   "no");
     }
 }
@@ -122,6 +127,30 @@ TEST_P(ScaleOut, AResetCodeUsedOnBothAtOnceChangesThePasswordOnce) {
 TEST_P(ScaleOut, SlotWritesSpreadOverBothKeepTheLastOfEachSlot) {
     LiveServer a(on()), b(on());
     servertest::writeSlotsConcurrently({&a, &b});
+}
+
+TEST_P(ScaleOut, ABoardWriteOnOneProcessIsToldToTheOthers) {
+    // Boards held for ten minutes: only the database's change notice can bring them up to
+    // date within the test.
+    const auto held = testsupport::withArgs({"--board-max-age", "600000"});
+    LiveServer a(on(held)), b(on(held));
+    Client onA(a), onB(b);
+    ASSERT_EQ(onB.http("/game/leaderboard/scores.php").body, "1500*3000*4500*6000*7500");
+    ASSERT_EQ(servertest::writeSlot(onA, 2, "Told", "Kai", "5555"), "ok");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(
+        servertest::settledAnswer(onB, "/game/leaderboard/scores.php", "1500*3000*5555*6000*7500"),
+        "1500*3000*5555*6000*7500");
+    std::printf("a write on one process showed on the other after %.0f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+    // The operator's reset, from a process of its own, likewise.
+    ASSERT_EQ(servertest::admin(a, "reset-leaderboard").first, 0);
+    for (const auto* server : {&a, &b}) {
+        EXPECT_EQ(servertest::settledAnswer(Client(*server), "/game/leaderboard/scores.php",
+                                            "1500*3000*4500*6000*7500"),
+                  "1500*3000*4500*6000*7500");
+    }
 }
 
 TEST_P(ScaleOut, AKilledProcessLosesNoAcknowledgedWriteAndItsPeerServesOn) {
@@ -192,7 +221,8 @@ TEST_P(ScaleOut, ARestartedDatabaseFailsRequestsCleanlyThenServesAgain) {
                 if (reply.status == 200 &&
                     (writing ? reply.body == "ok" : server::splitFields(reply.body).size() == 5)) {
                     if (writing) acknowledged.push_back(score);
-                } else if (reply.status == 500) {
+                } else if (reply.status == 503 &&
+                           reply.headers.find("Retry-After: ") != std::string::npos) {
                     ++failures;
                 } else {
                     unclean.push_back(std::to_string(reply.status) + " " + reply.error + " " +
@@ -207,7 +237,7 @@ TEST_P(ScaleOut, ARestartedDatabaseFailsRequestsCleanlyThenServesAgain) {
     stop = true;
     for (auto& t : threads) t.join();
 
-    // Failed requests were answered with a server error, never left hanging or cut off.
+    // Failed requests were answered "try again shortly", never left hanging or cut off.
     EXPECT_TRUE(unclean.empty()) << unclean.front();
     Client c(server);
     for (int i = 0; i < 10; ++i) {
@@ -219,7 +249,7 @@ TEST_P(ScaleOut, ARestartedDatabaseFailsRequestsCleanlyThenServesAgain) {
     const auto stored = lines(db.query("SELECT score FROM slot_writes"));
     for (const auto& score : acknowledged) EXPECT_TRUE(stored.count(score)) << score;
     EXPECT_EQ(server.stop(), 0);
-    std::printf("restart under load: %zu writes acknowledged, %d requests failed with 500\n",
+    std::printf("restart under load: %zu writes acknowledged, %d requests failed with 503\n",
                 acknowledged.size(), failures.load());
 }
 

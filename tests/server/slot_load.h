@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,19 @@
 #include "server/query.h"
 
 namespace servertest {
+
+/// The answer of `path` once it equals `expected`, or the last one after `limit`: the board
+/// that a server holds in memory may lag the writes of another process for a while.
+inline std::string settledAnswer(const Client& c, const std::string& path,
+                                 const std::string& expected,
+                                 std::chrono::milliseconds limit = std::chrono::seconds(3)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto body = c.http(path).body;
+        if (body == expected || std::chrono::steady_clock::now() > until) return body;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 inline std::string writeSlot(const Client& c, int slot, const std::string& player,
                              const std::string& character, const std::string& score) {
@@ -67,11 +81,12 @@ inline void writeSlotsConcurrently(const std::vector<const testsupport::LiveServ
         }
     }
     EXPECT_EQ(scores.size(), static_cast<std::size_t>(clients * writesEach));
+    // Each server shows the last writes, the other servers' too once its board is read again.
+    std::vector<std::string> last(lastPerSlot.begin(), lastPerSlot.end());
     for (const auto* server : servers) {
-        const auto now =
-            server::splitFields(Client(*server).http("/game/leaderboard/scores.php").body);
-        ASSERT_EQ(now.size(), 5u);
-        for (std::size_t slot = 0; slot < 5; ++slot) EXPECT_EQ(now[slot], lastPerSlot[slot]);
+        EXPECT_EQ(settledAnswer(Client(*server), "/game/leaderboard/scores.php",
+                                server::joinFields(last)),
+                  server::joinFields(last));
     }
 }
 

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/emulated.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -109,6 +111,8 @@ public:
 
     /// "https://127.0.0.1:PORT" and "http://127.0.0.1:PORT".
     const std::string& httpsUrl() const { return httpsUrl_; }
+    /// "http://127.0.0.1:PORT" of the operator's listener (/metrics, /healthz, /readyz).
+    const std::string& metricsUrl() const { return metricsUrl_; }
     const std::string& httpUrl() const { return httpUrl_; }
     int httpsPort() const { return httpsPort_; }
     int httpPort() const { return httpPort_; }
@@ -166,9 +170,11 @@ public:
         if (lockFd >= 0) ::flock(lockFd, LOCK_EX);
         if (!std::filesystem::exists(root / "content" / "pack-complete")) {
             // fmt, not operator+: g++ 12's optimiser takes the literal copies for overlapping.
-            const std::string command =
-                fmt::format("'{}' generate-content --data-dir '{}' >/dev/null 2>&1",
-                            binary.string(), root.string());
+            std::string program;
+            for (const auto& word : testing_support::emulated(binary.string()))
+                program += fmt::format("'{}' ", word);
+            const std::string command = fmt::format(
+                "{}generate-content --data-dir '{}' >/dev/null 2>&1", program, root.string());
             if (std::system(command.c_str()) != 0) {
                 if (lockFd >= 0) ::close(lockFd);
                 throw std::runtime_error("generate-content failed");
@@ -181,7 +187,8 @@ public:
 
 private:
     void start() {
-        std::vector<std::string> args{options_.binary.string(), "--data-dir", dataDir_.string()};
+        std::vector<std::string> args = testing_support::emulated(options_.binary.string());
+        args.insert(args.end(), {"--data-dir", dataDir_.string()});
         if (!options_.database.empty()) {
             args.push_back("--database");
             args.push_back(options_.database);
@@ -189,9 +196,9 @@ private:
         // Cheap password hashing and generous rate limits keep suites fast; the tests that
         // are about these settings pass their own values.
         const std::vector<std::pair<std::string, std::string>> defaults{
-            {"--bind", "127.0.0.1"}, {"--https-port", "0"},      {"--http-port", "0"},
-            {"--argon-ops", "1"},    {"--argon-memory", "8192"}, {"--auth-rate", "10000"},
-            {"--threads", "4"},
+            {"--bind", "127.0.0.1"},  {"--https-port", "0"}, {"--http-port", "0"},
+            {"--metrics-port", "0"},  {"--argon-ops", "1"},  {"--argon-memory", "8192"},
+            {"--auth-rate", "10000"}, {"--threads", "4"},
         };
         for (const auto& [flag, value] : defaults) {
             bool given = false;
@@ -253,6 +260,11 @@ private:
         httpUrl_ = line.substr(and_ + 5);
         httpsPort_ = std::stoi(httpsUrl_.substr(httpsUrl_.rfind(':') + 1));
         httpPort_ = std::stoi(httpUrl_.substr(httpUrl_.rfind(':') + 1));
+        const std::string metricsMarker = "varnholt-server: metrics on ";
+        if (const auto m = text.find(metricsMarker); m != std::string::npos) {
+            const auto start = m + metricsMarker.size();
+            metricsUrl_ = text.substr(start, text.find("/metrics", start) - start);
+        }
         const std::string certMarker = "varnholt-server: certificate ";
         if (const auto c = text.find(certMarker); c != std::string::npos) {
             const auto start = c + certMarker.size();
@@ -279,7 +291,7 @@ private:
     std::filesystem::path dataDir_;
     std::filesystem::path certificate_;
     pid_t pid_ = -1;
-    std::string httpsUrl_, httpUrl_;
+    std::string httpsUrl_, httpUrl_, metricsUrl_;
     int httpsPort_ = 0, httpPort_ = 0;
 };
 

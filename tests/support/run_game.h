@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/emulated.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -38,7 +39,7 @@ inline RunResult runProgram(const std::string& binary, const std::vector<std::st
     TempDir io("varnholt-run");
     std::string command;
     for (const auto& e : env) command += e + " ";
-    command += shellQuote(binary);
+    for (const auto& word : emulated(binary)) command += shellQuote(word) + " ";
     for (const auto& a : args) command += fmt::format(" {}", shellQuote(a));
     command += fmt::format(" >{} 2>{} </dev/null", shellQuote((io.path() / "out").string()),
                            shellQuote((io.path() / "err").string()));
