@@ -116,7 +116,11 @@ void PlayerMovementBase::update() {
     }
     _anim->setInteger("WeaponNumber", weaponNum);
 
-    score += float(w.time().deltaTime) * kScorePerSecond;
+    // A game that is over (for both players: the panel is theirs) scores no more:
+    // the panel's buttons let time run again in the frame they leave the level
+    // in, and the best kept must be the score the panel showed.
+    const bool over = gameOver && gameOver->activeSelf();
+    if (!over) score += float(w.time().deltaTime) * kScorePerSecond;
     scoreInt = int(std::floor(score));
     scoreText->text = "Score: " + std::to_string(scoreInt);
 

@@ -156,6 +156,13 @@ TEST_F(Player, GameOverSavesTheBestThatTheRunningCopyAlreadyRaised) {
     ASSERT_TRUE(saved);
     EXPECT_EQ(std::to_string(saved->highestScore), shown) << "the best saved is the score shown";
     EXPECT_EQ(record().highScore, saved->highestScore);
+    // The panel's buttons let time run again in the frame that leaves the level:
+    // the score of a game that is over stays as shown, for both players.
+    object("Player 2").setActive(true);
+    world.setTimeScale(1.0f);
+    frames(2);
+    EXPECT_EQ(object("Game Over Score").require<engine::Text>().text, shown);
+    EXPECT_EQ(record().highScore, saved->highestScore);
 }
 
 TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {

@@ -270,7 +270,8 @@ TEST(LocalServer, StopsTheServerThatItStarted) {
             testsupport::LiveServer::sharedContent(VARNHOLT_SERVER_BIN).string(),
         "VARNHOLT_SERVER_BIND=127.0.0.1",
         fmt::format("VARNHOLT_SERVER_HTTPS_PORT={}", freePort()),
-        fmt::format("VARNHOLT_SERVER_HTTP_PORT={}", freePort())};
+        fmt::format("VARNHOLT_SERVER_HTTP_PORT={}", freePort()),
+        "VARNHOLT_SERVER_METRICS_PORT=0"};
     auto started = runProgram(script, {}, env);
     ASSERT_EQ(started.status, 0) << started.err;
     EXPECT_NE(started.out.find("export VARNHOLT_CA_FILE="), std::string::npos) << started.out;
