@@ -13,7 +13,9 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/render.h"
 
-typedef struct _TTF_Font TTF_Font;
+namespace engine::sdl {
+class FontSet;
+}
 
 namespace engine::sdl {
 
@@ -71,7 +73,7 @@ private:
     SDL_Texture* scaledFor(const std::shared_ptr<Texture>& texture, int width, int height,
                            bool linear);
     SDL_Texture* upload(const Texture& texture, SDL_Texture* reuse);
-    TTF_Font* font(int pixelSize);
+    FontSet* font(int pixelSize);
     LabelEntry* label(const std::string& text, int pixelSize, int wrapWidth, Text::Align align);
     void drawCommand(const DrawCommand& command, bool linear);
     void drawQuad(const DrawQuad& quad, bool linear);
@@ -103,7 +105,7 @@ private:
     };
     std::unordered_map<std::string, ScaledEntry> scaled_;
     float scale_ = 1.0f;  ///< the renderer's current coordinate scale
-    std::unordered_map<int, TTF_Font*> fonts_;
+    std::unordered_map<int, std::unique_ptr<FontSet>> fonts_;
     bool fontMissing_ = false;
     std::vector<std::uint8_t> scratch_;
 };
