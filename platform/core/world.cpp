@@ -160,6 +160,7 @@ GameObject& World::createTemplate(std::string name) {
 }
 
 void World::created(Component& c) {
+    detail::CurrentWorld current(this);
     c.seq_ = nextSeq_++;
     if (c.owner_->template_) return;
     if (building_ > 0) {
@@ -172,6 +173,7 @@ void World::created(Component& c) {
 }
 
 void World::flushDeferredCreates() {
+    detail::CurrentWorld current(this);
     // Index loop: onCreate may add components, which run at once (building_ is 0).
     auto list = std::move(deferredCreates_);
     deferredCreates_.clear();
@@ -191,6 +193,7 @@ void World::refreshLive(Component& c) {
 }
 
 void World::setLive(Component& c, bool live) {
+    detail::CurrentWorld current(this);
     if (c.live_ == live) return;
     c.live_ = live;
     unsigned callbacks = c.type().callbacks;
@@ -374,6 +377,7 @@ void World::cancelRoutines(Component& c) {
 }
 
 void World::destroyComponentNow(Component& c) {
+    detail::CurrentWorld current(this);
     c.pendingDestroy_ = true;
     setLive(c, false);
     for (auto& r : c.routines_) r->cancel();
@@ -387,6 +391,7 @@ void World::destroyComponentNow(Component& c) {
 }
 
 void World::destroyNow(GameObject& object) {
+    detail::CurrentWorld current(this);
     while (!object.children_.empty()) destroyNow(*object.children_.back());
     object.pendingDestroy_ = true;
     object.destroyed_ = true;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/common.hpp>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -226,9 +227,10 @@ FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pix
 void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
     if (q.size.x <= 0.0f || q.size.y <= 0.0f || q.color.w <= 0.0f) return;
     SDL_FRect dst = rectAround(q.centre, q.size);
-    const bool shaped = q.ellipse || q.uv != glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    const bool shaped =
+        q.ellipse || q.radius > 0.0f || q.shaded() || q.uv != glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
     // Plain unturned rectangles are filled directly, which is cheapest.
-    if (!q.texture && !q.ellipse && std::fabs(q.angle) < 0.01f) {
+    if (!q.texture && !shaped && std::fabs(q.angle) < 0.01f) {
         SDL_SetRenderDrawBlendMode(renderer_,
                                    q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, channel(q.color.x), channel(q.color.y),
@@ -273,30 +275,50 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
 void FrameRenderer::drawShape(const DrawQuad& q, SDL_Texture* t) {
     // A fan around the centre through the corners (or rim points) of the
     // rectangle's own frame, which runs from -0.5 to 0.5; no allocation a shape.
+    // A rounded rectangle's rim runs round its four corner arcs; all three shapes
+    // are convex, so one fan covers each.
     constexpr int kRim = 28;
+    constexpr int kArc = 7;  // points on each rounded corner
+    constexpr int kMost = std::max(kRim, 4 * kArc);
     constexpr std::array<glm::vec2, 4> kCorners{
         {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
-    const int n = q.ellipse ? kRim : int(kCorners.size());
+    const float radius = q.ellipse ? 0.0f : std::min(q.radius, 0.5f * std::min(q.size.x, q.size.y));
+    const bool rounded = radius > 0.5f;
+    const int n = q.ellipse ? kRim : rounded ? 4 * kArc : int(kCorners.size());
     const float c = std::cos(glm::radians(q.angle)), s = std::sin(glm::radians(q.angle));
-    const SDL_Color colour{channel(q.color.x), channel(q.color.y), channel(q.color.z),
-                           channel(q.color.w)};
+    auto sdlColour = [](glm::vec4 v) {
+        return SDL_Color{channel(v.x), channel(v.y), channel(v.z), channel(v.w)};
+    };
     auto vertex = [&](glm::vec2 local) {
         glm::vec2 v = local * q.size;
         float across = q.flipX ? 0.5f - local.x : local.x + 0.5f;
         SDL_Vertex out;
         out.position = {q.centre.x + v.x * c - v.y * s, q.centre.y + v.x * s + v.y * c};
-        out.color = colour;
+        // Colours between the corners of a fan interpolate evenly, so a shade
+        // that is even down the shape at every vertex is even everywhere.
+        out.color =
+            sdlColour(q.shaded() ? glm::mix(q.color, q.bottomColor, local.y + 0.5f) : q.color);
         out.tex_coord = {q.uv.x + across * (q.uv.z - q.uv.x),
                          q.uv.y + (local.y + 0.5f) * (q.uv.w - q.uv.y)};
         return out;
     };
-    std::array<SDL_Vertex, kRim + 1> vertices;
-    std::array<int, 3 * kRim> fan;
+    // The rim point `i` of a rounded rectangle: corner arcs clockwise from the top left.
+    const glm::vec2 arc{radius / q.size.x, radius / q.size.y};
+    auto roundedRim = [&](int i) {
+        int corner = i / kArc;
+        float a = glm::radians(180.0f + 90.0f * float(corner) +
+                               90.0f * float(i % kArc) / float(kArc - 1));
+        glm::vec2 inner = kCorners[std::size_t(corner)] * (glm::vec2(1.0f) - 2.0f * arc);
+        return inner + arc * glm::vec2(std::cos(a), std::sin(a));
+    };
+    std::array<SDL_Vertex, kMost + 1> vertices;
+    std::array<int, 3 * kMost> fan;
     vertices[0] = vertex({0.0f, 0.0f});
     for (int i = 0; i < n; ++i) {
         float a = 6.2831853f * float(i) / float(kRim);
         vertices[std::size_t(i + 1)] =
             vertex(q.ellipse ? glm::vec2(0.5f * std::cos(a), 0.5f * std::sin(a))
+                   : rounded ? roundedRim(i)
                              : kCorners[std::size_t(i)]);
         fan[std::size_t(3 * i)] = 0;
         fan[std::size_t(3 * i + 1)] = 1 + i;

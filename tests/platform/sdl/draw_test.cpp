@@ -664,3 +664,30 @@ TEST(TextureDecode, ReadsAnEncodedImageAndRefusesADamagedOne) {
         EXPECT_FALSE(error.empty());
     }
 }
+
+TEST_F(DrawTest, RoundedQuadsLeaveTheirCornersAndShadedOnesRunEvenlyDown) {
+    DrawList list;
+    DrawQuad rounded;
+    rounded.centre = {200, 240};
+    rounded.size = {120, 80};
+    rounded.color = kRed;
+    rounded.radius = 20;
+    DrawQuad shaded;
+    shaded.centre = {600, 240};
+    shaded.size = {120, 200};
+    shaded.color = kGreen;
+    shaded.bottomColor = kBlue;
+    list.ui = {rounded, shaded};
+    frame.draw(list);
+    shot = frame.capture();
+    EXPECT_PIXEL(200, 240, 255, 0, 0);
+    EXPECT_PIXEL(200 - 58, 240, 255, 0, 0);     // the straight edges stay
+    EXPECT_PIXEL(200 - 58, 240 - 38, 0, 0, 0);  // the corners are cut round
+    EXPECT_PIXEL(200 + 58, 240 + 38, 0, 0, 0);
+    EXPECT_PIXEL(200 - 46, 240 - 26, 255, 0, 0);  // inside the arc
+    // Top green, bottom blue, and halfway between at the middle, whatever the column.
+    EXPECT_TRUE(is(600, 142, {0, 252, 3}, 12));
+    EXPECT_TRUE(is(600, 338, {0, 3, 252}, 12));
+    EXPECT_TRUE(is(560, 240, {0, 128, 128}, 12));
+    EXPECT_TRUE(is(640, 240, {0, 128, 128}, 12));
+}
