@@ -179,7 +179,9 @@ void buildCharacterSelection(engine::World& w) {
     if (two) {
         auto& choice = w.createObject("PlayerTwoChoice").addComponent<PlayerTwoChoice>();
         choice.controller = &c;
-        choice.label = &label(w, kPlayerTwoName);
+        auto& name = label(w, kPlayerTwoName).gameObject().addComponent<PlayerTwoName>();
+        name.controller = &c;
+        name.prefix = "Player 2: ";
         button(w, kPlayerTwoBack, choice);
         button(w, kPlayerTwoOn, choice);
     }
