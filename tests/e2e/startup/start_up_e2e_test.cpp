@@ -193,9 +193,10 @@ TEST_F(Game, HeadlessRunPrintsTheScenesItPasses) {
 
 TEST_F(Game, TheTerminalGetsWhatAPlayerNeedsAndTheLogFileEverything) {
     const std::string data = (dir.path() / "data").string();
-    // A level with no server: the enemies' chatter, failed requests, the replay.
+    // A level with no server, played to its end by a player who does nothing: the
+    // enemies' chatter, failed requests, the replay.
     const std::vector<std::string> level{"--headless", "--scene",    "City", "--frames",
-                                         "900",        "--data-dir", data};
+                                         "3000",       "--data-dir", data};
     auto quiet = runProgram(VARNHOLT_BIN, level);
     ASSERT_EQ(quiet.status, 0) << quiet.err;
     const std::string logFile = slurp(dir.path() / "data" / "varnholt.log");
