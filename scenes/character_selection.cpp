@@ -50,6 +50,7 @@ constexpr glm::vec2 kNewOffset{28.0f, 30.0f};
 
 // clang-format off
 //                                     name                  text                at          size          font                 tone
+constexpr LabelLayout kTitle         {"Title",              "Choose your fighter", {400, 426}, {720, 54}, 36};
 constexpr LabelLayout kPlayerOneTag  {"Player 1 Label",     "Player 1",         {251, 336}, {160, 20},    kTheme.type.caption, Tone::Muted};
 constexpr LabelLayout kPlayerTwoTag  {"Player 2 Label",     "Player 2",         {371, 262}, {120, 20},    kTheme.type.caption, Tone::Muted};
 constexpr LabelLayout kNameLayout    {"Character Name",     "",                 {251, 106}, {300, 40},    30};
@@ -83,7 +84,7 @@ void buildCharacterSelection(engine::World& w) {
     const SceneHandler* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr;
     c.charNum = record ? record->charNum : 1;
     c.char2Num = record && record->char2Num > 0 ? record->char2Num : kPlayerTwoCharacter;
-    menu::title(w, "Choose your fighter", {400.0f, 426.0f}, 36);
+    menu::title(w, kTitle);
 
     // Player two's figure stands beside player one's only when two play.
     const bool two = w.settings().on(kTwoPlayers);

@@ -14,7 +14,9 @@
 #include "player/thumb_pad.h"
 #include "scenes/builders.h"
 #include "scenes/city_parts.h"
+#include "scenes/menu_look.h"
 #include "state/scene_handler.h"
+#include "ui/best_mark.h"
 #include "ui/hud.h"
 #include "ui/player_two_choice.h"
 #include "ui/scene_remover.h"
@@ -22,6 +24,8 @@
 namespace game::city_scene {
 
 namespace {
+
+using Align = engine::Text::Align;
 
 // ---- the heads-up display, in screen pixels ----------------------------------------------
 /// A label that shows one of the reticle's figures (`GUIText`).
@@ -46,65 +50,76 @@ struct PlayerHudLayout {
 
 constexpr glm::vec4 kHeartRed{0.92f, 0.16f, 0.24f, 1.0f};
 constexpr glm::vec4 kCapacityGrey{1.0f, 1.0f, 1.0f, 0.7f};
+constexpr float kTarget = kTheme.space.target;
+
+// The top line stands clear of the screen's edge, where a phone's corners and
+// notch would cut it.
+constexpr float kTop = 440.0f;
+// The game-over panel's columns: the captions, the scores, the best scores;
+// a column's header and its values share one box, so they line up.
+constexpr float kCaptions = 300.0f, kScores = 450.0f, kBests = 560.0f;
+constexpr glm::vec2 kCaptionBox{150, 32}, kNumberBox{110, 32};
 
 // clang-format off
 // One player: the top line holds the hearts and the score on the left; the
 // panels show one score row (and the best).
 constexpr PlayerHudLayout kSoloHud{
-    //  name                  text         at           size        font
-    {"Score",                 "Score: 0",  {250, 458},  {190, 30},  22},
-    {"Heart 1",                            {22, 458},   {24, 24},   kHeartRed},
-    {"Heart Capacity 1",                   {22, 458},   {24, 24},   kCapacityGrey},
+    //  name                  text         at                 size        font
+    {"Score",                 "Score: 0",  {262, kTop},       {190, 30},  22},
+    {"Heart 1",                            {40, kTop},        {24, 24},   kHeartRed},
+    {"Heart Capacity 1",                   {40, kTop},        {24, 24},   kCapacityGrey},
     24.0f,
-    {"Pause Score Caption",   "Score",     {340, 268},  {140, 34},  24},
-    {"Pause Score",           "0",         {470, 268},  {140, 34},  26},
-    {"Game Over Score Caption", "Score",   {330, 292},  {140, 34},  24},
-    {"Game Over Score",       "0",         {470, 292},  {160, 34},  28},
-    {"Best Score",            "0",         {470, 252},  {160, 34},  24},
+    {"Pause Score Caption",   "Score",     {330, 284},        {140, 34},  24, Tone::Muted, Align::Left},
+    {"Pause Score",           "0",         {470, 284},        {140, 34},  28, Tone::Plain, Align::Right},
+    {"Game Over Score Caption", "Score",   {kCaptions, 290},  kCaptionBox, 24, Tone::Muted, Align::Left},
+    {"Game Over Score",       "0",         {kScores, 290},    {160, 34},  28, Tone::Accent, Align::Right},
+    {"Best Score",            "0",         {kScores, 254},    {160, 34},  24, Tone::Plain, Align::Right},
 };
 // Two players: player one on the left of the top line, player two on the
 // right; the panels show a row each.
 constexpr std::array<PlayerHudLayout, 2> kDuoHud{{
-    {{"Score",                "Score: 0",  {250, 458},  {190, 30},  22},
-     {"Heart 1",                           {22, 458},   {24, 24},   kHeartRed},
-     {"Heart Capacity 1",                  {22, 458},   {24, 24},   kCapacityGrey},
+    {{"Score",                "Score: 0",  {262, kTop},       {190, 30},  22},
+     {"Heart 1",                           {40, kTop},        {24, 24},   kHeartRed},
+     {"Heart Capacity 1",                  {40, kTop},        {24, 24},   kCapacityGrey},
      24.0f,
-     {"Pause Score Caption",  "Player 1",  {330, 282},  {150, 32},  22},
-     {"Pause Score",          "0",         {470, 282},  {140, 32},  24},
-     {"Game Over Score Caption", "Player 1", {300, 282}, {150, 32}, 22},
-     {"Game Over Score",      "0",         {430, 282},  {120, 32},  24},
-     {"Best Score",           "0",         {550, 282},  {120, 32},  22}},
-    {{"Score 2",              "Score: 0",  {530, 458},  {150, 30},  22},
-     {"Heart 2-1",                         {612, 458},  {24, 24},   {0.95f, 0.55f, 0.15f, 1.0f}},
-     {"Heart Capacity 2-1",                {612, 458},  {24, 24},   kCapacityGrey},
-     24.0f,
-     {"Pause Score Caption 2", "Player 2", {330, 246},  {150, 32},  22},
-     {"Pause Score 2",        "0",         {470, 246},  {140, 32},  24},
-     {"Game Over Score Caption 2", "Player 2", {300, 248}, {150, 32}, 22},
-     {"Game Over Score 2",    "0",         {430, 248},  {120, 32},  24},
-     {"Best Score 2",         "0",         {550, 248},  {120, 32},  22}},
+     {"Pause Score Caption",  "Player 1",  {330, 290},        {150, 32},  22, Tone::Muted, Align::Left},
+     {"Pause Score",          "0",         {470, 290},        {140, 32},  24, Tone::Plain, Align::Right},
+     {"Game Over Score Caption", "Player 1", {kCaptions, 278}, kCaptionBox, 22, Tone::Muted, Align::Left},
+     {"Game Over Score",      "0",         {kScores, 278},    kNumberBox, 24, Tone::Accent, Align::Right},
+     {"Best Score",           "0",         {kBests, 278},     kNumberBox, 22, Tone::Plain, Align::Right}},
+    {{"Score 2",              "Score: 0",  {522, kTop},       {120, 30},  22},
+     {"Heart 2-1",                         {596, kTop},       {24, 24},   {0.95f, 0.55f, 0.15f, 1.0f}},
+     {"Heart Capacity 2-1",                {596, kTop},       {24, 24},   kCapacityGrey},
+     22.0f,
+     {"Pause Score Caption 2", "Player 2", {330, 256},        {150, 32},  22, Tone::Muted, Align::Left},
+     {"Pause Score 2",        "0",         {470, 256},        {140, 32},  24, Tone::Plain, Align::Right},
+     {"Game Over Score Caption 2", "Player 2", {kCaptions, 244}, kCaptionBox, 22, Tone::Muted, Align::Left},
+     {"Game Over Score 2",    "0",         {kScores, 244},    kNumberBox, 24, Tone::Accent, Align::Right},
+     {"Best Score 2",         "0",         {kBests, 244},     kNumberBox, 22, Tone::Plain, Align::Right}},
 }};
 // clang-format on
 
 struct HudLayout {
     // clang-format off
     //                         name                text         at          size       font
-    LabelLayout health        {"HP",               "Health: 6", {400, 458}, {150, 30}, 18};
-    LabelLayout character     {"Character Name",   "",          {76, 434},  {120, 22}, 14};  // one a character
-    LabelLayout pauseTitle    {"Pause Title",      "Paused",    {400, 330}, {320, 56}, 40};
-    LabelLayout gameOverTitle {"Game Over Title",  "Game Over", {400, 350}, {400, 60}, 44};
-    LabelLayout bestCaption   {"Best Caption",     "Best",      {330, 252}, {140, 34}, 22};
-    LabelLayout columnScore   {"Score Column",     "Score",     {430, 316}, {120, 28}, 18};
-    LabelLayout columnBest    {"Best Column",      "Best",      {550, 316}, {120, 28}, 18};
-    ButtonLayout pause        {"Pause Button",     "II",        {775, 458}, {40, 32}};
-    ButtonLayout resume       {"Resume Button",    "Resume",    {400, 200}, {200, 44}};
-    ButtonLayout pauseMenu    {"Pause Menu Button", "Main menu", {400, 148}, {200, 44}};
-    ButtonLayout retry        {"Retry Button",     "Play again", {310, 158}, {170, 44}};
-    ButtonLayout mainMenu     {"Main Menu Button", "Main menu", {490, 158}, {170, 44}};
+    LabelLayout health        {"HP",               "Health: 6", {400, kTop}, {150, 30}, 18};
+    LabelLayout character     {"Character Name",   "",          {88, 416},  {120, 22}, kTheme.type.minimum};  // one a character
+    LabelLayout pauseTitle    {"Pause Title",      "Paused",    {400, 336}, {320, 56}, 40};
+    LabelLayout gameOverTitle {"Game Over Title",  "Game Over", {400, 356}, {400, 60}, 44};
+    LabelLayout bestCaption   {"Best Caption",     "Best",      {kCaptions, 254}, kCaptionBox, 22, Tone::Muted, Align::Left};
+    LabelLayout columnScore   {"Score Column",     "Score",     {kScores, 312}, kNumberBox, 18, Tone::Muted, Align::Right};
+    LabelLayout columnBest    {"Best Column",      "Best",      {kBests, 312},  kNumberBox, 18, Tone::Muted, Align::Right};
+    LabelLayout newBest       {"New Best",         "New best!", {400, 214}, {300, 30}, 24, Tone::Accent};
+    // The pause button stands clear of the corner and answers a finger that reaches into it.
+    ButtonLayout pause        {"Pause Button",     "II",        {752, 432}, {kTarget, kTarget}};
+    ButtonLayout resume       {"Resume Button",    "Resume",    {400, 200}, {200, kTarget}, nullptr, Tone::Accent, Key::Default};
+    ButtonLayout pauseMenu    {"Pause Menu Button", "Main menu", {400, 148}, {200, kTarget}};
+    ButtonLayout retry        {"Retry Button",     "Play again", {310, 158}, {170, kTarget}, nullptr, Tone::Accent, Key::Default};
+    ButtonLayout mainMenu     {"Main Menu Button", "Main menu", {490, 158}, {170, kTarget}};
     std::array<Readout, 3> readouts{{
-        {{                     "Ammo Clip",        "30",        {690, 40},  {60, 32},  24}, 1},
-        {{                     "Ammo Reserve",     "90",        {750, 40},  {60, 32},  18}, 0},
-        {{                     "Weapon",           "",          {720, 75},  {120, 28}, 18}, 3},
+        {{                     "Ammo Clip",        "30",        {674, 44},  {60, 32},  24, Tone::Plain, Align::Right}, 1},
+        {{                     "Ammo Reserve",     "90",        {744, 44},  {56, 32},  18, Tone::Muted, Align::Left}, 0},
+        {{                     "Weapon",           "",          {712, 76},  {120, 28}, 18, Tone::Muted}, 3},
     }};
     // Player two's clip and reserve under its hearts, beside its character's name.
     std::array<Readout, 2> readouts2{{
@@ -123,12 +138,14 @@ struct HudLayout {
     // Player two's pad rests in the same stop window, above player one's.
     ImageLayout pad2          {"Move Pad 2",       kValues.pad2Centre, kValues.padSize,    {1, 0.75f, 0.45f, 0.55f}};
     ImageLayout thumb2        {"Move Thumb 2",     kValues.pad2Centre, {44, 44},           {1, 0.75f, 0.45f, 0.75f}};
-    // The panels dim the whole screen and carry a box of their own in the middle.
-    ImageLayout pausePanel    {"Pause Panel",      kScreenCentre,     engine::kScreenSize, {0, 0, 0, 0.6f}};
-    ImageLayout pauseBox      {"Pause Box",        {400, 250},        {380, 270},          {0.09f, 0.11f, 0.17f, 0.95f}};
-    ImageLayout gameOverPanel {"Game Over Panel",  kScreenCentre,     engine::kScreenSize, {0.04f, 0, 0.02f, 0.72f}};
-    ImageLayout gameOverBox   {"Game Over Box",    {400, 255},        {460, 290},          {0.14f, 0.07f, 0.09f, 0.96f}};
+    // The panels dim the level and carry a card of their own in the middle.
+    ImageLayout pausePanel    {"Pause Panel",      kScreenCentre,     engine::kScreenSize, kTheme.colors.dim};
+    ImageLayout gameOverPanel {"Game Over Panel",  kScreenCentre,     engine::kScreenSize, {0.06f, 0.01f, 0.04f, 0.7f}};
     // clang-format on
+    menu::CardLayout pauseBox{"Pause Box", {400, 244}, {380, 268}};
+    menu::CardLayout gameOverBox{"Game Over Box", {400, 254}, {460, 296}};
+    /// A finger's reach past the pause button, into the screen's corner.
+    glm::vec2 pauseReach{6.0f, 8.0f};
 };
 const HudLayout kHud;
 
@@ -137,8 +154,9 @@ const HudLayout kHud;
 void shieldTouches(engine::World& w, const engine::Camera& camera, engine::UiElement& control) {
     const glm::vec2 at = control.screenPosition();
     glm::vec3 centre = camera.viewportToWorldPoint(camera.screenToViewportPoint({at, 0.0f}));
-    glm::vec3 corner =
-        camera.viewportToWorldPoint(camera.screenToViewportPoint({at + control.size * 0.5f, 0.0f}));
+    // As far as the control answers the pointer, so a press there never aims.
+    glm::vec3 corner = camera.viewportToWorldPoint(
+        camera.screenToViewportPoint({at + control.size * 0.5f + control.reach, 0.0f}));
     engine::GameObject& o =
         object(w, control.gameObject().name() + " Shield", {centre.x, centre.y, kBackdropZ - 0.5f});
     o.layer = kValues.backdropLayer;
@@ -184,6 +202,7 @@ PlayerDisplays buildDisplays(engine::World& w, const PlayerHudLayout& layout,
     d.scorePause = &label(w, layout.pauseScore, &pauseRows);
     label(w, layout.gameOverCaption, &gameOverRows);
     d.scoreGameOver = &label(w, layout.gameOverScore, &gameOverRows);
+    d.scoreGameOver->gameObject().addComponent<engine::CountUp>();
     d.scoreHighest = &label(w, layout.bestScore, &gameOverRows);
     return d;
 }
@@ -233,9 +252,12 @@ CityHud buildHud(engine::World& w, bool two) {
     // way back is the topmost of these that takes a press.
     engine::Button& pauseButton = button(w, kHud.pause);
     pauseButton.isCancel = true;
+    pauseButton.reach = kHud.pauseReach;
     engine::GameObject& pausePanel = image(w, kHud.pausePanel).gameObject();
-    image(w, kHud.pauseBox, &pausePanel);
-    label(w, kHud.pauseTitle, &pausePanel);
+    // The panels fade in over the level (they do not rise: their dim is their own).
+    pausePanel.addComponent<engine::Transition>().rise = false;
+    menu::card(w, kHud.pauseBox, &pausePanel);
+    menu::title(w, kHud.pauseTitle, &pausePanel);
     engine::Button& resume = button(w, kHud.resume, &pausePanel);
     resume.isCancel = true;
     engine::Button& pauseToMenu = button(w, kHud.pauseMenu, &pausePanel);
@@ -245,8 +267,13 @@ CityHud buildHud(engine::World& w, bool two) {
     resume.bind(enabler, "PauseRelease");
 
     engine::GameObject& gameOver = image(w, kHud.gameOverPanel).gameObject();
-    image(w, kHud.gameOverBox, &gameOver);
-    label(w, kHud.gameOverTitle, &gameOver);
+    gameOver.addComponent<engine::Transition>().rise = false;
+    menu::card(w, kHud.gameOverBox, &gameOver);
+    menu::title(w, kHud.gameOverTitle, &gameOver);
+    // "New best!" when the game beat the best the level began with.
+    auto& newBest = label(w, kHud.newBest, &gameOver);
+    auto& mark = object(w, "Best Mark").addComponent<BestMark>();
+    mark.mark = &newBest.gameObject();
     if (two) {
         label(w, kHud.columnScore, &gameOver);
         label(w, kHud.columnBest, &gameOver);

@@ -54,6 +54,7 @@ constexpr float kLineWidth = 224.0f;
 
 // clang-format off
 //                                   name    text                                                                                  at          size        font                 tone
+constexpr LabelLayout kTitle       {"Title", "How to play",                                                                          {400, 426}, {720, 54}, 36};
 constexpr LabelLayout kGoal        {"Goal",  "Survive: 22 points a second, 300 for each falling enemy. Catch coins, hearts and ammo.", {400, 390}, {752, 22}, kTheme.type.caption, Tone::Muted};
 constexpr LabelLayout kModes       {"Modes", "Keys run while the mouse aims; in controller mode (Options) a stick aims.\n"
                                              "Menus: Tab or the d-pad moves, Enter or A chooses, Escape or B goes back.",
@@ -66,7 +67,7 @@ void buildHowToPlay(engine::World& w) {
     menu::backdrop(w);
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
     c.LevelNum = int(Route::HowToPlay);
-    menu::title(w, "How to play", {400.0f, 426.0f}, 36);
+    menu::title(w, kTitle);
     // What ends most first games, first.
     const std::string goal = std::string(playHints()[0].text) + ".";
     label(w, {kGoal.name, goal.c_str(), kGoal.at, kGoal.size, kGoal.fontSize, kGoal.tone});

@@ -122,13 +122,13 @@ engine::Image& logo(engine::World& world, glm::vec2 at, float scale, engine::Gam
     return i;
 }
 
-void title(engine::World& world, const std::string& text, glm::vec2 at, int fontSize,
-           engine::GameObject* parent) {
-    const glm::vec2 size{720.0f, float(fontSize) * 1.5f};
-    auto& shadow = label(
-        world, {"Title Shadow", text.c_str(), at + glm::vec2(2.0f, -3.0f), size, fontSize}, parent);
-    shadow.color = kTheme.colors.shadow;
-    label(world, {"Title", text.c_str(), at, size, fontSize}, parent);
+void title(engine::World& world, const LabelLayout& layout, engine::GameObject* parent) {
+    const std::string shadowName = std::string(layout.name) + " Shadow";
+    LabelLayout shadow = layout;
+    shadow.name = shadowName.c_str();
+    shadow.at += glm::vec2(2.0f, -3.0f);
+    label(world, shadow, parent).color = kTheme.colors.shadow;
+    label(world, layout, parent);
 }
 
 engine::Panel& card(engine::World& world, const CardLayout& layout, engine::GameObject* parent) {
@@ -149,8 +149,14 @@ engine::GameObject& panel(engine::World& world, const PanelLayout& layout) {
     dim.gameObject().addComponent<engine::Transition>().rise = false;
     const std::string boxName = std::string(layout.name) + " Box";
     card(world, {boxName.c_str(), layout.at, layout.size}, &p);
-    title(world, layout.heading, {layout.at.x, layout.at.y + layout.size.y / 2 - 34.0f},
-          kTheme.type.heading, &p);
+    const float heading = float(kTheme.type.heading);
+    title(world,
+          {"Title",
+           layout.heading,
+           {layout.at.x, layout.at.y + layout.size.y / 2 - 34.0f},
+           {layout.size.x - 2 * kTheme.space.padding, heading * 1.5f},
+           kTheme.type.heading},
+          &p);
     p.setActive(false);
     return p;
 }

@@ -27,10 +27,8 @@ engine::SceneBuilder comingIn(engine::SceneBuilder build);
 engine::Image& logo(engine::World& world, glm::vec2 at, float scale = 1.0f,
                     engine::GameObject* parent = nullptr);
 
-/// A title with a shadow under it: the screen's at the theme's title size, a
-/// panel's at its heading size.
-void title(engine::World& world, const std::string& text, glm::vec2 at, int fontSize,
-           engine::GameObject* parent = nullptr);
+/// A title with a shadow under it (named after it, with " Shadow").
+void title(engine::World& world, const LabelLayout& layout, engine::GameObject* parent = nullptr);
 
 struct CardLayout {
     const char* name;

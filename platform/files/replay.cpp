@@ -1,8 +1,8 @@
 #include "platform/files/replay.h"
 
-#include <bit>
 #include <cassert>
 
+#include "platform/sys/bit_cast.h"
 #include "platform/ui/canvas.h"
 
 namespace engine {
@@ -124,8 +124,7 @@ ReplayPlayer::ReplayPlayer(World& world, const Replay& replay, StateHasher hash)
 void ReplayPlayer::frameBegins(double unscaledDeltaTime) {
     if (done()) return;
     const ReplayFrame& f = replay_.frames[next_];
-    assert(std::bit_cast<std::uint64_t>(unscaledDeltaTime) ==
-               std::bit_cast<std::uint64_t>(f.deltaTime) &&
+    assert(bitCast<std::uint64_t>(unscaledDeltaTime) == bitCast<std::uint64_t>(f.deltaTime) &&
            "a playback runs each frame for its recorded time");
     (void)unscaledDeltaTime;
     if (next_ == 0) world_.canvas().setTouchesPress(replay_.start.touchesPress);

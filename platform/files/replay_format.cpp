@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+
+#include "platform/sys/bit_cast.h"
 
 namespace engine {
 
@@ -29,8 +30,8 @@ StateHash& StateHash::add(std::uint64_t n) {
     return *this;
 }
 
-StateHash& StateHash::add(float f) { return add(std::uint64_t(std::bit_cast<std::uint32_t>(f))); }
-StateHash& StateHash::add(double d) { return add(std::bit_cast<std::uint64_t>(d)); }
+StateHash& StateHash::add(float f) { return add(std::uint64_t(bitCast<std::uint32_t>(f))); }
+StateHash& StateHash::add(double d) { return add(bitCast<std::uint64_t>(d)); }
 
 namespace {
 
@@ -79,10 +80,10 @@ public:
         for (int i = 0; i < 8; ++i) byte(std::uint8_t(v >> (8 * i)));
     }
     void f32(float f) {
-        std::uint32_t b = std::bit_cast<std::uint32_t>(f);
+        std::uint32_t b = bitCast<std::uint32_t>(f);
         for (int i = 0; i < 4; ++i) byte(std::uint8_t(b >> (8 * i)));
     }
-    void f64(double d) { u64(std::bit_cast<std::uint64_t>(d)); }
+    void f64(double d) { u64(bitCast<std::uint64_t>(d)); }
     void text(std::string_view s) {
         varint(s.size());
         out.append(s);
@@ -137,9 +138,9 @@ public:
     float f32() {
         std::uint32_t b = 0;
         for (int i = 0; i < 4; ++i) b |= std::uint32_t(byte()) << (8 * i);
-        return std::bit_cast<float>(b);
+        return bitCast<float>(b);
     }
-    double f64() { return std::bit_cast<double>(u64()); }
+    double f64() { return bitCast<double>(u64()); }
     /// A count of things that each take at least one byte.
     std::size_t count(const char* what) {
         std::uint64_t n = varint();
@@ -204,7 +205,7 @@ private:
 };
 
 void writeFloat(Writer& w, std::uint32_t& last, float value) {
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    std::uint32_t bits = bitCast<std::uint32_t>(value);
     w.zigzag(std::int64_t(bits) - std::int64_t(last));
     last = bits;
 }
@@ -216,7 +217,7 @@ float readFloat(Reader& r, std::uint32_t& last) {
         return 0.0f;
     }
     last = std::uint32_t(bits);
-    return std::bit_cast<float>(last);
+    return bitCast<float>(last);
 }
 
 void writeName(Writer& w, EventContext& c, const std::string& name) {
@@ -493,8 +494,7 @@ ReplayStart readStart(Reader& r) {
 struct ReplayFrameWriter::Records {
     void add(double deltaTime, const std::vector<InputEvent>& events) {
         ++count_;
-        const bool same =
-            std::bit_cast<std::uint64_t>(deltaTime) == std::bit_cast<std::uint64_t>(runTime_);
+        const bool same = bitCast<std::uint64_t>(deltaTime) == bitCast<std::uint64_t>(runTime_);
         if (events.empty() && run_ && same) {
             ++run_;  // frames just like the last, with no input, follow as a count
             return;
@@ -521,7 +521,7 @@ struct ReplayFrameWriter::Records {
     void record(double deltaTime, std::size_t repeats, const std::vector<InputEvent>* events) {
         std::uint8_t flags = kTimeSame;
         std::optional<std::int64_t> micros;
-        if (std::bit_cast<std::uint64_t>(deltaTime) != std::bit_cast<std::uint64_t>(lastTime_)) {
+        if (bitCast<std::uint64_t>(deltaTime) != bitCast<std::uint64_t>(lastTime_)) {
             micros = wholeMicros(deltaTime);
             flags = micros ? kTimeMicros : kTimeRaw;
         }

@@ -88,9 +88,9 @@ private:
         if (auto* t = as<Text>(e))
             text(*t, c);
         else if (auto* i = as<Image>(e))
-            quad(c, e.size, e.color, 0.0f, i->sprite);
+            picture(c, e.size, e.color, i->sprite);
         else if (auto* r = as<RawImage>(e))
-            quad(c, e.size, e.color, 0.0f, r->texture);
+            picture(c, e.size, e.color, r->texture);
         else if (auto* p = as<Panel>(e))
             panel(*p, c);
         else if (auto* b = as<Button>(e))
@@ -170,34 +170,28 @@ private:
 
     // ---- pieces ---------------------------------------------------------------------
 
-    void quad(glm::vec2 c, glm::vec2 size, glm::vec4 color, float radius = 0.0f,
-              std::shared_ptr<Texture> texture = {}, glm::vec4 bottom = glm::vec4(-1.0f)) {
+    /// A plain rounded box; the other shapes are made from it.
+    DrawQuad& quad(glm::vec2 c, glm::vec2 size, glm::vec4 color, float radius = 0.0f) {
         DrawQuad q;
         q.centre = c;
         q.size = size;
         q.color = color;
-        q.texture = std::move(texture);
         q.radius = radius;
-        q.bottomColor = bottom;
         list_.ui.push_back(std::move(q));
+        return std::get<DrawQuad>(list_.ui.back());
     }
-
+    void picture(glm::vec2 c, glm::vec2 size, glm::vec4 color, std::shared_ptr<Texture> texture) {
+        quad(c, size, color).texture = std::move(texture);
+    }
+    /// Shading from `top` at the top edge to `bottom` at the bottom.
+    void shaded(glm::vec2 c, glm::vec2 size, glm::vec4 top, glm::vec4 bottom, float radius) {
+        quad(c, size, top, radius).bottomColor = bottom;
+    }
     void ellipse(glm::vec2 c, glm::vec2 size, glm::vec4 color) {
-        DrawQuad q;
-        q.centre = c;
-        q.size = size;
-        q.color = color;
-        q.ellipse = true;
-        list_.ui.push_back(std::move(q));
+        quad(c, size, color).ellipse = true;
     }
-
     void bar(glm::vec2 c, glm::vec2 size, float degrees, glm::vec4 color) {
-        DrawQuad q;
-        q.centre = c;
-        q.size = size;
-        q.angle = degrees;
-        q.color = color;
-        list_.ui.push_back(std::move(q));
+        quad(c, size, color).angle = degrees;
     }
 
     /// A soft shadow under a box: a few widening layers, each fainter.
@@ -273,7 +267,7 @@ private:
         if (edge > 0.0f)
             quad(c, p.size + glm::vec2(2.0f * edge), theme_.colors.panelEdge, r + edge);
         // Lit a little from above, as the city's lights fall.
-        quad(c, p.size, shifted(p.color, 0.05f), r, {}, shifted(p.color, -0.15f));
+        shaded(c, p.size, shifted(p.color, 0.05f), shifted(p.color, -0.15f), r);
     }
 
     const ControlState& stateOf(const Button& b, bool live, bool selected) const {
@@ -303,9 +297,9 @@ private:
         quad(face, size, colour, r);
         // A sheen over the top of the face, fading out before its middle.
         const glm::vec2 sheen{size.x - 4.0f, size.y * 0.42f};
-        quad(face - glm::vec2(0.0f, (size.y - sheen.y) * 0.5f - 2.0f), sheen,
-             {1.0f, 1.0f, 1.0f, 0.2f * colour.w}, std::max(0.0f, r - 2.0f), {},
-             {1.0f, 1.0f, 1.0f, 0.0f});
+        shaded(face - glm::vec2(0.0f, (size.y - sheen.y) * 0.5f - 2.0f), sheen,
+               {1.0f, 1.0f, 1.0f, 0.2f * colour.w}, {1.0f, 1.0f, 1.0f, 0.0f},
+               std::max(0.0f, r - 2.0f));
         if (b.label.empty()) return;
         const glm::vec4 ink = luminance(colour) > 0.55f ? theme_.colors.darkInk : theme_.colors.ink;
         const glm::vec2 box = size - glm::vec2(12.0f, 0.0f);
@@ -318,8 +312,8 @@ private:
         const float r = std::min(theme_.radius, size.y * 0.5f);
         const float edge = focused ? 2.0f : 1.0f;
         quad(c, size, focused ? theme_.colors.focus : theme_.colors.fieldEdge, r);
-        quad(c, size - glm::vec2(2.0f * edge), theme_.colors.field, std::max(0.0f, r - edge), {},
-             shifted(theme_.colors.field, 0.06f));
+        shaded(c, size - glm::vec2(2.0f * edge), theme_.colors.field,
+               shifted(theme_.colors.field, 0.06f), std::max(0.0f, r - edge));
     }
 
     void field(const InputField& f, glm::vec2 c) {

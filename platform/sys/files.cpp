@@ -118,6 +118,7 @@ bool Files::writeAtomic(std::string_view name, std::string_view bytes, std::stri
         ::fsync(dir);
         ::close(dir);
     }
+    changed();
     return true;
 }
 
@@ -134,7 +135,13 @@ bool Files::checkWritable(std::string* error) {
 
 bool Files::remove(std::string_view name) {
     std::error_code ec;
-    return fs::remove(pathOf(name), ec);
+    const bool removed = fs::remove(pathOf(name), ec);
+    if (removed) changed();
+    return removed;
+}
+
+void Files::changed() {
+    if (onChanged) onChanged();
 }
 
 std::vector<std::string> Files::names() const {
@@ -166,6 +173,7 @@ std::optional<std::string> Files::keepAside(std::string_view name, std::string_v
         if (fs::exists(pathOf(older(age)), ec))
             fs::rename(pathOf(older(age)), pathOf(older(age + 1)), ec);
     fs::rename(pathOf(name), pathOf(newest), ec);
+    changed();
     if (ec) return std::nullopt;
     return newest;
 }

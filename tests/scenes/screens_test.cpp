@@ -134,6 +134,8 @@ TEST_F(Screens, EveryControlCanBeHitAndEveryTextReadClearOfTheEdges) {
         std::vector<const char*> shown = {};  ///< panels, pages and dialogs opened over it
         std::vector<const char*> hidden = {};
         bool twoPlayers = false;
+        bool frame =
+            true;  ///< run the screen's first frame (its per-frame steps choose what shows)
     };
     const View views[] = {
         {"StartingApplication"},
@@ -156,8 +158,12 @@ TEST_F(Screens, EveryControlCanBeHitAndEveryTextReadClearOfTheEdges) {
         {"Character Selection", {}, {}, true},
         {"HowToPlay"},
         {"Information"},
-        // Last: it routes on to the menu while later screens would be built.
-        {"Loading"},
+        {"City"},
+        {"City", {"Pause Panel"}},
+        {"City", {"Game Over Panel", "New Best"}},
+        {"City", {"Game Over Panel", "New Best"}, {}, true},
+        // It routes on in its first frame.
+        {"Loading", {}, {}, false, false},
     };
     for (const View& v : views) {
         std::string what = v.scene;
@@ -166,8 +172,7 @@ TEST_F(Screens, EveryControlCanBeHitAndEveryTextReadClearOfTheEdges) {
         ASSERT_EQ(world.settings().set(game::kTwoPlayers, v.twoPlayers ? "1" : "0"), "");
         game::startInScene(world, v.scene);
         ASSERT_EQ(world.activeSceneName(), v.scene);
-        // Its first frame: the per-frame steps choose what shows.
-        world.runFrame(1.0 / 30.0);
+        if (v.frame) world.runFrame(1.0 / 30.0);
         ASSERT_EQ(world.activeSceneName(), v.scene) << "the screen stays";
         for (const char* name : v.hidden) show(name, false);
         for (const char* name : v.shown) show(name);

@@ -116,7 +116,7 @@ TEST(ReplayFile, RefusesWhatIsNotAGoodReplayAndSaysWhy) {
          "it is damaged: its checksum does not match (cut short or changed)"},
         {"a flipped bit", flipped,
          "it is damaged: its checksum does not match (cut short or changed)"},
-        {"a later layout", newer,
+        {"a later version", newer,
          fmt::format("it has layout version {}; this game reads version {}",
                      kReplayFormatVersion + 1, kReplayFormatVersion)},
     };
