@@ -31,7 +31,7 @@
 namespace engine {
 
 /// The layout version this build writes and reads.
-inline constexpr std::uint32_t kReplayFormatVersion = 3;
+inline constexpr std::uint32_t kReplayFormatVersion = 4;
 /// A state hash is kept after every this many frames.
 inline constexpr std::uint64_t kReplayCheckpointFrames = 300;
 /// The most frames a replay holds (a day of play at 48 frames a second).
