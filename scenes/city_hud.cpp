@@ -131,7 +131,7 @@ struct HudLayout {
     LabelLayout reloading     {"Reloading",        "Reloading", {720, 102}, {120, 24}, 16, Tone::Accent};
     LabelLayout reloading2    {"Reloading 2",      "Reloading", {711, 408}, {100, 20}, 14, Tone::Accent};
     // The first game's tips, under the top line, across the middle.
-    LabelLayout hint          {"Hint",             "",          {400, 398}, {770, 26}, 17, Tone::Accent};
+    LabelLayout hint          {"Hint",             "",          {400, 398}, {740, 26}, 17, Tone::Accent};
     //                         name                at                 size                 colour
     ImageLayout pad           {"Move Pad",         kValues.padCentre, kValues.padSize,     {0.6f, 0.9f, 1, 0.55f}};
     ImageLayout thumb         {"Move Thumb",       kValues.padCentre, {44, 44},            {0.6f, 0.9f, 1, 0.75f}};
