@@ -77,8 +77,8 @@ struct CityEnemyValues {
     glm::vec2 ordinarySize{0.9f, 0.9f};
     glm::vec2 tinySize{0.5f, 0.5f};
     glm::vec2 bigSize{1.5f, 1.5f};
-    // The big one wears down under five shots and falls slowly (8 s to the floor).
-    int bigHitPoints = 5;
+    // The big one falls slowly (8 s to the floor); its hit points are its own
+    // (ten shots wear it down).
     float bigSpeed = -1.2f;
 
     // Fireballs: no fall of their own, so the template carries a steady velocity
@@ -326,7 +326,6 @@ engine::GameObject& addEnemySpawner(engine::World& w, engine::AudioSource& voice
     wearsFamilySkin(big, kFamilyB);
     big.require<engine::Reactions>().on(engine::Happening::Destroyed).burst.count = 28;
     auto& hazard = big.addComponent<Hp>();
-    hazard.hp = v.bigHitPoints;
     hazard.speed = v.bigSpeed;
 
     engine::GameObject& enemyGen = w.createObject("Enemy Spawner");

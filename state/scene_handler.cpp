@@ -106,8 +106,10 @@ void SceneHandler::Load() {
     qualityLev = data->quality;
     ID = data->accountID;
     name = data->accountName;
-    musicType = data->accountMusic;
-    stored_ = *data;
+    // A save without a preference reads as the first entry of the menu's list
+    // (all twenty tracks), as a fresh record starts.
+    musicType = data->accountMusic.value_or(kFreshMusicType);
+    stored_ = toData();
     if (savePending_) {
         // A best score is never given up for an older file: it waits in the
         // record for the save that keeps it, and this is the next chance.
@@ -126,13 +128,15 @@ void SceneHandler::Save() {
     const auto bytes = writeReadableSaveStream(toData(), &error);
     const bool saved = bytes && world().files().writeAtomic(kSaveFileName, *bytes, &error);
     savePending_ = !saved;
-    if (saved)
+    if (saved) {
         stored_ = toData();
-    else
+        if (saveNotice) {
+            saveNotice->text.clear();
+            saveNotice->gameObject().setActive(false);
+        }
+    } else {
         world().log().warning("The save file could not be written: " + error);
-    if (saveNotice) {
-        saveNotice->text = saved ? "" : "Your progress could not be saved: " + error;
-        saveNotice->gameObject().setActive(!saved);
+        notify("Your progress could not be saved: " + error);
     }
     if (mini) {
         world().destroy(gameObject());
@@ -172,6 +176,12 @@ void SceneHandler::onApplicationQuit() {
     if (!control->refersTo(this)) return;
     saveIfChanged();
     savePreferencesIfChanged();
+}
+
+void SceneHandler::notify(const std::string& text) {
+    if (!saveNotice) return;
+    saveNotice->text = text;
+    saveNotice->gameObject().setActive(true);
 }
 
 void SceneHandler::deleteData() {
