@@ -381,7 +381,7 @@ std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file,
                 return refuse("it is damaged: it sets the setting " + shown(name) + " to " +
                               shown(value));
         } else if (std::any_of(std::begin(kCharacterLists), std::end(kCharacterLists),
-                               [&](const CharacterList& c) { return key == c.key; })) {
+                               [&key = key](const CharacterList& c) { return key == c.key; })) {
             if (!splitNumbers(value))
                 return refuse("it is damaged: its " + key + " is no list of numbers");
         } else if (key == kDifficultyForward) {
