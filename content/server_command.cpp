@@ -350,7 +350,7 @@ void ServerCommand::receiveImage(int step, engine::HttpRequest& request,
     // Images are decoded on the client's workers while the next steps download.
     // A failed request, or a body whose header already shows that it is no image,
     // ends its decoding at once and takes its fallback now.
-    auto decoding = request.decodeImage();
+    auto decoding = request.decodeOnWorkers<engine::Texture>();
     if (decoding->done())
         applyImage(step, *decoding);
     else
@@ -364,7 +364,7 @@ void ServerCommand::applyDecodedImages(std::deque<PendingImage>& images) {
     }
 }
 
-void ServerCommand::applyImage(int step, engine::ImageDecoding& decoding) {
+void ServerCommand::applyImage(int step, engine::DecodingOf<engine::Texture>& decoding) {
     // A body that is not an image is a failed download like any other.
     std::string error;
     std::shared_ptr<engine::Texture> texture = decoding.take(&error);
@@ -431,7 +431,7 @@ engine::Routine ServerCommand::testConnection() {
     const bool answered = error.empty();
     std::shared_ptr<engine::Texture> texture;
     if (answered) {
-        texture = request->texture(&error);
+        texture = request->decoded<engine::Texture>(&error);
         if (!texture) world().log().info("The connection test's image could not be read: " + error);
     }
     if (T1) {

@@ -177,13 +177,11 @@ void reactsLikeAnEnemy(engine::GameObject& o, glm::vec4 color, engine::AudioSour
     hit.flashSeconds = 0.12f;
     hit.burst = sparks({1.0f, 0.95f, 0.7f, 1.0f}, 5, 3.0f, true);
     hit.burst.life = 0.25f;
-    hit.sound = art::sound(art::Sound::Hit);
-    hit.voice = &voice;
+    hit.sound = engine::oneShot(art::sound(art::Sound::Hit), &voice);
     engine::Cue& down = reactions.on(engine::Happening::Destroyed);
     down.burst = sparks(color, 16, 5.5f, true);
     down.burst.size = 0.18f;
-    down.sound = art::sound(art::Sound::Burst);
-    down.voice = &voice;
+    down.sound = engine::oneShot(art::sound(art::Sound::Burst), &voice);
 }
 
 /// The skin families of `AiLogoHandler`.
@@ -283,8 +281,7 @@ engine::GameObject& drifter(engine::World& w, int index, const CityEnemyValues::
     gun.randomTime = v.firstShot;
     reactsLikeAnEnemy(e, {0.4f, 1.0f, 0.5f, 1.0f}, voice);
     engine::Cue& fired = e.require<engine::Reactions>().on(engine::Happening::Fired);
-    fired.sound = art::sound(art::Sound::Laser);
-    fired.voice = &voice;
+    fired.sound = engine::oneShot(art::sound(art::Sound::Laser), &voice);
     return e;
 }
 
