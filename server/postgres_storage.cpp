@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <optional>
+#include <random>
 #include <unordered_map>
 
 namespace server {
@@ -196,8 +197,20 @@ std::string displayDatabaseUrl(const std::string& url) {
     return url.substr(0, start) + rest;
 }
 
+namespace {
+
+/// A name for this process's notices that no other process's shares.
+std::string noticeSender() {
+    std::random_device device;
+    return fmt::format("{:08x}{:08x}-{}", device(), device(), ::getpid());
+}
+
+}  // namespace
+
 PostgresStorage::PostgresStorage(std::string url, std::size_t poolSize)
-    : SqlStorage(Dialect::postgresql, displayDatabaseUrl(url), poolSize), url_(std::move(url)) {
+    : SqlStorage(Dialect::postgresql, displayDatabaseUrl(url), poolSize),
+      url_(std::move(url)),
+      sender_(noticeSender()) {
     migrate();
 }
 
@@ -222,7 +235,10 @@ constexpr const char* boardChannel = "varnholt_leaderboard";
 
 void PostgresStorage::announceLeaderboardChange(sql::Connection& c) {
     // Sent when the transaction commits, and only then.
-    c.prepare("SELECT pg_notify(?, '')").bind(1, std::string_view(boardChannel)).run();
+    c.prepare("SELECT pg_notify(?, ?)")
+        .bind(1, std::string_view(boardChannel))
+        .bind(2, std::string_view(sender_))
+        .run();
 }
 
 void PostgresStorage::watchLeaderboard(std::function<void()> changed) {
@@ -252,7 +268,7 @@ void PostgresStorage::watchLeaderboard(std::function<void()> changed) {
                 if (PQconsumeInput(conn) == 0 || PQstatus(conn) != CONNECTION_OK) break;
                 bool any = false;
                 while (PGnotify* notice = PQnotifies(conn)) {
-                    any = true;
+                    any = any || sender_ != notice->extra;
                     PQfreemem(notice);
                 }
                 if (any) changed();

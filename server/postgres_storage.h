@@ -39,6 +39,9 @@ private:
     std::thread watcher_;
     std::atomic<bool> stopping_{false};
     int wake_ = -1;  ///< an eventfd that ends the watcher's wait
+    /// Sent with this process's change notices, so that its watcher can tell them from
+    /// another process's: its own writes have brought its board up to date already.
+    const std::string sender_;
 };
 
 /// The URL without its password (or any parameter), fit for messages and logs.
