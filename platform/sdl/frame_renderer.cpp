@@ -18,6 +18,7 @@
 namespace engine::sdl {
 
 // Out of line, where a font set is whole.
+TextMeasure::TextMeasure() = default;
 TextMeasure::~TextMeasure() = default;
 
 int TextMeasure::height(const std::string& text, int pixelSize, int wrapWidth) {

@@ -32,7 +32,7 @@ std::string startSdl(std::uint32_t flags);
 /// presenter can answer the UI's measures before it has drawn a frame.
 class TextMeasure {
 public:
-    TextMeasure() = default;
+    TextMeasure();
     ~TextMeasure();
     TextMeasure(const TextMeasure&) = delete;
     TextMeasure& operator=(const TextMeasure&) = delete;
