@@ -126,7 +126,8 @@ void SceneHandler::Save() {
     // A record the reader would refuse leaves the last good save in place.
     std::string error;
     const auto bytes = writeReadableSaveStream(toData(), &error);
-    const bool saved = bytes && world().files().writeAtomic(kSaveFileName, *bytes, &error);
+    if (bytes) error = world().files().writeAtomic(kSaveFileName, *bytes);
+    const bool saved = bytes && error.empty();
     savePending_ = !saved;
     if (saved) {
         stored_ = toData();
@@ -161,11 +162,12 @@ void SceneHandler::loadPreferences() {
 void SceneHandler::savePreferencesIfChanged() {
     const Preferences now = preferences();
     if (storedPreferences_ == now) return;
-    std::string error;
-    if (world().files().writeAtomic(kPreferencesFileName, writePreferences(now), &error))
-        storedPreferences_ = now;
-    else
+    if (std::string error =
+            world().files().writeAtomic(kPreferencesFileName, writePreferences(now));
+        !error.empty())
         world().log().warning("The preferences could not be written: " + error);
+    else
+        storedPreferences_ = now;
 }
 
 void SceneHandler::saveIfChanged() {

@@ -31,7 +31,7 @@ struct StartUp : ::testing::Test {
         for (int i = 0; i < n; ++i) world.runFrame(1.0 / 30.0);
     }
     void writeSave(const Data& d) {
-        ASSERT_TRUE(world.files().writeAtomic(kSaveFileName, writeSaveStream(d)));
+        ASSERT_EQ(world.files().writeAtomic(kSaveFileName, writeSaveStream(d)), "");
     }
     std::optional<Data> readSave() {
         auto bytes = world.files().read(kSaveFileName, kMaxSaveFileBytes);
@@ -188,7 +188,7 @@ TEST_F(StartUp, AnUnreadableSaveIsKeptAsideAndTheGameGoesOn) {
                                          : std::string("Varnholt.data.corrupt");
             std::ofstream(dir.path() / name) << "older " << age;
         }
-        ASSERT_TRUE(world.files().writeAtomic(kSaveFileName, damaged));
+        ASSERT_EQ(world.files().writeAtomic(kSaveFileName, damaged), "");
         world.switchSceneNow("StartingApplication");
         frames(1);
         EXPECT_EQ(world.activeSceneName(), "CreateSaveData");
@@ -207,7 +207,7 @@ TEST_F(StartUp, AnUnreadableSaveIsKeptAsideAndTheGameGoesOn) {
 }
 
 TEST_F(StartUp, StartingInASceneWithADamagedSaveGoesOnAsIfThereWereNone) {
-    ASSERT_TRUE(world.files().writeAtomic(kSaveFileName, "VARN"));
+    ASSERT_EQ(world.files().writeAtomic(kSaveFileName, "VARN"), "");
     startInScene(world, "City");
     frames(3);
     EXPECT_EQ(world.activeSceneName(), "City") << "not sent to sign-in";
@@ -266,7 +266,7 @@ TEST_F(StartUp, TheRunEndsWithASaveOfWhatTheFileLacks) {
     frames(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(world.files().writeAtomic(kSaveFileName, untouched));
+        ASSERT_EQ(world.files().writeAtomic(kSaveFileName, untouched), "");
         world.switchSceneNow("Menu");
         record().Load();
         frames(1);
