@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -215,6 +216,25 @@ TEST_P(Limits, SlowAndIdleConnectionsAreClosed) {
     idle.send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(statusOf(idle.receive(4000)), 200);
     EXPECT_TRUE(idle.closedByPeer());
+}
+
+// Once, on the data folder's database: the deadline is the connection's, whichever the back end.
+TEST(ReadTimeout, NeverCutsAnAnswerTheServerIsStillWorkingOn) {
+    LiveServer server(testsupport::withArgs({"--read-timeout", "1"}));
+    // The operator's write transaction holds the registration back after its hash, on the
+    // hashing thread, until well past the read deadline that began when the request came in.
+    servertest::Database db(server);
+    db.query("BEGIN IMMEDIATE");
+    servertest::Reply reply;
+    std::thread registration([&] {
+        reply = Client(server).https(
+            "/register.php?name=late@e.com*Latecomer*secret1*Male*13-27*1*Varnholt");
+    });
+    EXPECT_TRUE(servertest::reaches(server, "varnholt_hash_queue_running", 1));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    db.query("COMMIT");
+    registration.join();
+    EXPECT_EQ(reply.body, "ok") << reply.error;
 }
 
 TEST_P(Limits, ANearlyFullTableClosesItsOldestIdlerButNeverARequest) {
