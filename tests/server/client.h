@@ -60,7 +60,8 @@ inline Reply get(const std::string& url, const std::filesystem::path& caFile = {
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    // Only a safety net: on a loaded machine an answer behind a few costly hashes takes long.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
     curl_easy_setopt(
         curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
             static_cast<std::string*>(out)->append(data, size * n);
