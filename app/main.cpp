@@ -138,6 +138,8 @@ int playReplay(engine::Settings settings) {
     if (!s.on(app::kHeadless)) {
         app::WindowOptions window;
         window.windowed = s.on(app::kWindowed);
+        window.drawing = engine::sdl::drawingNamed(s.text(app::kDrawing))
+                             .value_or(engine::sdl::Drawing::Automatic);
         if (auto frames = s.count(app::kFrames)) window.frames = *frames;
         if (app::runReplayWindowed(world, playback, window, &error))
             return playback.differs() ? 1 : 0;
@@ -216,6 +218,8 @@ int runGame(engine::Settings settings) {
     if (!s.on(app::kHeadless) && !script) {
         app::WindowOptions window;
         window.windowed = s.on(app::kWindowed);
+        window.drawing = engine::sdl::drawingNamed(s.text(app::kDrawing))
+                             .value_or(engine::sdl::Drawing::Automatic);
         window.controllerMappings = s.text(app::kControllerMappings);
         if (frames >= 0) window.frames = std::uint64_t(frames);
         std::string error;

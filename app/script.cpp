@@ -430,19 +430,44 @@ const engine::FieldInfo* ScriptDriver::field(const ScriptCommand& c, engine::Com
 }
 
 int ScriptDriver::run() {
-    for (const ScriptCommand& c : commands_) {
+    for (;;) switch (advance()) {
+            case ScriptStep::Frame:
+                frame();
+                break;
+            case ScriptStep::Done:
+                return 0;
+            case ScriptStep::Failed:
+                return 1;
+        }
+}
+
+ScriptStep ScriptDriver::advance() {
+    for (;;) {
+        if (wait_) {
+            const Wait state = wait_();
+            if (state == Wait::Frame) return ScriptStep::Frame;
+            wait_ = nullptr;
+            if (state == Wait::Failed) return ScriptStep::Failed;
+            if (quit_ || world_.quitRequested()) return ScriptStep::Done;
+            continue;
+        }
+        if (next_ >= commands_.size()) return ScriptStep::Done;
+        const ScriptCommand& c = commands_[next_++];
         // The parser let only commands of the table through.
         const ScriptVerb* verb = findVerb(c.verb);
-        if (!verb || !(this->*verb->run)(c)) return 1;
-        if (quit_ || world_.quitRequested()) break;
+        if (!verb || !(this->*verb->run)(c)) return ScriptStep::Failed;
+        if (!wait_ && (quit_ || world_.quitRequested())) return ScriptStep::Done;
     }
-    return 0;
 }
 
 // ---- what each command does -----------------------------------------------------------
 
 bool ScriptDriver::runFrames(const ScriptCommand&, long frames) {
-    for (long i = 0; i < frames && !world_.quitRequested(); ++i) frame();
+    wait_ = [this, left = frames]() mutable {
+        if (left <= 0 || world_.quitRequested()) return Wait::Over;
+        --left;
+        return Wait::Frame;
+    };
     return true;
 }
 
@@ -463,15 +488,20 @@ bool ScriptDriver::until(const ScriptCommand& c) {
     if (c.args.size() == 2) parseNumber(c.args[1], timeout);
     // The timeout holds in game time and in real time: headless frames run faster
     // than the clock, while a server answers in real time.
-    long limit = long(std::ceil(timeout / kHeadlessFrameTime));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-    for (long i = 0; (i < limit || std::chrono::steady_clock::now() < deadline) &&
-                     world_.activeSceneName() != c.args[0] && !world_.quitRequested();
-         ++i)
-        frame();
-    if (world_.activeSceneName() == c.args[0]) return true;
-    return fail(c, "until: expected scene " + engine::quote(c.args[0]) + " within " +
-                       c.args.back() + " s, found " + engine::quote(world_.activeSceneName()));
+    const long limit = long(std::ceil(timeout / kHeadlessFrameTime));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    wait_ = [this, &c, limit, deadline, ran = 0L]() mutable {
+        if ((ran < limit || std::chrono::steady_clock::now() < deadline) &&
+            world_.activeSceneName() != c.args[0] && !world_.quitRequested()) {
+            ++ran;
+            return Wait::Frame;
+        }
+        if (world_.activeSceneName() == c.args[0]) return Wait::Over;
+        fail(c, "until: expected scene " + engine::quote(c.args[0]) + " within " + c.args.back() +
+                    " s, found " + engine::quote(world_.activeSceneName()));
+        return Wait::Failed;
+    };
+    return true;
 }
 
 bool ScriptDriver::settle(const ScriptCommand& c) {
@@ -479,16 +509,31 @@ bool ScriptDriver::settle(const ScriptCommand& c) {
     // few more, so the routines that waited for them have gone on.
     double timeout = 30.0;
     if (!c.args.empty()) parseNumber(c.args[0], timeout);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
     engine::Http* http = engine::Http::instance();
-    frame();
-    while (http && http->inFlight() > 0 && !world_.quitRequested()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return fail(
-                c, "settle: requests still in flight after " + std::to_string(int(timeout)) + " s");
-        frame();
-    }
-    for (int i = 0; i < 3 && !world_.quitRequested(); ++i) frame();
+    enum class Phase { First, InFlight, After };
+    wait_ = [this, &c, timeout, deadline, http, phase = Phase::First, after = 0]() mutable {
+        if (world_.quitRequested()) return Wait::Over;
+        switch (phase) {
+            case Phase::First:
+                phase = Phase::InFlight;
+                return Wait::Frame;
+            case Phase::InFlight:
+                if (http && http->inFlight() > 0) {
+                    if (std::chrono::steady_clock::now() < deadline) return Wait::Frame;
+                    fail(c, "settle: requests still in flight after " +
+                                std::to_string(int(timeout)) + " s");
+                    return Wait::Failed;
+                }
+                phase = Phase::After;
+                [[fallthrough]];
+            case Phase::After:
+                if (after == 3) return Wait::Over;
+                ++after;
+                return Wait::Frame;
+        }
+        return Wait::Over;
+    };
     return true;
 }
 

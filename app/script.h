@@ -2,6 +2,7 @@
 /// The script driver: drives a headless game one command a line. It is how the
 /// end-to-end tests reach the game, and how a developer pokes at a running one.
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -29,6 +30,13 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text,
 
 class ScriptDriver;
 
+/// Where a script stands after `ScriptDriver::advance`.
+enum class ScriptStep {
+    Frame,   ///< it waits for a frame: run one, then advance again
+    Done,    ///< every command held, or the script quit
+    Failed,  ///< an expectation failed or a command could not be carried out
+};
+
 /// A command of the script language, declared once: the parser checks a line
 /// with `check` and the driver carries it out with `run`, so the two cannot
 /// disagree on which commands there are or how they are written.
@@ -51,9 +59,14 @@ class ScriptDriver {
 public:
     ScriptDriver(engine::World& world, std::vector<ScriptCommand> commands, std::string fileName,
                  std::ostream& out, std::ostream& err);
-    /// Runs every command. Returns the exit status: 0 when all held, 1 when an
-    /// expectation failed or a command could not be carried out.
+    /// Runs every command, and the headless frames they wait for. Returns the
+    /// exit status: 0 when all held, 1 when an expectation failed or a command
+    /// could not be carried out.
     int run();
+    /// Carries out commands until one waits for a frame or the script ends. Where
+    /// someone else runs the frames (the browser's animation frames), it is
+    /// called after each of them.
+    ScriptStep advance();
     void frame();
 
     /// Every command, in the order the help lists them.
@@ -106,6 +119,10 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     bool quit_ = false;
+    std::size_t next_ = 0;  ///< the next command to carry out
+    /// What a command that runs frames waits for, asked before each frame.
+    enum class Wait { Frame, Over, Failed };
+    std::function<Wait()> wait_;
 };
 
 /// Frame time of the headless run.

@@ -3,15 +3,21 @@
 #include <vector>
 
 #include "leaderboard/test_clients.h"
+#include "platform/sdl/window.h"
 #include "scenes/scenes.h"
 #include "state/server_index.h"
 
 namespace app {
 
+std::string checkDrawing(std::string_view value) {
+    return engine::sdl::drawingNamed(value) ? "" : "it must be auto, gpu or software";
+}
+
 engine::SettingTable gameSettings() {
     static const std::vector<const engine::Setting*> table = [] {
         std::vector<const engine::Setting*> all{&kHeadless,
                                                 &kWindowed,
+                                                &kDrawing,
                                                 &kScript,
                                                 &kScene,
                                                 &kSeed,

@@ -3,6 +3,9 @@
 /// and its default. The settings that a module reads are declared there (the
 /// server index, the scenes); those of the run itself here.
 
+#include <string>
+#include <string_view>
+
 #include "platform/sys/settings.h"
 
 namespace app {
@@ -16,6 +19,16 @@ inline constexpr engine::Setting kHeadless{
 inline constexpr engine::Setting kWindowed{.name = "windowed",
                                            .kind = SettingKind::Switch,
                                            .description = "A window instead of full screen"};
+/// "auto", "gpu" or "software"; says what else it must be.
+std::string checkDrawing(std::string_view value);
+inline constexpr engine::Setting kDrawing{
+    .name = "drawing",
+    .variable = "VARNHOLT_DRAWING",
+    .fallback = "auto",
+    .description =
+        "How the window draws: auto (on the GPU, in software where the GL driver itself draws "
+        "in software), gpu (through any GL driver) or software",
+    .check = checkDrawing};
 inline constexpr engine::Setting kScript{
     .name = "script", .description = "Drive the game from a script file (runs headless)"};
 inline constexpr engine::Setting kScene{

@@ -20,6 +20,7 @@ std::unique_ptr<engine::sdl::Window> openWindow(engine::World& world, const Wind
     engine::sdl::WindowSettings settings;
     settings.fullscreen = !options.windowed && world.graphics().fullscreen;
     settings.controllerMappings = options.controllerMappings;
+    settings.drawing = options.drawing;
     if (std::string e = window->open(settings); !e.empty()) {
         if (error) *error = e;
         return nullptr;

@@ -7,11 +7,13 @@
 
 #include "app/city_replay.h"
 #include "platform/core/world.h"
+#include "platform/sdl/window.h"
 
 namespace app {
 
 struct WindowOptions {
     bool windowed = false;  ///< a window instead of full screen
+    engine::sdl::Drawing drawing = engine::sdl::Drawing::Automatic;
     /// An SDL game controller mappings file to read, optional.
     std::string controllerMappings;
     std::function<void(engine::World&)> afterFrame;  ///< the script driver, when there is one

@@ -417,6 +417,33 @@ std::shared_ptr<engine::AudioClip> sound(Sound which) {
                 return 0.6 * out + 0.7 * in + 0.25 * ping;
             });
             break;
+        case Sound::Focus:
+            clip = synth("Focus", 0.05, [](double t) {
+                // A soft tick, short enough to run along a row of buttons.
+                return std::exp(-t * 90) * 0.35 * std::sin(kTau * 1760 * t);
+            });
+            break;
+        case Sound::Press:
+            clip = synth("Press", 0.12, [](double t) {
+                // A click, then the key's note rising a fifth.
+                double f = t < 0.035 ? 880.0 : 1318.5;
+                return std::exp(-t * 28) * 0.45 *
+                           (std::sin(kTau * f * t) + 0.25 * square(kTau * f * t)) +
+                       std::exp(-t * 400) * 0.3 * noise(t);
+            });
+            break;
+        case Sound::Back:
+            clip = synth("Back", 0.14, [](double t) {
+                return std::exp(-t * 22) * 0.4 * std::sin(slide(t, 990, 520, 0.14));
+            });
+            break;
+        case Sound::Error:
+            clip = synth("Error", 0.28, [](double t) {
+                // Two low buzzes.
+                double gate = (t < 0.1 || (t > 0.14 && t < 0.26)) ? 1.0 : 0.0;
+                return gate * 0.3 * (square(kTau * 196 * t) + 0.5 * std::sin(kTau * 147 * t));
+            });
+            break;
     }
     return clip;
 }

@@ -2,7 +2,8 @@
 /// The level's own art and sounds, made in code the first time they are asked
 /// for and shared by every game after: the night backdrop, the street, the
 /// players' guns, the enemies' built-in skins, pickups, shots, reticles, HUD icons and
-/// the short sounds of shots, hits, lasers, pickups, reloads and game over.
+/// the short sounds of shots, hits, lasers, pickups, reloads and game over, and
+/// the menus' clicks.
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -63,8 +64,23 @@ std::shared_ptr<engine::Texture> padThumb();
 
 // ---- sounds ---------------------------------------------------------------------------
 
-/// `Death` is the game-over sound: three notes falling.
-enum class Sound { Shot, Hurt, Death, Hit, Burst, Laser, Pickup, Coin, Reload };
+/// `Death` is the game-over sound: three notes falling. The last four are the
+/// menus': the focus moving, a press, a way back, and an error line appearing.
+enum class Sound {
+    Shot,
+    Hurt,
+    Death,
+    Hit,
+    Burst,
+    Laser,
+    Pickup,
+    Coin,
+    Reload,
+    Focus,
+    Press,
+    Back,
+    Error
+};
 std::shared_ptr<engine::AudioClip> sound(Sound sound);
 
 }  // namespace game::art

@@ -129,6 +129,30 @@ std::shared_ptr<engine::Texture> paintPoster(int design, std::string name) {
                                   [=](Painter& p) { paintPoster(p, half, half, design % 4); });
 }
 
+std::shared_ptr<engine::Texture> paintFallback(std::string name) {
+    return engine::paintedTexture(std::move(name), 64, 64, [](Painter& p) {
+        p.rect({0, 0}, {64, 64}, {0.16f, 0.17f, 0.3f, 1});
+        // A twill: fine diagonals, a shade apart.
+        for (float d = -64; d < 64; d += 4)
+            p.line({d, 64}, {d + 64, 0}, 1.2f, {0.2f, 0.21f, 0.36f, 1});
+        p.rect({0, 29}, {64, 35}, {0.1f, 0.09f, 0.14f, 1});
+        p.ring({32, 32}, 5, 2.2f, {0.95f, 0.75f, 0.3f, 1});
+        p.line({32, 24}, {32, 28}, 1.6f, {0.95f, 0.75f, 0.3f, 1});
+        p.line({32, 36}, {32, 40}, 1.6f, {0.95f, 0.75f, 0.3f, 1});
+    });
+}
+
+std::shared_ptr<engine::Texture> paintFallbackPortrait(std::string name) {
+    return engine::paintedTexture(std::move(name), 64, 64, [](Painter& p) {
+        p.verticalGradient(0, 64, {0.22f, 0.17f, 0.36f, 1}, {0.08f, 0.07f, 0.16f, 1});
+        p.glow({32, 26}, 30, {0.95f, 0.8f, 0.6f, 0.25f});
+        const glm::vec4 figure{0.05f, 0.05f, 0.1f, 1};
+        p.ellipse({32, 64}, {24, 16}, figure);
+        p.rect({28, 38}, {36, 50}, figure);
+        p.ellipse({32, 30}, {12, 14}, figure);
+    });
+}
+
 std::optional<int> posterDesign(std::string_view name) {
     // "Ban" then the place and the alternative, 1 to 4 each: neighbouring places,
     // and a place's alternatives, show different posters.

@@ -96,6 +96,8 @@ SC::MaterialRef builtinMaterial(std::string_view name, glm::vec4 color) {
         material->mainTexture = paintEnemySkin(*look, builtinName(name));
     else if (std::optional<int> design = posterDesign(name))
         material->mainTexture = paintPoster(*design, builtinName(name));
+    else if (name == "defaultTex")
+        material->mainTexture = paintFallback(builtinName(name));
     else
         material->mainTexture = engine::Texture::solid(color, 8, 8, builtinName(name));
     return material;
@@ -201,7 +203,10 @@ void ServerCommand::onCreate() {
             field = element("Por" + std::to_string(i + 1),
                             {0.5f, 0.45f + 0.05f * float(i), 0.6f, 1.0f});
     }
-    if (!defaultIm.get()) defaultIm = element("defaultIm", {0.55f, 0.55f, 0.55f, 1.0f});
+    if (!defaultIm.get()) {
+        defaultIm = element("defaultIm", {0.55f, 0.55f, 0.55f, 1.0f});
+        defaultIm.get()->texture = paintFallbackPortrait(builtinName("defaultIm"));
+    }
 }
 
 // ---- the watch -----------------------------------------------------------------------
@@ -399,29 +404,18 @@ void ServerCommand::applyMusicIndex(const engine::HttpRequest& request) {
 }
 
 void ServerCommand::applyTrack(int step, engine::HttpRequest& request) {
-    // Tracks are streamed: each clip is in its field as soon as its frames have
-    // been looked over, and plays once the client's workers have decoded the body
-    // (which moves there) into its samples. A failed track leaves its field.
+    // Tracks are streamed: the clip keeps the body's compressed bytes (which move
+    // there) and is in its field, ready to play, once its frames have been looked
+    // over; it is decoded only as it plays. A failed track leaves its field.
     std::shared_ptr<engine::AudioClip> clip;
     if (!request.failed())
-        clip = engine::AudioClip::streamed(request.text(), nullptr,
+        clip = engine::AudioClip::streamed(request.takeBytes(), nullptr,
                                            engine::withoutQuery(request.url()));
     if (!clip) {
         connectionStatus = true;
         return;
     }
     this->*kClips[std::size_t(step - kMusicIndexStep - 1)] = clip;
-    engine::Component::startRoutine(fillTrack(request.decodeAudio(), clip));
-}
-
-engine::Routine ServerCommand::fillTrack(std::shared_ptr<engine::AudioDecoding> decoding,
-                                         std::shared_ptr<engine::AudioClip> clip) {
-    co_await decoding;
-    std::string error;
-    if (auto decoded = decoding->take(&error))
-        clip->deliver(std::move(*decoded));
-    else
-        world().log().info("A track could not be decoded (" + error + "): " + clip->name());
 }
 
 // ---- connection tests ------------------------------------------------------------------

@@ -154,9 +154,6 @@ private:
     void applyDecodedImages(std::deque<PendingImage>& images);
     void applyMusicIndex(const engine::HttpRequest& request);
     void applyTrack(int step, engine::HttpRequest& request);
-    /// Hands a streamed track its samples once their decoding is done.
-    engine::Routine fillTrack(std::shared_ptr<engine::AudioDecoding> decoding,
-                              std::shared_ptr<engine::AudioClip> clip);
 };
 
 /// The content store on the persistent object; throws MissingReference (which

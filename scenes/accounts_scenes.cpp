@@ -7,85 +7,55 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "scenes/builders.h"
+#include "scenes/menu_look.h"
 #include "scenes/scenes.h"
 #include "state/scene_handler.h"
+#include "ui/error_line.h"
 #include "ui/scene_remover.h"
 
 namespace game {
 
 namespace {
 
-constexpr glm::vec4 kPanelColour{0.13f, 0.15f, 0.2f, 0.96f};
-constexpr glm::vec4 kErrorColour{1.0f, 0.55f, 0.45f, 1.0f};
-constexpr glm::vec2 kTextSize{700.0f, 32.0f};
-constexpr glm::vec2 kFieldSize{300.0f, 34.0f};
-constexpr glm::vec2 kButtonSize{180.0f, 40.0f};
-constexpr glm::vec2 kWideButtonSize{220.0f, 40.0f};
+using Align = engine::Text::Align;
+using Fields = std::vector<engine::Weak<engine::InputField>>;
+constexpr float kTarget = kTheme.space.target;
 
-/// The account screens' labels never take a press meant for the field or button
-/// beside or under them.
-engine::Text& text(engine::World& world, const LabelLayout& layout,
-                   engine::GameObject* parent = nullptr) {
-    engine::Text& t = label(world, layout, parent);
-    t.raycastTarget = false;
-    return t;
-}
-
-// A field with its caption to the left.
-engine::InputField& field(engine::World& world, const std::string& name, const std::string& caption,
-                          glm::vec2 at, engine::GameObject* parent = nullptr, bool masked = false) {
-    constexpr float kCaptionWidth = 170.0f;
-    const std::string captionName = name + " Label";
-    auto& captionText = text(world,
-                             {captionName.c_str(),
-                              caption.c_str(),
-                              {at.x - kFieldSize.x / 2 - 10.0f - kCaptionWidth / 2, at.y},
-                              {kCaptionWidth, kFieldSize.y},
-                              18},
-                             parent);
-    captionText.align = engine::Text::Align::Right;
-    auto& f = world.createObject(name, parent).addComponent<engine::InputField>();
-    f.size = kFieldSize;
-    f.placeholder = caption;
-    f.password = masked;
-    f.setScreenPosition(at);
-    return f;
-}
-
-engine::Dropdown& dropdown(engine::World& world, const std::string& name,
-                           const std::string& caption, std::vector<std::string> options,
-                           glm::vec2 at) {
-    const std::string captionName = name + " Label";
-    auto& captionText = text(world, {captionName.c_str(),
-                                     caption.c_str(),
-                                     {at.x - 100.0f - 10.0f - 50.0f, at.y},
-                                     {100.0f, kFieldSize.y},
-                                     18});
-    captionText.align = engine::Text::Align::Right;
-    auto& d = world.createObject(name).addComponent<engine::Dropdown>();
-    d.options = std::move(options);
-    d.size = {200.0f, kFieldSize.y};
-    d.setScreenPosition(at);
-    return d;
-}
-
-engine::Text& errorLine(engine::World& world, glm::vec2 at) {
-    auto& e = text(world, {"Error", "", at, kTextSize, 18});
-    e.color = kErrorColour;
+/// A form's error line: where it stands for a message about no one field, and
+/// the table that moves it under the field a message is about.
+engine::Text& errorLine(engine::World& world, glm::vec2 home, float width,
+                        std::vector<ErrorLine::Place> places,
+                        engine::GameObject* parent = nullptr) {
+    auto& e =
+        label(world, {"Error", "", home, {width, 22}, kTheme.type.caption, Tone::Error}, parent);
+    e.gameObject().addComponent<ErrorLine>().places = std::move(places);
     return e;
 }
 
-// A panel: a backdrop over the whole screen, with the panel's elements as children.
-engine::GameObject& panel(engine::World& world, const std::string& name, bool shown) {
-    auto& p = world.createObject(name);
-    const std::string backdrop = name + " Backdrop";
-    image(world, {backdrop.c_str(), kScreenCentre, engine::kScreenSize, kPanelColour}, &p);
-    p.setActive(shown);
-    return p;
-}
+/// A way back at the top left, beside the screen's title.
+constexpr glm::vec2 kBackAt{96, 428};
+
+// ---- "CreateSaveData": the logo and the way to an account on the left, the form on the right
+
+// clang-format off
+constexpr menu::CardLayout kSignInCard   {"SignIn Card", {580, 240}, {360, 380}};
+constexpr menu::ControlLayout kSignInName{"Email",       "E-mail or user name", {580, 314}, 300};
+constexpr menu::ControlLayout kSignInPass{"Password",    "Password",            {580, 222}, 300};
+//                                       name          text                                       at          size        font                  tone
+constexpr LabelLayout kSignInTitle     {"Title",      "Sign in",                                  {580, 396}, {300, 40},  kTheme.type.heading};
+constexpr LabelLayout kSignInPitch     {"Pitch",      "Sign in to play online and to put your best "
+                                                      "scores on the leaderboard.",               {210, 306}, {330, 44},  kTheme.type.caption, Tone::Muted};
+constexpr LabelLayout kNewHere         {"NewHere",    "New here?",                                {210, 256}, {260, 22},  kTheme.type.caption, Tone::Muted};
+constexpr LabelLayout kForgot          {"Forgot",     "Forgot your password?",                    {210, 168}, {260, 22},  kTheme.type.caption, Tone::Muted};
+//                                       name                text                 at          size              method        tone          key
+constexpr ButtonLayout kSignInButton   {"SignInButton",     "Sign in",           {580, 142}, {300, 48},        "Begin",      Tone::Accent, Key::Default};
+constexpr ButtonLayout kSignUpButton   {"SignUpButton",     "Create an account", {210, 222}, {260, kTarget},   "JoinUs"};
+constexpr ButtonLayout kForgotButton   {"ForgotPassButton", "Reset password",    {210, 134}, {260, kTarget},   "ForgotPass"};
+// clang-format on
+constexpr glm::vec2 kSignInStatus{580, 90};
 
 void buildCreateSaveData(engine::World& world) {
-    camera(world);
+    menu::backdrop(world);
     // The scene's own short-lived record: it saves the account and then removes
     // itself. It has its own name so that the live record keeps answering
     // lookups of "SceneHandler".
@@ -94,143 +64,179 @@ void buildCreateSaveData(engine::World& world) {
     record.mini = true;
     record.musicType = kFreshMusicType;
 
-    text(world, {"Title", "Sign in to Varnholt", {400, 420}, {700, 50}, 34});
+    menu::logo(world, {210, 380}, 0.62f);
+    label(world, kSignInPitch);
+    menu::card(world, kSignInCard);
+    label(world, kSignInTitle);
     auto& signIn = world.createObject("SignIn").addComponent<SignIn>();
     signIn.sceneHandler = &recordObject;
-    signIn.email = &field(world, "Email", "E-mail or name", {470.0f, 320.0f});
-    signIn.password = &field(world, "Password", "Password", {470.0f, 270.0f}, nullptr, true);
-    button(world, {"SignInButton", "Sign in", {400, 205}, kButtonSize}, &signIn, "Begin")
-        .isDefault = true;
-    signIn.error = &errorLine(world, {400.0f, 155.0f});
+    signIn.email = &menu::field(world, kSignInName);
+    signIn.password = &menu::field(world, kSignInPass, true);
+    button(world, kSignInButton, signIn);
+    const Fields both{signIn.email, signIn.password};
+    signIn.error = &errorLine(world, kSignInStatus, kSignInCard.size.x - 40,
+                              {{"Username or password", {signIn.password}},
+                               {"No fields", both},
+                               {"Signing in", {}, true}});
 
     auto& controller = world.createObject("SceneRemover").addComponent<SceneRemover>();
-    text(world, {"NewHere", "New here?", {250, 75}, {200, 30}, 18});
-    button(world, {"SignUpButton", "Create an account", {250, 40}, kWideButtonSize}, &controller,
-           "JoinUs");
-    text(world, {"Forgot", "Forgot your password?", {550, 75}, {240, 30}, 18});
-    button(world, {"ForgotPassButton", "Reset password", {550, 40}, kWideButtonSize}, &controller,
-           "ForgotPass");
+    label(world, kNewHere);
+    button(world, kSignUpButton, controller);
+    label(world, kForgot);
+    button(world, kForgotButton, controller);
 }
 
+// ---- "Sign Up": the texts on the left, the choices and the button on the right
+
+constexpr float kFieldX = 360, kFieldWidth = 290, kCaptionWidth = 160;
+constexpr float kListX = 640, kListWidth = 240;
+// clang-format off
+constexpr menu::CardLayout kSignUpCard      {"SignUp Card", {400, 224}, {752, 360}};
+constexpr menu::ControlLayout kEmail        {"Email",           "E-mail",           {kFieldX, 352}, kFieldWidth, kCaptionWidth};
+constexpr menu::ControlLayout kConfirmEmail {"ConfirmEmail",    "Confirm e-mail",   {kFieldX, 284}, kFieldWidth, kCaptionWidth};
+constexpr menu::ControlLayout kUserName     {"UserName",        "User name",        {kFieldX, 216}, kFieldWidth, kCaptionWidth};
+constexpr menu::ControlLayout kPassword     {"Password",        "Password",         {kFieldX, 148}, kFieldWidth, kCaptionWidth};
+constexpr menu::ControlLayout kConfirmPass  {"ConfirmPassword", "Confirm password", {kFieldX, 80},  kFieldWidth, kCaptionWidth};
+// Each list opens downwards over what lies below it, so the longest is on top.
+constexpr menu::ControlLayout kMusicList    {"MusicType",       "Music",            {kListX, 352},  kListWidth};
+constexpr menu::ControlLayout kAgeList      {"Age",             "Age",              {kListX, 284},  kListWidth};
+constexpr menu::ControlLayout kGenderList   {"Gender",          "Gender",           {kListX, 216},  kListWidth};
+//                                       name       text                                                        at               size              font                  tone
+constexpr LabelLayout kSignUpTitle     {"Title",   "Create your Varnholt account",                              {400, 428},      {520, 42},        kTheme.type.heading};
+constexpr LabelLayout kRules           {"Rules",   "Name: 4 to 10 characters. Password: 6 to 16, with a number.", {kListX, 158}, {kListWidth, 44}, kTheme.type.minimum, Tone::Muted};
+//                                       name              text        at             size                  method  tone          key
+constexpr ButtonLayout kRegister       {"RegisterButton", "Register", {kListX, 104}, {kListWidth, 48},     "Next", Tone::Accent, Key::Default};
+constexpr ButtonLayout kSignUpBack     {"BackButton",     "Back",     kBackAt,       {144, kTarget},       "Back", Tone::Plain,  Key::Cancel};
+// clang-format on
+constexpr glm::vec2 kSignUpStatus{kListX, 60};
+
+constexpr menu::PanelLayout kSignedUpPanel{"SignedUp", "Account created", {560, 280}};
+// clang-format off
+constexpr LabelLayout kSignedUpText    {"SignedUpText", "Your account has been created.",                          {400, 268}, {480, 30}, kTheme.type.subheading};
+constexpr LabelLayout kSignedUpHint    {"SignedUpHint", "Sign in with your user name or e-mail and your password.", {400, 228}, {480, 44}, kTheme.type.body, Tone::Muted};
+constexpr ButtonLayout kSignedUpSignIn {"SignedUpSignIn", "Sign in", {300, 156}, {180, kTarget}, "Back", Tone::Accent, Key::Default};
+constexpr ButtonLayout kSignedUpOk     {"SignedUpOk",     "Ok",      {500, 156}, {180, kTarget}, "destroyItem", Tone::Plain, Key::Cancel};
+// clang-format on
+
 void buildSignUp(engine::World& world) {
-    camera(world);
-    text(world, {"Title", "Create your Varnholt account", {400, 450}, {700, 40}, 28});
+    menu::backdrop(world);
+    label(world, kSignUpTitle);
+    menu::card(world, kSignUpCard);
     auto& signUp = world.createObject("SignUp").addComponent<SignUp>();
+    signUp.emailText = &menu::field(world, kEmail);
+    signUp.confirmEmail = &menu::field(world, kConfirmEmail);
+    signUp.nameText = &menu::field(world, kUserName);
+    signUp.passwordText = &menu::field(world, kPassword, true);
+    signUp.confirmPass = &menu::field(world, kConfirmPass, true);
 
-    // Left column: the texts, in the order the player fills them in.
-    signUp.emailText = &field(world, "Email", "E-mail", {345.0f, 395.0f});
-    signUp.confirmEmail = &field(world, "ConfirmEmail", "Confirm e-mail", {345.0f, 350.0f});
-    signUp.nameText = &field(world, "UserName", "User name", {345.0f, 305.0f});
-    signUp.passwordText = &field(world, "Password", "Password", {345.0f, 260.0f}, nullptr, true);
-    signUp.confirmPass =
-        &field(world, "ConfirmPassword", "Confirm password", {345.0f, 215.0f}, nullptr, true);
-    text(world, {"Rules",
-                 "4 to 10 characters for the name; 6 to 16 with a number for the password",
-                 {400, 178},
-                 {760, 22},
-                 14});
-
-    // Right column: the choice lists, each opening over what lies below it.
-    signUp.genderText = &dropdown(world, "Gender", "Gender",
-                                  {kGenders[0], kGenders[1], kGenders[2]}, {685.0f, 395.0f});
+    signUp.musicType = &menu::dropdown(world, kMusicList, menuMusicGroups());
     signUp.ageInt =
-        &dropdown(world, "Age", "Age", {kAgeBands[0], kAgeBands[1], kAgeBands[2], kAgeBands[3]},
-                  {685.0f, 320.0f});
-    signUp.musicType = &dropdown(world, "MusicType", "Music", menuMusicGroups(), {685.0f, 245.0f});
+        &menu::dropdown(world, kAgeList, {kAgeBands[0], kAgeBands[1], kAgeBands[2], kAgeBands[3]});
+    signUp.genderText =
+        &menu::dropdown(world, kGenderList, {kGenders[0], kGenders[1], kGenders[2]});
+    label(world, kRules);
+    button(world, kRegister, signUp);
+    button(world, kSignUpBack, signUp);
+    signUp.error =
+        &errorLine(world, kSignUpStatus, kListWidth,
+                   {{"No fields", {signUp.emailText, signUp.nameText, signUp.passwordText}},
+                    {"Username", {signUp.nameText}},
+                    {"This username", {signUp.nameText}},
+                    {"Email confirmation", {signUp.confirmEmail}},
+                    {"Email", {signUp.emailText}},
+                    {"This email", {signUp.emailText}},
+                    {"Password confirmation", {signUp.confirmPass}},
+                    {"Password", {signUp.passwordText}}});
 
-    button(world, {"RegisterButton", "Register", {400, 130}, kButtonSize}, &signUp, "Next")
-        .isDefault = true;
-    signUp.error = &errorLine(world, {400.0f, 85.0f});
-    button(world, {"BackButton", "Back", {90, 35}, {120, 40}}, &signUp, "Back");
-
-    auto& done = panel(world, "SignedUp", false);
-    text(world, {"SignedUpText", "Your account has been created.", {400, 290}, kTextSize, 28},
-         &done);
-    text(world,
-         {"SignedUpHint",
-          "Sign in with your user name or e-mail and your password.",
-          {400, 245},
-          kTextSize,
-          18},
-         &done);
-    button(world, {"SignedUpSignIn", "Sign in", {300, 170}, kButtonSize}, &signUp, "Back", &done);
-    button(world, {"SignedUpOk", "Ok", {500, 170}, kButtonSize}, &signUp, "destroyItem", &done);
+    auto& done = menu::panel(world, kSignedUpPanel);
+    label(world, kSignedUpText, &done);
+    label(world, kSignedUpHint, &done);
+    button(world, kSignedUpSignIn, signUp, &done);
+    button(world, kSignedUpOk, signUp, &done);
     signUp.signedUp = &done;
     signUp.objectToDestroy = &done;
 }
 
+// ---- "ForgotPass": three pages on one card
+
+constexpr float kResetFieldX = 480, kResetFieldWidth = 260, kResetCaption = 170;
+// clang-format off
+constexpr menu::CardLayout kResetCard       {"Reset Card", {400, 222}, {560, 340}};
+constexpr menu::ControlLayout kResetEmail   {"Email",              "E-mail",           {kResetFieldX, 270}, kResetFieldWidth, kResetCaption};
+constexpr menu::ControlLayout kResetCode    {"Code",               "Code",             {kResetFieldX, 316}, kResetFieldWidth, kResetCaption};
+constexpr menu::ControlLayout kNewPassword  {"NewPassword",        "New password",     {kResetFieldX, 248}, kResetFieldWidth, kResetCaption};
+constexpr menu::ControlLayout kConfirmNew   {"ConfirmNewPassword", "Confirm password", {kResetFieldX, 180}, kResetFieldWidth, kResetCaption};
+//                                   name          text                                                               at          size        font                    tone
+constexpr LabelLayout kResetTitle  {"Title",      "Reset your password",                                              {400, 428}, {420, 42},  kTheme.type.heading};
+constexpr LabelLayout kPage1Text   {"Page1Text",  "Enter the e-mail address of your account; we will send you a code.", {400, 348}, {500, 44}, kTheme.type.body};
+constexpr LabelLayout kPage2Text   {"Page2Text",  "Enter the code from the mail and your new password.",              {400, 366}, {500, 22},  kTheme.type.body};
+constexpr LabelLayout kPage3Text   {"Page3Text",  "Your password has been changed. Sign in with the new one.",        {400, 260}, {500, 60},  kTheme.type.subheading};
+//                                   name                 text               at          size             method   tone          key
+constexpr ButtonLayout kSendCode   {"SendCodeButton",    "Send code",       {400, 190}, {260, 48},       "Page1", Tone::Accent, Key::Default};
+constexpr ButtonLayout kSetPassword{"SetPasswordButton", "Set password",    {400, 106}, {260, 48},       "Page2", Tone::Accent, Key::Default};
+constexpr ButtonLayout kBackToSignIn{"SignInButton",     "Back to sign in", {124, 428}, {200, kTarget},  "logIn", Tone::Plain,  Key::Cancel};
+// clang-format on
+constexpr glm::vec2 kResetStatus{400, 72};
+
 void buildForgotPass(engine::World& world) {
-    camera(world);
-    text(world, {"Title", "Reset your password", {400, 430}, {700, 50}, 32});
+    menu::backdrop(world);
+    label(world, kResetTitle);
+    menu::card(world, kResetCard);
     auto& reset = world.createObject("ForgotPass").addComponent<ForgotPass>();
 
     auto& page1 = world.createObject("Page1");
-    text(world,
-         {"Page1Text",
-          "Enter the e-mail address of your account; we will send you a code.",
-          {400, 350},
-          kTextSize,
-          18},
-         &page1);
-    reset.email = &field(world, "Email", "E-mail", {470.0f, 290.0f}, &page1);
-    button(world, {"SendCodeButton", "Send code", {400, 220}, kButtonSize}, &reset, "Page1", &page1)
-        .isDefault = true;
+    label(world, kPage1Text, &page1);
+    reset.email = &menu::field(world, kResetEmail, false, &page1);
+    button(world, kSendCode, reset, &page1);
 
     auto& page2 = world.createObject("Page2");
-    text(world,
-         {"Page2Text",
-          "Enter the code from the mail and your new password.",
-          {400, 370},
-          kTextSize,
-          18},
-         &page2);
-    reset.code = &field(world, "Code", "Code", {470.0f, 320.0f}, &page2);
-    reset.password = &field(world, "NewPassword", "New password", {470.0f, 275.0f}, &page2, true);
-    reset.passwordConfirm =
-        &field(world, "ConfirmNewPassword", "Confirm password", {470.0f, 230.0f}, &page2, true);
-    button(world, {"SetPasswordButton", "Set password", {400, 170}, kButtonSize}, &reset, "Page2",
-           &page2)
-        .isDefault = true;
+    label(world, kPage2Text, &page2);
+    reset.code = &menu::field(world, kResetCode, false, &page2);
+    reset.password = &menu::field(world, kNewPassword, true, &page2);
+    reset.passwordConfirm = &menu::field(world, kConfirmNew, true, &page2);
+    button(world, kSetPassword, reset, &page2);
     page2.setActive(false);
 
     auto& page3 = world.createObject("Page3");
-    text(world,
-         {"Page3Text",
-          "Your password has been changed. Sign in with the new one.",
-          {400, 290},
-          kTextSize,
-          20},
-         &page3);
+    label(world, kPage3Text, &page3);
     page3.setActive(false);
 
     reset.page1 = &page1;
     reset.page2 = &page2;
     reset.page3 = &page3;
-    reset.error = &errorLine(world, {400.0f, 120.0f});
-    button(world, {"SignInButton", "Back to sign in", {400, 50}, kWideButtonSize}, &reset, "logIn");
+    const Fields all{reset.email, reset.code, reset.password, reset.passwordConfirm};
+    reset.error = &errorLine(world, kResetStatus, kResetCard.size.x - 40,
+                             {{"No fields", all},
+                              {"The email", {reset.email}},
+                              {"Code", {reset.code}},
+                              {"Password confirmation", {reset.passwordConfirm}},
+                              {"Password", {reset.password}}});
+    button(world, kBackToSignIn, reset);
 }
+
+constexpr menu::PanelLayout kIntegrityPanel{"IntegrityCheck", "Account deleted", {600, 340}};
+// clang-format off
+constexpr LabelLayout kIntegrityMessage{"IntegrityMessage", "", {400, 250}, {540, 150}, kTheme.type.body, Tone::Plain, Align::Left};
+constexpr ButtonLayout kIntegrityOk    {"IntegrityOk", "Ok", {400, 116}, {200, kTarget}, "Delete", Tone::Accent, Key::Default};
+// clang-format on
 
 }  // namespace
 
 void addAccountChecks(engine::World& world) {
     auto& verify = world.createObject("AccountVerify").addComponent<AccountVerify>();
-    auto& dialog = panel(world, "IntegrityCheck", false);
-    text(world, {"IntegrityTitle", "Account deleted", {400, 400}, kTextSize, 30}, &dialog);
-    auto& message = text(world, {"IntegrityMessage", "", {400, 270}, {700, 190}, 17}, &dialog);
-    message.align = engine::Text::Align::Left;
-    button(world, {"IntegrityOk", "Ok", {400, 110}, kButtonSize}, &verify, "Delete", &dialog)
-        .isDefault = true;
+    auto& dialog = menu::panel(world, kIntegrityPanel);
+    verify.t = &label(world, kIntegrityMessage, &dialog);
+    button(world, kIntegrityOk, verify, &dialog);
     verify.integrityCheck = &dialog;
-    verify.t = &message;
 
     // No push service is configured on the desktop; the check says so in the log.
     world.createObject("Notifications").addComponent<Notifications>().pushOn = false;
 }
 
 void registerAccountScenes(engine::World& world) {
-    world.registerScene("CreateSaveData", buildCreateSaveData);
-    world.registerScene("Sign Up", buildSignUp);
-    world.registerScene("ForgotPass", buildForgotPass);
+    world.registerScene("CreateSaveData", menu::comingIn(buildCreateSaveData));
+    world.registerScene("Sign Up", menu::comingIn(buildSignUp));
+    world.registerScene("ForgotPass", menu::comingIn(buildForgotPass));
 }
 
 }  // namespace game

@@ -59,11 +59,33 @@ engine::GameObject& banner(engine::World& w, const std::string& name, int place,
     return b;
 }
 
+glm::vec4 toneColor(Tone tone, bool onButton) {
+    const auto& c = kTheme.colors;
+    switch (tone) {
+        case Tone::Accent:
+            return c.accent;
+        case Tone::Muted:
+            return c.muted;
+        case Tone::Danger:
+            return c.danger;
+        case Tone::Error:
+            return c.error;
+        case Tone::Success:
+            return c.success;
+        case Tone::Plain:
+            break;
+    }
+    return onButton ? c.plain : c.ink;
+}
+
 engine::Text& label(engine::World& w, const LabelLayout& layout, engine::GameObject* parent) {
     auto& t = w.createObject(layout.name, parent).addComponent<engine::Text>();
     t.text = layout.text;
     t.fontSize = layout.fontSize;
     t.size = layout.size;
+    t.color = toneColor(layout.tone);
+    t.align = layout.align;
+    t.raycastTarget = false;
     t.setScreenPosition(layout.at);
     return t;
 }
@@ -80,14 +102,17 @@ engine::Button& button(engine::World& w, const ButtonLayout& layout, engine::Gam
     auto& b = w.createObject(layout.name, parent).addComponent<engine::Button>();
     b.label = layout.text;
     b.size = layout.size;
+    b.color = toneColor(layout.tone, true);
+    b.isDefault = layout.key == Key::Default;
+    b.isCancel = layout.key == Key::Cancel;
     b.setScreenPosition(layout.at);
     return b;
 }
 
-engine::Button& button(engine::World& w, const ButtonLayout& layout, engine::Component* target,
-                       const std::string& method, engine::GameObject* parent) {
+engine::Button& button(engine::World& w, const ButtonLayout& layout, engine::Component& target,
+                       engine::GameObject* parent) {
     engine::Button& b = button(w, layout, parent);
-    if (target) b.bind(*target, method);
+    if (layout.method) b.bind(target, layout.method);
     return b;
 }
 

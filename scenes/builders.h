@@ -15,11 +15,15 @@
 #include "platform/render/render.h"
 #include "platform/sys/graphics.h"
 #include "platform/ui/ui.h"
+#include "ui/theme.h"
 
 namespace game {
 
 /// Where full-screen panels sit and most titles are centred.
 inline constexpr glm::vec2 kScreenCentre{engine::kScreenWidth / 2.0f, engine::kScreenHeight / 2.0f};
+
+/// Which of the theme's colours a label, button or panel takes.
+enum class Tone { Plain, Accent, Muted, Danger, Error, Success };
 
 struct LabelLayout {
     const char* name;
@@ -27,6 +31,8 @@ struct LabelLayout {
     glm::vec2 at;
     glm::vec2 size;
     int fontSize;
+    Tone tone = Tone::Plain;
+    engine::Text::Align align = engine::Text::Align::Center;
 };
 
 struct ImageLayout {
@@ -36,11 +42,18 @@ struct ImageLayout {
     glm::vec4 color;
 };
 
+/// What Enter or Escape presses on a screen.
+enum class Key { None, Default, Cancel };
+
 struct ButtonLayout {
     const char* name;
     const char* text;
     glm::vec2 at;
     glm::vec2 size;
+    /// The method of the builder's target that the press runs (none: unbound).
+    const char* method = nullptr;
+    Tone tone = Tone::Plain;
+    Key key = Key::None;
 };
 
 // ---- the world ------------------------------------------------------------------------
@@ -69,14 +82,19 @@ engine::GameObject& banner(engine::World& w, const std::string& name, int place,
 
 // ---- the canvas -----------------------------------------------------------------------
 
+/// The theme's colour of a tone: on a button's face, or as a label's ink.
+glm::vec4 toneColor(Tone tone, bool onButton = false);
+
+/// A label in its tone. It never takes a press meant for what lies under it.
 engine::Text& label(engine::World& w, const LabelLayout& layout,
                     engine::GameObject* parent = nullptr);
 engine::Image& image(engine::World& w, const ImageLayout& layout,
                      engine::GameObject* parent = nullptr);
+/// A button in its tone, answering to Enter or Escape as its key says, unbound.
 engine::Button& button(engine::World& w, const ButtonLayout& layout,
                        engine::GameObject* parent = nullptr);
-/// A button bound to `method` of `target` (left unbound without a target).
-engine::Button& button(engine::World& w, const ButtonLayout& layout, engine::Component* target,
-                       const std::string& method, engine::GameObject* parent = nullptr);
+/// The same, bound to the layout's method of `target`.
+engine::Button& button(engine::World& w, const ButtonLayout& layout, engine::Component& target,
+                       engine::GameObject* parent = nullptr);
 
 }  // namespace game

@@ -284,24 +284,29 @@ engine::GameObject& drifter(engine::World& w, int index, const CityEnemyValues::
     return e;
 }
 
-}  // namespace
-
-void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
-    const CityEnemyValues& v = kEnemyValues;
-    engine::Physics::ignoreLayerCollision(v.fallingLayer, v.fallingLayer);
-    engine::Physics::ignoreLayerCollision(v.fallingLayer, v.markerLayer);
-
-    // The spawn points.
+/// The eight fixed spawn points along the top and the one that moves among them.
+struct SpawnPoints {
     std::array<engine::GameObject*, 8> fixed{};
+    engine::GameObject* moving = nullptr;
+};
+
+SpawnPoints addSpawnPoints(engine::World& w) {
+    const CityEnemyValues& v = kEnemyValues;
+    SpawnPoints points;
     for (std::size_t i = 0; i < 8; ++i) {
-        fixed[i] = &w.createObject("Spawn Point " + std::to_string(i + 1));
-        fixed[i]->transform().setPosition(
+        points.fixed[i] = &w.createObject("Spawn Point " + std::to_string(i + 1));
+        points.fixed[i]->transform().setPosition(
             {v.spawnLeftmost + v.spawnSpacing * float(i), v.spawnHeight, 0.0f});
     }
-    engine::GameObject& moving = w.createObject("Spawn Point");
-    moving.transform().setPosition(fixed[0]->transform().position());
+    points.moving = &w.createObject("Spawn Point");
+    points.moving->transform().setPosition(points.fixed[0]->transform().position());
+    return points;
+}
 
-    // The enemy spawner and its three templates.
+/// The enemy spawner and its three templates: ordinary, tiny and big bubbles.
+engine::GameObject& addEnemySpawner(engine::World& w, engine::AudioSource& voice,
+                                    const SpawnPoints& points) {
+    const CityEnemyValues& v = kEnemyValues;
     engine::GameObject& ordinary = fallingTemplate(w, "Bubble", "Enemy", v.ordinarySize,
                                                    skin(w, "T1", "Bubble", art::Family::Bubble));
     engine::GameObject& tiny =
@@ -328,9 +333,13 @@ void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
     enemies.bubble = &ordinary;
     enemies.tBubble = &tiny;
     enemies.bBubble = &big;
-    placeSpawnPoints(enemies, moving, fixed);
+    placeSpawnPoints(enemies, *points.moving, points.fixed);
+    return enemyGen;
+}
 
-    // Fireballs.
+/// The fireball template and its spawner.
+engine::GameObject& addFireballSpawner(engine::World& w, const SpawnPoints& points) {
+    const CityEnemyValues& v = kEnemyValues;
     engine::GameObject& fireball = w.createTemplate("Fireball");
     fireball.tag = "Fireball";
     fireball.layer = v.fallingLayer;
@@ -353,10 +362,14 @@ void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
     fireballs.difficulty2 = v.fireballMax;
     fireballs.bubble = &fireball;
     fireballs.Coin = false;
-    placeSpawnPoints(fireballs, moving, fixed);
+    placeSpawnPoints(fireballs, *points.moving, points.fixed);
+    return fireGen;
+}
 
-    // Pickups, each kind from its own spawner. Their sounds play on objects that
-    // outlive the pickup, so a sound is not cut when its pickup is removed.
+/// Pickups, each kind from its own spawner. Their sounds play on objects that
+/// outlive the pickup, so a sound is not cut when its pickup is removed.
+void addPickupSpawners(engine::World& w, const SpawnPoints& points) {
+    const CityEnemyValues& v = kEnemyValues;
     engine::GameObject& pickupVoice = w.createObject("Pickup Sound");
     pickupVoice.addComponent<engine::AudioSource>();
     pickupVoice.require<engine::AudioSource>().clip = art::sound(art::Sound::Pickup);
@@ -389,10 +402,13 @@ void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
         spawner.difficulty2 = kind.intervalMax;
         spawner.bubble = &t;
         spawner.Coin = true;
-        placeSpawnPoints(spawner, moving, fixed);
+        placeSpawnPoints(spawner, *points.moving, points.fixed);
     }
+}
 
-    // The ramp, and the one-off speed-up that the hidden extras switch on.
+/// The difficulty ramp, and the one-off speed-up that the hidden extras switch on.
+void addDifficulty(engine::World& w, engine::GameObject& enemyGen, engine::GameObject& fireGen) {
+    const CityEnemyValues& v = kEnemyValues;
     engine::GameObject& rampObject = w.createObject("Difficulty");
     auto& ramp = rampObject.addComponent<DifficultyAmp>();
     ramp.BubbleGen = &enemyGen;
@@ -409,8 +425,11 @@ void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
     extras.nivium = &ultimate;
     extras.nivium2 = &badge.gameObject();
     ramp.nivium = &ultimate;
+}
 
-    // The wandering enemies and their laser.
+/// The wandering enemies and their laser template.
+void addDrifters(engine::World& w, engine::AudioSource& voice) {
+    const CityEnemyValues& v = kEnemyValues;
     engine::GameObject& laser = w.createTemplate("Laser");
     laser.tag = "Laser";
     auto& beam = laser.addComponent<engine::SphereCollider>();
@@ -423,10 +442,13 @@ void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
     look(laser, {0.8f, 0.2f}, textured("Laser", art::laserStreak())).alongMotion = true;
     for (std::size_t i = 0; i < v.drifters.size(); ++i)
         drifter(w, int(i), v.drifters[i], laser, voice);
+}
 
-    // Their bands: markers on all four sides of each, as thick trigger slabs (an
-    // enemy is pushed back for as long as it overlaps one). The two inner ones
-    // split the gap between the bands.
+/// The drifters' bands: markers on all four sides of each, as thick trigger slabs
+/// (an enemy is pushed back for as long as it overlaps one). The two inner ones
+/// split the gap between the bands.
+void addDrifterBands(engine::World& w) {
+    const CityEnemyValues& v = kEnemyValues;
     const Band& upper = v.drifters[0].band;
     const Band& lower = v.drifters[1].band;
     const float inner = 0.5f * (upper.bottom - lower.top);
@@ -442,6 +464,21 @@ void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
         marker(w, Ai::kUpperMarker, {midX, b.top + above / 2, 0.0f}, {width, above, 2.0f});
         marker(w, Ai::kLowerMarker, {midX, b.bottom - below / 2, 0.0f}, {width, below, 2.0f});
     }
+}
+
+}  // namespace
+
+void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
+    const CityEnemyValues& v = kEnemyValues;
+    engine::Physics::ignoreLayerCollision(v.fallingLayer, v.fallingLayer);
+    engine::Physics::ignoreLayerCollision(v.fallingLayer, v.markerLayer);
+    const SpawnPoints points = addSpawnPoints(w);
+    engine::GameObject& enemyGen = addEnemySpawner(w, voice, points);
+    engine::GameObject& fireGen = addFireballSpawner(w, points);
+    addPickupSpawners(w, points);
+    addDifficulty(w, enemyGen, fireGen);
+    addDrifters(w, voice);
+    addDrifterBands(w);
 }
 
 }  // namespace game

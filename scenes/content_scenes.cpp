@@ -2,6 +2,7 @@
 #include "platform/net/http.h"
 #include "platform/render/render.h"
 #include "scenes/builders.h"
+#include "scenes/menu_look.h"
 #include "scenes/scenes.h"
 #include "startup/start_up.h"
 #include "state/persistent_object.h"
@@ -13,35 +14,44 @@ namespace game {
 
 namespace {
 
-constexpr glm::vec2 kBarCentre{400.0f, 180.0f};
-constexpr glm::vec2 kBarSize{400.0f, 18.0f};
-constexpr glm::vec2 kBarLeftEnd{kBarCentre.x - kBarSize.x / 2, kBarCentre.y};
-
 // clang-format off
-//                                  name            text                        at          size       font
-constexpr LabelLayout kTitle       {"Title",        "No connection",            {400, 350}, {700, 60}, 40};
+constexpr menu::CardLayout kCard   {"Card",         {400, 214}, {580, 260}};
+//                                  name            text                        at          size       font                  tone
+constexpr LabelLayout kTitle       {"Title",        "No connection",            {400, 306}, {520, 40}, kTheme.type.heading};
 constexpr LabelLayout kMessage     {"Message",      "Varnholt cannot reach its servers right now. Retry, or "
                                                     "play offline with the game's own looks and without the leaderboard.",
-                                                                                {400, 270}, {700, 80}, 20};
-constexpr ButtonLayout kRetry      {"Retry",        "Retry",                    {280, 150}, {220, 48}};
-constexpr ButtonLayout kPlayOffline{"PlayOffline",  "Play offline",             {520, 150}, {220, 48}};
-constexpr LabelLayout kLoadingTitle{"LoadingTitle", "Downloading game content", {400, 320}, {700, 50}, 30};
-//                                   name             at           size                        colour
-constexpr ImageLayout kFrame        {"ProgressFrame", kBarCentre,  kBarSize + glm::vec2(6, 6), {0.2f, 0.22f, 0.28f, 1}};
-constexpr ImageLayout kFill         {"ProgressFill",  kBarLeftEnd, {0, kBarSize.y},            {0.35f, 0.75f, 0.45f, 1}};
+                                                                                {400, 244}, {500, 66}, kTheme.type.body, Tone::Muted};
+//                                  name            text            at          size        method            tone          key
+constexpr ButtonLayout kRetry      {"Retry",        "Retry",        {285, 144}, {220, 48},  "RetryConnecton", Tone::Accent, Key::Default};
+constexpr ButtonLayout kPlayOffline{"PlayOffline",  "Play offline", {515, 144}, {220, 48},  "OfflineStatus"};
 // clang-format on
 
 void buildNoConnection(engine::World& world) {
-    camera(world);
+    menu::backdrop(world);
+    menu::logo(world, {400, 396}, 0.6f);
+    menu::card(world, kCard);
     label(world, kTitle);
     label(world, kMessage);
     engine::GameObject* persistent = world.find(kPersistentObjectName);
-    engine::Component* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr;
-    button(world, kRetry, record, "RetryConnecton");
+    if (auto* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr)
+        button(world, kRetry, *record);
+    else
+        button(world, kRetry);
     // Offline for the rest of the run, then on to the menu.
     auto& controller = world.createObject("SceneRemover").addComponent<SceneRemover>();
-    button(world, kPlayOffline, &controller, "OfflineStatus").bindThen(controller, "MainMenu");
+    button(world, kPlayOffline, controller).bindThen(controller, "MainMenu");
 }
+
+// The download pass: one bar for all of it, what is coming in under it.
+constexpr glm::vec2 kBarCentre{400.0f, 176.0f};
+constexpr glm::vec2 kBarSize{480.0f, 14.0f};
+constexpr glm::vec2 kBarLeftEnd{kBarCentre.x - kBarSize.x / 2, kBarCentre.y};
+// clang-format off
+constexpr LabelLayout kLoadingTitle{"LoadingTitle", "Downloading game content", {400, 222}, {560, 30}, kTheme.type.subheading};
+//                                   name             at           size                        colour
+constexpr ImageLayout kFrame        {"ProgressFrame", kBarCentre,  kBarSize + glm::vec2(6, 6), kTheme.colors.field};
+constexpr ImageLayout kFill         {"ProgressFill",  kBarLeftEnd, {0, kBarSize.y},            kTheme.colors.accent};
+// clang-format on
 
 }  // namespace
 
@@ -58,7 +68,7 @@ void addLoadingAssetsVisuals(engine::World& world) {
 void registerContentScenes(engine::World& world) {
     // The one HTTP client of the game, for as long as the world lives.
     world.installHttp(httpOptions(world.settings()));
-    world.registerScene("NoConnection", buildNoConnection);
+    world.registerScene("NoConnection", menu::comingIn(buildNoConnection));
 }
 
 }  // namespace game

@@ -8,7 +8,7 @@ namespace game {
 
 namespace {
 
-using menu::label;
+using Align = engine::Text::Align;
 
 struct Line {
     const char* action;
@@ -22,65 +22,89 @@ struct Column {
 
 const Column kColumns[] = {
     {"Keyboard and mouse",
-     140.0f,
-     {{"Run", "A and D (player 2: Left and Right)"},
-      {"Jump", "W or Space (player 2: Up)"},
-      {"Aim and fire", "Click or hold the mouse on the spot"},
+     148.0f,
+     {{"Run", "A and D (player 2: ← →)"},
+      {"Jump", "W or Space (player 2: ↑)"},
+      {"Aim and fire", "Click or hold the mouse"},
       {"Reload", "R (player 2: Right Shift)"},
       {"Pause", "The II button, top right"}}},
     {"Touch",
      400.0f,
-     {{"Run", "Drag the pad at the bottom left"},
-      {"Aim and fire", "Touch or hold the spot to hit"},
-      {"Reload", "An empty clip reloads by itself"},
+     {{"Run", "Drag the pad, bottom left"},
+      {"Aim and fire", "Touch or hold the spot"},
+      {"Reload", "An empty clip reloads itself"},
       {"Pause", "The II button, top right"}}},
     {"Game controller",
-     660.0f,
-     {{"Run", "Left stick or d-pad (or A and D)"},
-      {"Aim", "Right stick (or I J K L)"},
-      {"Fire", "Right trigger (or Left Ctrl, U)"},
+     652.0f,
+     {{"Run", "Left stick, d-pad, A and D"},
+      {"Aim", "Right stick, or I J K L"},
+      {"Fire", "Right trigger, Left Ctrl, U"},
       {"Jump", "A"},
       {"Reload", "X"}}},
 };
 
-constexpr float kTop = 350.0f;
-constexpr glm::vec4 kCard{0.12f, 0.14f, 0.2f, 0.9f};
-constexpr float kLineHeight = 46.0f;
+// Each column is a card: its heading, then its lines from the top down.
+constexpr glm::vec2 kCardSize{240.0f, 260.0f};
+constexpr float kCardMiddle = 242.0f;
+constexpr float kHeadingY = 350.0f;
+constexpr float kFirstLine = 314.0f;
+constexpr float kLinePitch = 41.0f;
+constexpr float kLineWidth = 224.0f;
+
+// clang-format off
+//                                   name    text                                                                                  at          size        font                 tone
+constexpr LabelLayout kTitle       {"Title", "How to play",                                                                          {400, 426}, {720, 54}, 36};
+constexpr LabelLayout kGoal        {"Goal",  "Survive: 22 points a second, 300 for each falling enemy. Catch coins, hearts and ammo.", {400, 390}, {752, 22}, kTheme.type.caption, Tone::Muted};
+constexpr LabelLayout kModes       {"Modes", "Keys run while the mouse aims; in controller mode (Options) a stick aims.\n"
+                                             "Menus: Tab or the d-pad moves, Enter or A chooses, Escape or B goes back.",
+                                                                                                                   {478, 51},  {576, 44}, kTheme.type.minimum, Tone::Muted};
+constexpr menu::CardLayout kModesStrip{"Modes Strip", {478, 51}, {596, 54}};
+constexpr ButtonLayout kBack       {"BackButton", "Back", {96, 51}, {144, kTheme.space.target}, "MainMenu", Tone::Plain, Key::Cancel};
+// clang-format on
 
 void buildHowToPlay(engine::World& w) {
     menu::backdrop(w);
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
     c.LevelNum = int(Route::HowToPlay);
-    menu::title(w, "How to play", {400.0f, 440.0f}, 36);
-    label(w, "Goal",
-          "Survive: 22 points a second, 300 for each falling enemy. Catch coins, hearts and ammo.",
-          {400.0f, 398.0f}, 15, {760.0f, 24.0f}, nullptr, menu::kMuted);
+    menu::title(w, kTitle);
+    label(w, kGoal);
     for (const Column& column : kColumns) {
         const std::string card = std::string(column.heading) + " Card";
-        image(w, {card.c_str(), {column.x, kTop - 110.0f}, {250.0f, 270.0f}, kCard}).raycastTarget =
-            false;
-        label(w, std::string(column.heading) + " Heading", column.heading, {column.x, kTop}, 20,
-              {240.0f, 28.0f}, nullptr, menu::kAccent);
-        float y = kTop - 38.0f;
+        menu::card(w, {card.c_str(), {column.x, kCardMiddle}, kCardSize});
+        const std::string heading = std::string(column.heading) + " Heading";
+        label(w, {heading.c_str(),
+                  column.heading,
+                  {column.x, kHeadingY},
+                  {kLineWidth, 28},
+                  kTheme.type.subheading,
+                  Tone::Accent});
+        float y = kFirstLine;
         for (const Line& line : column.lines) {
-            label(w, std::string(column.heading) + " " + line.action, line.action,
-                  {column.x, y + 9.0f}, 15, {240.0f, 20.0f}, nullptr, menu::kInk);
-            label(w, std::string(column.heading) + " " + line.action + " How", line.how,
-                  {column.x, y - 9.0f}, 13, {240.0f, 18.0f}, nullptr, menu::kMuted);
-            y -= kLineHeight;
+            const std::string action = std::string(column.heading) + " " + line.action;
+            const std::string how = action + " How";
+            label(w, {action.c_str(),
+                      line.action,
+                      {column.x, y + 9.0f},
+                      {kLineWidth, 20},
+                      kTheme.type.caption});
+            label(w, {how.c_str(),
+                      line.how,
+                      {column.x, y - 10.0f},
+                      {kLineWidth, 18},
+                      kTheme.type.minimum,
+                      Tone::Muted});
+            y -= kLinePitch;
         }
     }
-    image(w, {"Modes Strip", {430.0f, 60.0f}, {580.0f, 50.0f}, kCard}).raycastTarget = false;
-    label(w, "Modes",
-          "Keys run while the mouse aims. Controller on in Options: sticks or I J K L aim. "
-          "Menus: Tab or the d-pad moves, Enter or A chooses, Escape or B goes back.",
-          {430.0f, 60.0f}, 14, {560.0f, 40.0f}, nullptr, menu::kMuted);
-    menu::button(w, "BackButton", "Back", {80.0f, 36.0f}, {120.0f, 40.0f}, c, "MainMenu").isCancel =
-        true;
+    menu::card(w, kModesStrip);
+    label(w, kModes);
+    button(w, kBack, c);
 }
 
 }  // namespace
 
-void registerHowToPlay(engine::World& world) { world.registerScene("HowToPlay", buildHowToPlay); }
+void registerHowToPlay(engine::World& world) {
+    world.registerScene("HowToPlay", menu::comingIn(buildHowToPlay));
+}
 
 }  // namespace game

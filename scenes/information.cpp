@@ -1,4 +1,5 @@
-// "Information": the page the account server keeps, in a text that scrolls.
+// "Information": the page the account server keeps, in the panel that scrolls as
+// the credits' does.
 #include "ui/information.h"
 
 #include "scenes/builders.h"
@@ -10,32 +11,28 @@ namespace game {
 
 namespace {
 
-constexpr glm::vec2 kPage{680.0f, 300.0f};
-constexpr glm::vec2 kPageAt{400.0f, 236.0f};
+// The way back stands where every screen's does, at the bottom left, below the page.
+constexpr menu::PanelLayout kPage{"Info", "Information", {680, 360}, {400, 270}};
+constexpr ButtonLayout kBack{"BackButton", "Back",      {96, 51},   {144, kTheme.space.target},
+                             "MainMenu",   Tone::Plain, Key::Cancel};
+// The scene's own text stays when the page cannot be fetched.
+constexpr const char* kOffline =
+    "The information page cannot be reached right now. Try again when the game is online.";
 
 void buildInformation(engine::World& w) {
     menu::backdrop(w);
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
     c.LevelNum = int(Route::Menu);
-    menu::title(w, "Information", {400.0f, 440.0f}, 36);
-    image(w, {"PageFrame", kPageAt, kPage + glm::vec2(24.0f), {0.12f, 0.14f, 0.2f, 0.92f}})
-        .raycastTarget = false;
-    // The scene's own text stays when the page cannot be fetched.
-    auto& page = menu::label(w, "InfoText",
-                             "The information page cannot be reached right now. Try again when "
-                             "the game is online.",
-                             kPageAt, 17, kPage, nullptr, menu::kInk, engine::Text::Align::Left);
-    page.gameObject().addComponent<engine::ScrollView>().size = kPage;
+    menu::TextPanel page = menu::textPanel(w, kPage, kOffline, kBack, c);
+    page.panel.setActive(true);
     auto& info = w.createObject("Information").addComponent<Information>();
-    info.information = &page;
-    menu::button(w, "BackButton", "Back", {80.0f, 36.0f}, {120.0f, 40.0f}, c, "MainMenu").isCancel =
-        true;
+    info.information = &page.text;
 }
 
 }  // namespace
 
 void registerInformation(engine::World& world) {
-    world.registerScene("Information", buildInformation);
+    world.registerScene("Information", menu::comingIn(buildInformation));
 }
 
 }  // namespace game

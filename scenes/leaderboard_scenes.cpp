@@ -5,7 +5,6 @@
 #include "leaderboard/score_loader.h"
 #include "leaderboard/test_clients.h"
 #include "scenes/builders.h"
-#include "scenes/menu_look.h"
 #include "scenes/scenes.h"
 
 namespace game {
@@ -32,17 +31,24 @@ constexpr Column kColumns[] = {kRank, kPlayer, kCharacter, kScore};
 
 constexpr float kHeaderY = 95.0f;  // above the table's centre
 constexpr float kRowHeight = 36.0f;
-constexpr int kHeaderFont = 16;
-constexpr int kRowFont = 20;
+constexpr int kHeaderFont = kTheme.type.caption;
+constexpr int kRowFont = kTheme.type.subheading;
 
 // Before the board arrives a place shows a dash.
 constexpr const char* kNothingYet = "-";
 
 engine::Text& cell(engine::World& w, const Column& column, const std::string& name,
-                   const std::string& text, glm::vec2 at, int fontSize, glm::vec4 color,
+                   const std::string& text, glm::vec2 at, int fontSize, Tone tone,
                    engine::GameObject& parent) {
-    return menu::label(w, name, text, {at.x + column.x, at.y}, fontSize, {column.width, kRowHeight},
-                       &parent, color, column.align);
+    return label(w,
+                 {name.c_str(),
+                  text.c_str(),
+                  {at.x + column.x, at.y},
+                  {column.width, kRowHeight},
+                  fontSize,
+                  tone,
+                  column.align},
+                 &parent);
 }
 
 // clang-format off
@@ -72,7 +78,7 @@ ScoreLoader& addLeaderboardTable(engine::World& w, engine::GameObject& panel, gl
     engine::GameObject& table = loader.gameObject();
     for (const Column& column : kColumns)
         cell(w, column, fmt::format("Board {} Header", column.name), column.name,
-             {centre.x, centre.y + kHeaderY}, kHeaderFont, menu::kMuted, table);
+             {centre.x, centre.y + kHeaderY}, kHeaderFont, Tone::Muted, table);
 
     // Row 1 of the loader shows the fifth-best place; the screen lists the best first.
     for (int rank = 1; rank <= 5; ++rank) {
@@ -80,7 +86,7 @@ ScoreLoader& addLeaderboardTable(engine::World& w, engine::GameObject& panel, gl
         const int row = 6 - rank;
         auto name = [rank](const Column& c) { return fmt::format("Board {} {}", c.name, rank); };
         // The best place stands out in the menu's accent.
-        const glm::vec4 ink = rank == 1 ? menu::kAccent : menu::kInk;
+        const Tone ink = rank == 1 ? Tone::Accent : Tone::Plain;
         cell(w, kRank, name(kRank), fmt::format("{}.", rank), at, kRowFont, ink, table);
         loader.nameLabel(row) =
             &cell(w, kPlayer, name(kPlayer), kNothingYet, at, kRowFont, ink, table);

@@ -6,6 +6,8 @@
 #include "scenes/builders.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"
+#include "state/persistent_object.h"
+#include "state/scene_handler.h"
 #include "ui/hud.h"
 #include "ui/option_marks.h"
 #include "ui/scene_remover.h"
@@ -14,39 +16,37 @@ namespace game {
 
 namespace {
 
-using menu::button;
-using menu::label;
+using Align = engine::Text::Align;
+constexpr float kTarget = kTheme.space.target;
 
-constexpr glm::vec2 kMainButton{260.0f, 44.0f};
-constexpr glm::vec2 kSmallButton{150.0f, 36.0f};
-constexpr glm::vec2 kPanelButton{170.0f, 40.0f};
-
-/// The main column, top to bottom: object, label, method.
-struct Entry {
-    const char* object;
-    const char* text;
-    const char* method;
+// clang-format off
+//                                       name                 text           at            size            method                 tone          key
+constexpr ButtonLayout kMainButtons[] = {
+    {"PlayButton",        "Play",        {400, 294}, {280, 56},      "Retry",               Tone::Accent, Key::Default},
+    {"CharactersButton",  "Characters",  {275, 228}, {230, 48},      "CharSel"},
+    {"HowToPlayButton",   "How to play", {525, 228}, {230, 48},      "Instruct"},
+    {"LeaderboardButton", "Leaderboard", {275, 168}, {230, 48},      "DownloadLeaderboard"},
+    {"OptionsButton",     "Options",     {525, 168}, {230, 48},      "OptionsOn"},
+    {"InformationButton", "Information", {130, 51},  {160, kTarget}, "Information"},
+    {"CreditsButton",     "Credits",     {310, 51},  {160, kTarget}, "CreditsOn"},
+    {"SignOutButton",     "Sign out",    {490, 51},  {160, kTarget}, "logOut"},
+    {"QuitButton",        "Quit",        {670, 51},  {160, kTarget}, "Quit"},
 };
-constexpr Entry kMainColumn[] = {
-    {"PlayButton", "Play", "Retry"},
-    {"CharactersButton", "Characters", "CharSel"},
-    {"HowToPlayButton", "How to play", "Instruct"},
-    {"LeaderboardButton", "Leaderboard", "DownloadLeaderboard"},
-    {"OptionsButton", "Options", "OptionsOn"},
-};
-/// The row along the bottom, left to right.
-constexpr Entry kBottomRow[] = {
-    {"InformationButton", "Information", "Information"},
-    {"CreditsButton", "Credits", "CreditsOn"},
-    {"SignOutButton", "Sign out", "logOut"},
-    {"QuitButton", "Quit", "Quit"},
-};
+//                                         name          text             at          size        font                      tone
+constexpr LabelLayout kTagline          {"Tagline",    "Hold the line.", {400, 350}, {400, 22},  kTheme.type.caption,      Tone::Muted};
+constexpr LabelLayout kSignedInAs       {"SignedInAs", "Signed in as",   {114, 444}, {180, 20},  kTheme.type.minimum,      Tone::Muted, Align::Left};
+constexpr LabelLayout kNameText         {"NameText",   "",               {114, 424}, {180, 24},  kTheme.type.body,         Tone::Plain, Align::Left};
+constexpr LabelLayout kBestCaption      {"BestScore Label", "Best score", {137, 308}, {200, 20}, kTheme.type.caption,      Tone::Muted};
+constexpr LabelLayout kBestScore        {"BestScore",  "0",              {137, 282}, {200, 32},  kTheme.type.heading,      Tone::Accent};
+// clang-format on
+constexpr glm::vec2 kLogoAt{400, 404};
+constexpr float kLogoScale = 0.72f;
 
 // Paragraphs only: the panels wrap the lines.
 constexpr const char* kCredits =
     "VARNHOLT, a side-view arcade shooter for one player, or two on one device.\n\n"
-    "Design, code, pictures and sound: the Varnholt team. The ninth character's "
-    "soundtrack is played by the game itself.\n\n"
+    "Design, code, pictures and sound: the Varnholt team. Every picture and sound "
+    "is drawn and played by the game itself, the ninth character's soundtrack too.\n\n"
     "Type: DejaVu Sans. Built on SDL2, SDL_ttf, Bullet, libcurl, GLM, libmpg123, stb, fmt "
     "and CLI11; the server on Boost.Beast, OpenSSL, SQLite, libpq, libsodium and LAME.\n\n"
     "Thank you for playing. Hold the line!";
@@ -59,120 +59,125 @@ constexpr const char* kTerms =
     "that reach the server other than from the game may be removed.";
 
 void mainScreen(engine::World& w, SceneRemover& c) {
-    menu::title(w, "VARNHOLT", {400.0f, 415.0f}, 64);
-    label(w, "Tagline", "Hold the line.", {400.0f, 368.0f}, 18, {400.0f, 26.0f}, nullptr,
-          menu::kMuted);
-    label(w, "SignedInAs", "Signed in as", {20.0f + 90.0f, 462.0f}, 14, {180.0f, 20.0f}, nullptr,
-          menu::kMuted, engine::Text::Align::Left);
-    c.nameText = &label(w, "NameText", "", {20.0f + 90.0f, 442.0f}, 18, {180.0f, 24.0f}, nullptr,
-                        menu::kInk, engine::Text::Align::Left);
-
-    float y = 315.0f;
-    for (const Entry& e : kMainColumn) {
-        bool main = std::string(e.method) == "Retry";
-        button(w, e.object, e.text, {400.0f, y}, kMainButton, c, e.method, nullptr,
-               main ? menu::kAccent : menu::kPlain)
-            .isDefault = main;
-        y -= 52.0f;
-    }
-    float x = 130.0f;
-    for (const Entry& e : kBottomRow) {
-        button(w, e.object, e.text, {x, 34.0f}, kSmallButton, c, e.method);
-        x += 180.0f;
-    }
+    menu::logo(w, kLogoAt, kLogoScale);
+    label(w, kTagline);
+    label(w, kSignedInAs);
+    c.nameText = &label(w, kNameText);
+    label(w, kBestCaption);
+    auto& best = label(w, kBestScore);
+    if (engine::GameObject* persistent = w.find(kPersistentObjectName))
+        if (auto* record = persistent->getComponent<SceneHandler>())
+            best.text = std::to_string(record->highScore);
+    for (const ButtonLayout& b : kMainButtons) button(w, b, c);
 }
+
+/// The options panel: the sound and the music on the left, the game on the right.
+constexpr menu::PanelLayout kOptions{"Options", "Options", {728, 420}};
+constexpr float kLeft = 225.0f, kRight = 575.0f, kColumn = 330.0f;
+// clang-format off
+//                                               name             caption               at            width
+constexpr menu::ControlLayout kMusicList       {"MusicPreference", "Music",            {kLeft, 320},  kColumn};
+constexpr menu::ControlLayout kSoundSlider     {"SoundEffects",    "Sound effects",    {kLeft - 37, 250}, kColumn - 74};
+constexpr menu::ControlLayout kMusicSlider     {"MusicVolume",     "Music volume",     {kLeft - 37, 180}, kColumn - 74};
+constexpr menu::ControlLayout kQualityRow      {"Quality",         "Picture quality",  {kRight, 320}, kColumn};
+constexpr menu::ControlLayout kPlayerName      {"PlayerName",      "Name on the board", {kRight, 250}, kColumn};
+constexpr menu::ControlLayout kControllerRow   {"Controller",      "Game controller",  {kRight, 180}, kColumn};
+//                                          name              text                  at            size        font                   tone
+constexpr LabelLayout kSoundSection       {"Sound Section",  "Sound and music",    {kLeft, 380}, {kColumn, 24}, kTheme.type.subheading, Tone::Accent, Align::Left};
+constexpr LabelLayout kGameSection        {"Game Section",   "Game",               {kRight, 380}, {kColumn, 24}, kTheme.type.subheading, Tone::Accent, Align::Left};
+//                                          name                text                   at           size             method        tone          key
+constexpr ButtonLayout kControllerSwitch  {"ControllerButton", "Game controller: off", {kRight, 180}, {kColumn, kTarget}, "Controller"};
+constexpr ButtonLayout kTermsButton       {"TermsButton",      "Terms of use",         {260, 86},   {220, kTarget},  "Q6"};
+constexpr ButtonLayout kOptionsClose      {"OptionsClose",     "Close",                {540, 86},   {220, kTarget},  "OptionsOff", Tone::Accent, Key::Cancel};
+// clang-format on
 
 engine::GameObject& optionsPanel(engine::World& w, SceneRemover& c,
                                  const std::vector<std::string>& musicGroups) {
-    auto& p = menu::panel(w, "Options", "Options", {660.0f, 420.0f});
-    // The sliders' own values, shown until the record's arrive.
-    c.soundEf = &menu::slider(w, "SoundEffects", "Sound effects", {480.0f, 362.0f}, &p);
-    c.soundEf->value = 1.0f;
-    c.music = &menu::slider(w, "MusicVolume", "Music volume", {480.0f, 322.0f}, &p);
-    c.music->value = 0.7f;
+    auto& p = menu::panel(w, kOptions);
+    label(w, kSoundSection, &p);
+    label(w, kGameSection, &p);
 
     auto& selector = w.createObject("MusicSelector", &p);
-    label(w, "MusicPreference Label", "Music", {240.0f, 280.0f}, 18, {180.0f, 28.0f}, &selector,
-          menu::kInk, engine::Text::Align::Right);
-    auto& list = w.createObject("MusicPreference", &selector).addComponent<engine::Dropdown>();
-    list.options = musicGroups;
-    list.size = {280.0f, 30.0f};
-    list.setScreenPosition({480.0f, 280.0f});
     c.musicSelector = &selector;
-    c.musicPreference = &list;
+    c.musicPreference = &menu::dropdown(w, kMusicList, musicGroups, &selector);
+    // The sliders' own values, shown until the record's arrive.
+    c.soundEf = &menu::slider(w, kSoundSlider, &p);
+    c.soundEf->value = 1.0f;
+    c.music = &menu::slider(w, kMusicSlider, &p);
+    c.music->value = 0.7f;
 
-    label(w, "Quality Label", "Quality", {240.0f, 234.0f}, 18, {180.0f, 28.0f}, &p, menu::kInk,
-          engine::Text::Align::Right);
+    menu::caption(w, kQualityRow, &p);
     auto& marks = p.addComponent<OptionMarks>();
     marks.controller = &c;
+    marks.chosenColor = kTheme.colors.accent;
+    marks.otherColor = kTheme.colors.plain;
     const char* qualities[] = {"Low", "Medium", "High", "Best"};
-    for (int k = 0; k < 4; ++k)
-        marks.quality[std::size_t(k)] =
-            &button(w, fmt::format("Q{}", k + 1), qualities[k], {382.0f + 84.0f * float(k), 234.0f},
-                    {78.0f, 32.0f}, c, fmt::format("Q{}", k + 1), &p);
+    constexpr float kGap = 8.0f, kEach = (kColumn - 3 * kGap) / 4;
+    for (int k = 0; k < 4; ++k) {
+        const std::string name = fmt::format("Q{}", k + 1);
+        const float x = kQualityRow.at.x - kColumn / 2 + kEach / 2 + (kEach + kGap) * float(k);
+        marks.quality[std::size_t(k)] = &button(
+            w, {name.c_str(), qualities[k], {x, kQualityRow.at.y}, {kEach, kTarget}, name.c_str()},
+            c, &p);
+    }
 
-    label(w, "PlayerName Label", "Name on the board", {240.0f, 190.0f}, 18, {180.0f, 28.0f}, &p,
-          menu::kInk, engine::Text::Align::Right);
-    auto& name = w.createObject("PlayerName", &p);
-    auto& field = name.addComponent<engine::InputField>();
-    field.size = {280.0f, 30.0f};
+    auto& field = menu::field(w, kPlayerName, false, &p);
     field.characterLimit = 10;
     // The board's lists are joined with "*": a name with one would never be sent.
     field.refused = "*";
-    field.setScreenPosition({480.0f, 190.0f});
-    name.addComponent<userName>();
+    field.gameObject().addComponent<userName>();
 
-    marks.controllerSwitch = &button(w, "ControllerButton", "Game controller: off",
-                                     {300.0f, 136.0f}, {240.0f, 38.0f}, c, "Controller", &p);
-    button(w, "TermsButton", "Terms of use", {540.0f, 136.0f}, {180.0f, 38.0f}, c, "Q6", &p);
-    button(w, "OptionsClose", "Close", {400.0f, 70.0f}, kPanelButton, c, "OptionsOff", &p,
-           menu::kAccent)
-        .isCancel = true;
+    menu::caption(w, kControllerRow, &p);
+    marks.controllerSwitch = &button(w, kControllerSwitch, c, &p);
+    button(w, kTermsButton, c, &p);
+    button(w, kOptionsClose, c, &p);
     return p;
 }
 
-engine::GameObject& textPanel(engine::World& w, const std::string& name, const std::string& heading,
-                              const std::string& text, glm::vec2 size) {
-    auto& p = menu::panel(w, name, heading, size);
-    glm::vec2 box{size.x - 60.0f, size.y - 130.0f};
-    auto& body = label(w, name + "Text", text, {400.0f, 240.0f + 5.0f}, 16, box, &p, menu::kInk,
-                       engine::Text::Align::Left);
-    auto& view = body.gameObject().addComponent<engine::ScrollView>();
-    view.size = box;
-    return p;
-}
+// The terms open over the options, as large, so that only their own Close shows.
+constexpr menu::PanelLayout kTermsPanel{"Terms", "Terms of use", kOptions.size};
+constexpr ButtonLayout kTermsClose{"TermsClose", "Close",      {400, 86},  {220, kTarget},
+                                   "Q5",         Tone::Accent, Key::Cancel};
+constexpr menu::PanelLayout kCreditsPanel{"Credits", "Credits", {680, 420}};
+constexpr ButtonLayout kCreditsClose{"CreditsClose", "Close",      {400, 86},  {220, kTarget},
+                                     "CreditsOff",   Tone::Accent, Key::Cancel};
 
 /// The centre of the leaderboard's table, between the panel's title and buttons.
-constexpr glm::vec2 kLeaderboardTable{400.0f, 255.0f};
+constexpr glm::vec2 kLeaderboardTable{400.0f, 252.0f};
+constexpr menu::PanelLayout kLeaderboardPanel{"Leaderboard", "Leaderboard", {640, 420}};
+// clang-format off
+constexpr ButtonLayout kUpload          {"UploadLeaderboard", "Upload last score", {290, 86}, {240, kTarget}, "UploadLeaderboard"};
+constexpr ButtonLayout kLeaderboardClose{"LeaderboardClose",  "Close",             {530, 86}, {200, kTarget}, "leaderOff", Tone::Accent, Key::Cancel};
+// clang-format on
 
 engine::GameObject& leaderboardPanel(engine::World& w, SceneRemover& c) {
-    auto& p = menu::panel(w, "Leaderboard", "Leaderboard", {600.0f, 400.0f});
+    auto& p = menu::panel(w, kLeaderboardPanel);
     addLeaderboardTable(w, p, kLeaderboardTable);
-    button(w, "UploadLeaderboard", "Upload last score", {300.0f, 80.0f}, {200.0f, 40.0f}, c,
-           "UploadLeaderboard", &p);
-    button(w, "LeaderboardClose", "Close", {510.0f, 80.0f}, kPanelButton, c, "leaderOff", &p,
-           menu::kAccent)
-        .isCancel = true;
+    button(w, kUpload, c, &p);
+    button(w, kLeaderboardClose, c, &p);
     return p;
 }
+
+constexpr menu::PanelLayout kSignOutPanel{"SignOut", "Sign out?", {560, 270}};
+// clang-format off
+constexpr LabelLayout kSignOutText  {"SignOutText", "This forgets your account on this device and closes the game. "
+                                                    "Your best score stays here; sign in again to play online.",
+                                                    {400, 256}, {480, 80}, kTheme.type.body};
+constexpr ButtonLayout kDeleteData  {"DeleteData",    "Sign out and quit", {290, 166}, {220, kTarget}, "deleteData", Tone::Danger};
+constexpr ButtonLayout kSignOutStay {"SignOutCancel", "Stay",              {520, 166}, {180, kTarget}, "logOutCancel", Tone::Accent, Key::Cancel};
+// clang-format on
 
 engine::GameObject& signOutPanel(engine::World& w, SceneRemover& c) {
-    auto& p = menu::panel(w, "SignOut", "Sign out?", {560.0f, 260.0f});
-    label(w, "SignOutText",
-          "This forgets your account on this device and closes the game. Your best score stays "
-          "here; sign in again to play online.",
-          {400.0f, 250.0f}, 17, {480.0f, 80.0f}, &p);
-    button(w, "DeleteData", "Sign out and quit", {300.0f, 165.0f}, {200.0f, 40.0f}, c, "deleteData",
-           &p);
-    button(w, "SignOutCancel", "Stay", {510.0f, 165.0f}, kPanelButton, c, "logOutCancel", &p,
-           menu::kAccent)
-        .isCancel = true;
+    auto& p = menu::panel(w, kSignOutPanel);
+    label(w, kSignOutText, &p);
+    button(w, kDeleteData, c, &p);
+    button(w, kSignOutStay, c, &p);
     return p;
 }
 
-// An advertisement on the rooftops to the right of the main column.
+// An advertisement standing on the skyline to the right of Play.
 constexpr int kBannerPlace = 1;
-constexpr glm::vec3 kBannerAt{5.65f, -2.1f, 0.5f};
+constexpr glm::vec3 kBannerAt{5.48f, 1.04f, 0.5f};
 constexpr glm::vec2 kBannerSize{4.4f, 1.1f};
 
 void buildMenu(engine::World& w) {
@@ -182,15 +187,8 @@ void buildMenu(engine::World& w) {
     c.LevelNum = int(Route::Menu);
     mainScreen(w, c);
     c.options = &optionsPanel(w, c, menuMusicGroups());
-    auto& terms = textPanel(w, "Terms", "Terms of use", kTerms, {620.0f, 340.0f});
-    button(w, "TermsClose", "Close", {400.0f, 100.0f}, kPanelButton, c, "Q5", &terms, menu::kAccent)
-        .isCancel = true;
-    c.terms = &terms;
-    auto& credits = textPanel(w, "Credits", "Credits", kCredits, {640.0f, 400.0f});
-    button(w, "CreditsClose", "Close", {400.0f, 70.0f}, kPanelButton, c, "CreditsOff", &credits,
-           menu::kAccent)
-        .isCancel = true;
-    c.credits = &credits;
+    c.terms = &menu::textPanel(w, kTermsPanel, kTerms, kTermsClose, c).panel;
+    c.credits = &menu::textPanel(w, kCreditsPanel, kCredits, kCreditsClose, c).panel;
     c.leaderList = &leaderboardPanel(w, c);
     c.signOut = &signOutPanel(w, c);
     addAccountChecks(w);
@@ -206,6 +204,8 @@ const std::vector<std::string>& menuMusicGroups() {
     return groups;
 }
 
-void registerMenuScene(engine::World& world) { world.registerScene("Menu", buildMenu); }
+void registerMenuScene(engine::World& world) {
+    world.registerScene("Menu", menu::comingIn(buildMenu));
+}
 
 }  // namespace game

@@ -2,127 +2,265 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "art/city_art.h"
+#include "art/menu_art.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/render.h"
-#include "scenes/builders.h"
+#include "ui/city_life.h"
+#include "ui/slider_value.h"
 
 namespace game::menu {
 
 namespace {
 
-constexpr glm::vec4 kSky{0.06f, 0.07f, 0.12f, 1.0f};
-constexpr glm::vec4 kHorizon{0.11f, 0.1f, 0.18f, 1.0f};
-constexpr glm::vec4 kBuilding{0.035f, 0.04f, 0.07f, 1.0f};
-constexpr glm::vec4 kWindow{0.98f, 0.8f, 0.42f, 0.85f};
-constexpr glm::vec4 kDim{0.0f, 0.0f, 0.0f, 0.62f};
-constexpr glm::vec4 kBox{0.12f, 0.14f, 0.2f, 0.98f};
+/// The camera shows 10 units of height, as in the level.
+constexpr float kPixelsPerUnit = art::kPixelsPerUnit;
+constexpr float kScreenUnits = engine::kScreenWidth / kPixelsPerUnit;
 
-/// The skyline, left to right: each building's width and height in pixels, and
-/// the windows lit in it (a row and a column each, counted from its bottom left).
-struct Building {
-    float width, height;
-    std::initializer_list<std::pair<int, int>> lit;
-};
-const Building kSkyline[] = {
-    {70, 120, {{1, 1}, {3, 0}}},  {46, 80, {{0, 1}}},          {90, 170, {{2, 2}, {4, 1}, {5, 3}}},
-    {54, 100, {{1, 0}}},          {80, 140, {{3, 2}, {1, 1}}}, {40, 60, {}},
-    {100, 190, {{6, 1}, {2, 3}}}, {60, 110, {{2, 1}}},         {84, 150, {{4, 0}, {1, 2}}},
-    {50, 90, {{0, 0}}},           {76, 130, {{3, 1}}},         {64, 105, {{2, 0}}},
-};
-constexpr float kWindowSize = 8.0f;
-/// The camera's scale: half the screen's height shows 5 units.
-constexpr float kPixelsPerUnit = engine::kScreenHeight / 10.0f;
-constexpr float kWindowPitch = 18.0f;
+/// Screen pixels from the top left (the pictures' way) to world units about the
+/// screen's middle.
+glm::vec2 fromPicture(glm::vec2 pixels) {
+    return {(pixels.x - kScreenCentre.x) / kPixelsPerUnit,
+            (kScreenCentre.y - pixels.y) / kPixelsPerUnit};
+}
 
-engine::Image& rect(engine::World& world, const std::string& name, glm::vec2 at, glm::vec2 size,
-                    glm::vec4 color, engine::GameObject* parent = nullptr) {
-    auto& i = image(world, {name.c_str(), at, size, color}, parent);
-    i.raycastTarget = false;
-    return i;
+// The city, back to front: depth, and the pace of each drifting layer.
+constexpr float kSkyDepth = 9.5f, kGlowDepth = 9.4f, kFarDepth = 9.0f, kFallerDepth = 8.6f,
+                kFrontDepth = 8.0f;
+constexpr float kFarPace = 0.12f, kFrontPace = 0.3f;  // units a second
+/// Where the level's moon stands in its sky picture.
+constexpr glm::vec2 kMoon{640.0f, 92.0f};
+/// The skylines stand on the bottom of the screen, the far one a little higher.
+constexpr float kFarBottom = 462.0f;
+/// Every how many of the street front's windows lights up and goes dark by itself.
+constexpr std::size_t kLivelyWindowEvery = 7;
+
+engine::Renderer& look(engine::World& world, const std::string& name, glm::vec3 at, glm::vec2 size,
+                       std::shared_ptr<engine::Texture> picture,
+                       engine::GameObject* parent = nullptr, glm::vec4 tint = glm::vec4(1.0f)) {
+    return game::look(object(world, name, at, parent), size,
+                      textured(name, std::move(picture), tint));
+}
+
+/// A layer of two copies of `picture`, side by side, for `CityLife` to drift.
+CityLife::Layer layer(engine::World& world, const std::string& name, float centreY, float depth,
+                      std::shared_ptr<engine::Texture> picture, glm::vec2 pixels, float pace,
+                      std::vector<engine::GameObject*>* copies = nullptr) {
+    auto& holder = object(world, name, {0.0f, centreY, depth});
+    for (int k = 0; k < 2; ++k) {
+        auto& copy = look(world, fmt::format("{} {}", name, k + 1), {kScreenUnits * float(k), 0, 0},
+                          pixels / kPixelsPerUnit, picture, &holder);
+        if (copies) copies->push_back(&copy.gameObject());
+    }
+    return {&holder, pace, kScreenUnits};
 }
 
 }  // namespace
 
-void backdrop(engine::World& world) {
-    camera(world).background = kSky;
-    // In the world, not on the canvas, so a screen's models stand in front of it.
-    auto shape = [&](const std::string& name, glm::vec2 at, glm::vec2 size, glm::vec4 color,
-                     float depth, engine::GameObject* parent = nullptr) -> engine::Renderer& {
-        glm::vec2 inWorld = (at - kScreenCentre) / kPixelsPerUnit;
-        if (parent) inWorld -= glm::vec2(parent->transform().localPosition);
-        // A child's depth is in front of its parent.
-        return look(object(world, name, {inWorld, depth}, parent), size / kPixelsPerUnit, color);
+void backdrop(engine::World& world, City city) {
+    camera(world).background = {0.03f, 0.04f, 0.11f, 1.0f};
+    look(world, "Sky", {0.0f, 0.0f, kSkyDepth}, engine::kScreenSize / kPixelsPerUnit, art::sky());
+    auto& glow = look(world, "Moon Glow", {fromPicture(kMoon), kGlowDepth}, glm::vec2(4.6f),
+                      engine::glowTexture(), nullptr, {1.0f, 0.9f, 0.72f, 0.45f});
+    const glm::vec2 far{engine::kScreenWidth, 220.0f};
+    CityLife::Layer farLayer =
+        layer(world, "Far Skyline", fromPicture({0, kFarBottom - far.y / 2}).y, kFarDepth,
+              art::farSkyline(), far, kFarPace);
+    const art::StreetFront& front = art::menuStreetFront();
+    const glm::vec2 size = art::kStreetFrontSize;
+    std::vector<engine::GameObject*> copies;
+    CityLife::Layer frontLayer =
+        layer(world, "Street Front", fromPicture({0, engine::kScreenHeight - size.y / 2}).y,
+              kFrontDepth, front.picture, size, kFrontPace, &copies);
+    if (city == City::Still) return;
+
+    auto& life = world.createObject("City Life").addComponent<CityLife>();
+    life.moonGlow = &glow;
+    life.layers = {farLayer, frontLayer};
+    auto& faller = look(world, "Falling Enemy", {0.0f, 6.0f, kFallerDepth}, glm::vec2(1.1f),
+                        art::skin(art::Family::Bubble));
+    life.faller = &faller.gameObject();
+    // Some of its windows live: each drawn over both copies, so the wrap never shows.
+    for (std::size_t i = 0; i < front.windows.size(); i += kLivelyWindowEvery) {
+        const glm::vec4& r = front.windows[i];
+        const glm::vec2 middle{(r.x + r.z) / 2 - size.x / 2, size.y / 2 - (r.y + r.w) / 2};
+        CityLife::Window window;
+        window.lit = front.lit[i];
+        for (int k = 0; k < 2; ++k)
+            window.looks[k] = &game::look(
+                object(world, "Window", {middle / kPixelsPerUnit, -0.01f}, copies[std::size_t(k)]),
+                glm::vec2(r.z - r.x, r.w - r.y) / kPixelsPerUnit,
+                window.lit ? art::kWindowLit : art::kWindowDark);
+        life.windows.push_back(window);
+    }
+    life.lit = art::kWindowLit;
+    life.dark = art::kWindowDark;
+}
+
+engine::SceneBuilder comingIn(engine::SceneBuilder build) {
+    return [build = std::move(build)](engine::World& world) {
+        build(world);
+        // Made last, so it lies over everything the screen holds (and under the
+        // notices that lie over every screen); it fades to show them and never
+        // takes a press.
+        const glm::vec4 dark = kTheme.colors.dim;
+        auto& veil = image(
+            world,
+            {"Screen Veil", kScreenCentre, engine::kScreenSize, {dark.x, dark.y, dark.z, 1.0f}});
+        veil.raycastTarget = false;
+        veil.navigable = false;
+        veil.gameObject().addComponent<engine::Transition>().kind = engine::Transition::Kind::Veil;
     };
-    // The glow over the city, lighter towards the rooftops.
-    for (int band = 0; band < 4; ++band) {
-        float t = float(band) / 3.0f;
-        shape(fmt::format("Horizon {}", band + 1), {kScreenCentre.x, 200.0f - 30.0f * float(band)},
-              {engine::kScreenSize.x, 60.0f}, kSky + (kHorizon - kSky) * (0.4f + 0.6f * t),
-              9.0f - 0.1f * band);
-    }
-    auto& moon =
-        shape("Moon", {660.0f, 380.0f}, {150.0f, 150.0f}, {0.95f, 0.92f, 0.8f, 0.55f}, 8.0f);
-    moon.sharedMaterial->mainTexture = engine::glowTexture();
-    float x = 0.0f;
-    int number = 0;
-    for (const Building& b : kSkyline) {
-        ++number;
-        auto& body = shape(fmt::format("Building {}", number), {x + b.width / 2, b.height / 2},
-                           {b.width, b.height}, kBuilding, 7.0f);
-        for (auto [row, column] : b.lit)
-            shape("Window", {x + 12.0f + column * kWindowPitch, 14.0f + row * kWindowPitch},
-                  {kWindowSize, kWindowSize}, kWindow, -0.01f, &body.gameObject());
-        x += b.width;
-    }
 }
 
-engine::Text& label(engine::World& world, const std::string& name, const std::string& text,
-                    glm::vec2 at, int fontSize, glm::vec2 size, engine::GameObject* parent,
-                    glm::vec4 color, engine::Text::Align align) {
-    auto& t = game::label(world, {name.c_str(), text.c_str(), at, size, fontSize}, parent);
-    t.raycastTarget = false;
-    t.color = color;
-    t.align = align;
-    return t;
+engine::Image& logo(engine::World& world, glm::vec2 at, float scale, engine::GameObject* parent) {
+    auto& i = image(world, {"Logo", at, art::kLogoSize * scale, glm::vec4(1.0f)}, parent);
+    i.sprite = art::logo();
+    i.raycastTarget = false;
+    return i;
 }
 
-void title(engine::World& world, const std::string& text, glm::vec2 at, int fontSize,
-           engine::GameObject* parent) {
-    const glm::vec2 size{760.0f, float(fontSize) * 1.5f};
-    label(world, "Title Shadow", text, at + glm::vec2(3.0f, -3.0f), fontSize, size, parent,
-          {0.0f, 0.0f, 0.0f, 0.6f});
-    label(world, "Title", text, at, fontSize, size, parent, kInk);
+void title(engine::World& world, const LabelLayout& layout, engine::GameObject* parent) {
+    const std::string shadowName = std::string(layout.name) + " Shadow";
+    LabelLayout shadow = layout;
+    shadow.name = shadowName.c_str();
+    shadow.at += glm::vec2(2.0f, -3.0f);
+    label(world, shadow, parent).color = kTheme.colors.shadow;
+    label(world, layout, parent);
 }
 
-engine::Button& button(engine::World& world, const std::string& name, const std::string& text,
-                       glm::vec2 at, glm::vec2 size, engine::Component& target,
-                       const std::string& method, engine::GameObject* parent, glm::vec4 color) {
-    auto& b = game::button(world, {name.c_str(), text.c_str(), at, size}, &target, method, parent);
-    b.color = color;
-    return b;
+engine::Panel& card(engine::World& world, const CardLayout& layout, engine::GameObject* parent) {
+    auto& p = world.createObject(layout.name, parent).addComponent<engine::Panel>();
+    p.size = layout.size;
+    p.color = kTheme.colors.panel;
+    p.setScreenPosition(layout.at);
+    return p;
 }
 
-engine::GameObject& panel(engine::World& world, const std::string& name, const std::string& heading,
-                          glm::vec2 size) {
-    auto& p = world.createObject(name);
-    auto& dim = rect(world, name + " Backdrop", kScreenCentre, engine::kScreenSize, kDim, &p);
-    dim.raycastTarget = true;  // the screen beneath takes no press while the panel is open
-    rect(world, name + " Frame", kScreenCentre, size + glm::vec2(4.0f), kAccent, &p);
-    rect(world, name + " Box", kScreenCentre, size, kBox, &p);
-    title(world, heading, kScreenCentre + glm::vec2(0.0f, size.y / 2 - 30.0f), 28, &p);
+engine::GameObject& panel(engine::World& world, const PanelLayout& layout) {
+    auto& p = world.createObject(layout.name);
+    p.addComponent<engine::Transition>();
+    const std::string dimName = std::string(layout.name) + " Backdrop";
+    auto& dim =
+        image(world, {dimName.c_str(), kScreenCentre, engine::kScreenSize, kTheme.colors.dim}, &p);
+    // The dim fades with the panel but does not rise with it.
+    dim.gameObject().addComponent<engine::Transition>().rise = false;
+    const std::string boxName = std::string(layout.name) + " Box";
+    card(world, {boxName.c_str(), layout.at, layout.size}, &p);
+    const float heading = float(kTheme.type.heading);
+    title(world,
+          {"Title",
+           layout.heading,
+           {layout.at.x, layout.at.y + layout.size.y / 2 - 34.0f},
+           {layout.size.x - 2 * kTheme.space.padding, heading * 1.5f},
+           kTheme.type.heading},
+          &p);
     p.setActive(false);
     return p;
 }
 
-engine::Slider& slider(engine::World& world, const std::string& name, const std::string& caption,
-                       glm::vec2 at, engine::GameObject* parent) {
-    label(world, name + " Label", caption, {at.x - 250.0f, at.y}, 18, {200.0f, 28.0f}, parent, kInk,
-          engine::Text::Align::Right);
-    auto& s = world.createObject(name, parent).addComponent<engine::Slider>();
-    s.size = {280.0f, 24.0f};
-    s.color = kAccent;
-    s.setScreenPosition(at);
+float contentTop(const PanelLayout& layout) { return layout.at.y + layout.size.y / 2 - 64.0f; }
+
+engine::Text& caption(engine::World& world, const ControlLayout& layout,
+                      engine::GameObject* parent) {
+    const std::string name = std::string(layout.name) + " Label";
+    const float h = kTheme.space.target;
+    if (layout.captionWidth > 0.0f)
+        return label(world,
+                     {name.c_str(),
+                      layout.caption,
+                      {layout.at.x - layout.width / 2 - kTheme.space.gap - layout.captionWidth / 2,
+                       layout.at.y},
+                      {layout.captionWidth, h},
+                      kTheme.type.body,
+                      Tone::Plain,
+                      engine::Text::Align::Right},
+                     parent);
+    return label(world,
+                 {name.c_str(),
+                  layout.caption,
+                  {layout.at.x, layout.at.y + h / 2 + 12.0f},
+                  {layout.width, 22.0f},
+                  kTheme.type.caption,
+                  Tone::Muted,
+                  engine::Text::Align::Left},
+                 parent);
+}
+
+namespace {
+template <class Control>
+Control& control(engine::World& world, const ControlLayout& layout, engine::GameObject* parent) {
+    if (layout.caption && *layout.caption) caption(world, layout, parent);
+    auto& c = world.createObject(layout.name, parent).addComponent<Control>();
+    c.size = {layout.width, kTheme.space.target};
+    c.setScreenPosition(layout.at);
+    return c;
+}
+}  // namespace
+
+engine::InputField& field(engine::World& world, const ControlLayout& layout, bool masked,
+                          engine::GameObject* parent) {
+    auto& f = control<engine::InputField>(world, layout, parent);
+    f.password = masked;
+    return f;
+}
+
+engine::Dropdown& dropdown(engine::World& world, const ControlLayout& layout,
+                           std::vector<std::string> options, engine::GameObject* parent) {
+    auto& d = control<engine::Dropdown>(world, layout, parent);
+    d.options = std::move(options);
+    return d;
+}
+
+engine::Slider& slider(engine::World& world, const ControlLayout& layout,
+                       engine::GameObject* parent) {
+    auto& s = control<engine::Slider>(world, layout, parent);
+    s.color = kTheme.colors.accent;
+    const std::string name = std::string(layout.name) + " Value";
+    constexpr float kValueWidth = 64.0f;
+    auto& value = label(
+        world,
+        {name.c_str(),
+         "",
+         // Clear of the knob, which stands out past the end at 100 %.
+         {layout.at.x + layout.width / 2 + kTheme.space.target / 2 + kValueWidth / 2, layout.at.y},
+         {kValueWidth, kTheme.space.target},
+         kTheme.type.body,
+         Tone::Muted,
+         engine::Text::Align::Left},
+        parent);
+    value.gameObject().addComponent<SliderValue>().slider = &s;
     return s;
+}
+
+engine::Text& scrollingText(engine::World& world, const LabelLayout& layout,
+                            engine::GameObject* parent) {
+    auto& t = label(world, layout, parent);
+    t.align = engine::Text::Align::Left;
+    t.gameObject().addComponent<engine::ScrollView>().size = layout.size;
+    return t;
+}
+
+TextPanel textPanel(engine::World& world, const PanelLayout& layout, const std::string& text,
+                    const ButtonLayout& close, engine::Component& target) {
+    engine::GameObject& p = panel(world, layout);
+    const float top = contentTop(layout) + 12.0f;
+    // Above its way back, or the card's foot when the way back stands below the card.
+    const float bottom = std::max(close.at.y + close.size.y / 2 + kTheme.space.gap,
+                                  layout.at.y - layout.size.y / 2 + kTheme.space.padding);
+    const std::string name = std::string(layout.name) + "Text";
+    engine::Text& body =
+        scrollingText(world,
+                      {name.c_str(),
+                       text.c_str(),
+                       {layout.at.x, (top + bottom) / 2},
+                       {layout.size.x - 2 * kTheme.space.padding - 8.0f, top - bottom},
+                       kTheme.type.body},
+                      &p);
+    button(world, close, target, &p);
+    return {p, body};
 }
 
 }  // namespace game::menu

@@ -1,5 +1,6 @@
 // "StartingApplication", "Loading" and "LoadingAssets": the start-up road.
 #include "art/character_figures.h"
+#include "art/city_art.h"
 #include "art/special_soundtrack.h"
 #include "content/character_slot_data.h"
 #include "content/server_command.h"
@@ -8,12 +9,14 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "scenes/builders.h"
+#include "scenes/menu_look.h"
 #include "scenes/scenes.h"
 #include "startup/start_up.h"
 #include "state/persistent_object.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"
 #include "ui/music_handler.h"
+#include "ui/ui_sounds.h"
 
 namespace game {
 
@@ -25,11 +28,10 @@ constexpr float kMusicVolume = 0.7f;
 
 // clang-format off
 //                               name           text           at             size        font
-constexpr LabelLayout kTitle    {"Title",       "VARNHOLT",    {400, 280},    {700, 80},  56};
-constexpr LabelLayout kSubtitle {"Subtitle",    "Starting...", {400, 200},    {700, 40},  22};
-constexpr LabelLayout kLoading  {"LoadingText", "Loading...",  kScreenCentre, {700, 40},  28};
-constexpr LabelLayout kProgress {"LoadingText", "",            kScreenCentre, {700, 40},  24};
-constexpr LabelLayout kSaveNotice{"Save notice", "",            {400, 464},    {780, 28},  16};
+constexpr LabelLayout kSubtitle {"Subtitle",    "Starting...", {400, 150},    {700, 30},  kTheme.type.subheading, Tone::Muted};
+constexpr LabelLayout kLoading  {"LoadingText", "Loading...",  {400, 150},    {700, 30},  kTheme.type.subheading, Tone::Muted};
+constexpr LabelLayout kProgress {"LoadingText", "",            {400, 146},    {700, 24},  kTheme.type.caption,    Tone::Muted};
+constexpr LabelLayout kSaveNotice{"Save notice", "",           {400, 444},    {752, 24},  kTheme.type.caption,    Tone::Error};
 // clang-format on
 
 }  // namespace
@@ -61,6 +63,14 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     noticeText.raycastTarget = false;
     noticeText.gameObject().setActive(false);
     record.saveNotice = noticeText;
+    // The controls' own sounds, on a source of their own beside the music's.
+    auto& sounds = world.createObject(kUiSoundsName, &persistent);
+    sounds.addComponent<engine::AudioSource>();
+    auto& ui = sounds.addComponent<UiSounds>();
+    ui.focus = art::sound(art::Sound::Focus);
+    ui.press = art::sound(art::Sound::Press);
+    ui.back = art::sound(art::Sound::Back);
+    ui.error = art::sound(art::Sound::Error);
     auto& music = persistent.addComponent<MusicHandler>();
     const auto& special = specialSoundtrack();
     music.sm1 = special[0];
@@ -84,21 +94,23 @@ void startInScene(engine::World& world, const std::string& scene) {
 namespace {
 
 void buildStartingApplication(engine::World& world) {
-    camera(world);
+    menu::backdrop(world);
     createPersistentObject(world);
     world.createObject("StartApplication").addComponent<StartApplication>();
-    label(world, kTitle);
+    menu::logo(world, {400, 280}, 0.9f);
     label(world, kSubtitle);
 }
 
 void buildLoading(engine::World& world) {
-    camera(world);
+    menu::backdrop(world);
     world.createObject("SceneLoader").addComponent<SceneLoader>();
+    menu::logo(world, {400, 280}, 0.9f);
     label(world, kLoading);
 }
 
 void buildLoadingAssets(engine::World& world) {
-    camera(world);
+    menu::backdrop(world);
+    menu::logo(world, {400, 330}, 0.8f);
     auto& progress = label(world, kProgress);
     progress.gameObject().addComponent<LoadingScreenData>();
     addLoadingAssetsVisuals(world);
@@ -109,7 +121,7 @@ void buildLoadingAssets(engine::World& world) {
 void registerStartScenes(engine::World& world) {
     world.registerScene("StartingApplication", buildStartingApplication);
     world.registerScene("Loading", buildLoading);
-    world.registerScene("LoadingAssets", buildLoadingAssets);
+    world.registerScene("LoadingAssets", menu::comingIn(buildLoadingAssets));
 }
 
 }  // namespace game

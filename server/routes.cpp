@@ -169,20 +169,26 @@ Routes::Routes(const Settings& settings, Storage& storage, BoardCache& board,
     add(https, "/newpass.php", slow | changes, [this](auto& r) { return newPassword(r); });
     add(https, "/games/Varnholt/verify.php", reads, [this](auto& r) { return verify(r); });
 
-    // Leaderboard, upload log and the old test endpoints: plain HTTP, as the game calls them.
-    for (int slot = 0; slot < 5; ++slot) {
-        add(http, fmt::format("/game/leaderboard/slot{}.php", slot), changes,
-            [this, slot](auto& r) { return slotWrite(r, slot); });
+    // Leaderboard, upload log and the old test endpoints: plain HTTP, as the game calls
+    // them, and over TLS as well, where the game runs in a page served over TLS: a
+    // browser fetches nothing over plain HTTP from such a page.
+    for (const auto listener : {http, https}) {
+        for (int slot = 0; slot < 5; ++slot) {
+            add(listener, fmt::format("/game/leaderboard/slot{}.php", slot), changes,
+                [this, slot](auto& r) { return slotWrite(r, slot); });
+        }
+        add(listener, "/game/leaderboard/scores.php", reads, [this](auto&) { return scores(); });
+        add(listener, "/game/leaderboard/names.php", reads, [this](auto&) { return names(); });
+        add(listener, "/game/leaderboard/history.php", reads, [this](auto&) { return history(); });
+        add(listener, "/game/leaderboard/game_input5.php", changes,
+            [this](auto& r) { return slotWrite(r, 4); });
+        add(listener, "/game/leaderboard/game_output.php", reads,
+            [this](auto&) { return slotData(); });
+        add(listener, "/games/Varnholt/lastUpload.php", changes,
+            [this](auto& r) { return lastUpload(r); });
+        add(listener, "/plexa_test/addscore.php", changes, [this](auto& r) { return addScore(r); });
+        add(listener, "/plexa_test/display.php", reads, [this](auto&) { return display(); });
     }
-    add(http, "/game/leaderboard/scores.php", reads, [this](auto&) { return scores(); });
-    add(http, "/game/leaderboard/names.php", reads, [this](auto&) { return names(); });
-    add(http, "/game/leaderboard/history.php", reads, [this](auto&) { return history(); });
-    add(http, "/game/leaderboard/game_input5.php", changes,
-        [this](auto& r) { return slotWrite(r, 4); });
-    add(http, "/game/leaderboard/game_output.php", reads, [this](auto&) { return slotData(); });
-    add(http, "/games/Varnholt/lastUpload.php", changes, [this](auto& r) { return lastUpload(r); });
-    add(http, "/plexa_test/addscore.php", changes, [this](auto& r) { return addScore(r); });
-    add(http, "/plexa_test/display.php", reads, [this](auto&) { return display(); });
 
     // For a load balancer and the operator, on every listener: the process serves, and its
     // database answers.

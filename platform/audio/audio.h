@@ -7,9 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -44,24 +42,28 @@ public:
     /// silence for the moments its samples take.
     static void prepareSoon(const std::shared_ptr<AudioClip>& clip);
 
-    /// A streamed clip: made as soon as its MP3 has been looked over (its format
-    /// and length come from the frame headers), while the samples are still being
-    /// decoded; it plays silence until `deliver` hands them over. Null, with
-    /// `error` set, for bytes that are not MPEG audio.
-    static std::shared_ptr<AudioClip> streamed(const std::string& bytes,
-                                               std::string* error = nullptr, std::string name = {});
-    /// Moves the samples of `decoded` into a streamed clip (on the main thread);
-    /// `decoded` is left without samples. A clip of another format is refused and
-    /// the stream stays silent.
-    void deliver(AudioClip&& decoded);
+    /// A streamed clip: keeps its MP3 bytes (a tenth of the samples' size, or
+    /// less) and decodes them only as a voice plays it, a little ahead (see
+    /// `ClipStream`). Its format and exact length come from a walk over the frame
+    /// headers, so it can play at once. Null, with `error` set, for bytes that are
+    /// not MPEG audio.
+    static std::shared_ptr<AudioClip> streamed(std::string bytes, std::string* error = nullptr,
+                                               std::string name = {});
+    /// The MP3 bytes of a streamed clip; null for the others.
+    const std::shared_ptr<const std::string>& compressed() const { return compressed_; }
     bool ready() const { return ready_.load(std::memory_order_acquire); }
+    /// Whether a voice of it has anything to play: samples, or bytes to stream.
+    bool playable() const { return ready() && (compressed_ || !samples_.empty()); }
 
     const std::string& name() const { return name_; }
     int sampleRate() const { return sampleRate_; }
     int channels() const { return channels_; }
     double length() const;  ///< seconds
-    /// The samples; none while a streamed clip waits for them. The audio device's
-    /// thread reads them too, which is why delivery publishes them once, whole.
+    /// Sample frames (a sample for each channel): the length in samples.
+    std::size_t frames() const;
+    /// The samples; none for a streamed clip, and none while a rendered one waits
+    /// for them. The audio device's thread reads them too, which is why a
+    /// rendered clip publishes them once, whole.
     const std::vector<std::int16_t>& samples() const;
 
 private:
@@ -71,22 +73,12 @@ private:
     std::vector<std::int16_t> samples_;
     double declaredLength_ =
         -1.0;  ///< a streamed or rendered clip's length, known before its samples
+    std::size_t streamedFrames_ = 0;
+    std::shared_ptr<const std::string> compressed_;
     Render render_;
     std::once_flag rendering_;
     std::atomic<bool> ready_{true};
 };
-
-/// What the frame headers of an MP3 say: format, frame count and length.
-struct Mp3Outline {
-    int sampleRate = 0;
-    int channels = 0;
-    std::size_t frames = 0;
-    std::size_t samples = 0;  ///< per channel: what decoding will yield
-    double seconds = 0.0;
-};
-/// Reads the MPEG layer III frame headers (after an ID3v2 tag, if any) without
-/// decoding. Returns nothing, with `error` set, when no frame is there.
-std::optional<Mp3Outline> outlineMp3(std::string_view bytes, std::string* error = nullptr);
 
 /// Plays clips. One-shots overlap; `stop` ends them all.
 class AudioSource : public Component {

@@ -2,6 +2,8 @@
 /// @file Mixing what the audio sources play into one stereo stream. The main
 /// thread tells the mixer each frame what plays; the device's thread pulls
 /// samples. Neither touches the other's state except through the hand-over here.
+/// Streamed clips are decoded a little ahead by `fill`, which the back end calls
+/// once a frame: on a worker where it has threads, else between frames.
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/stream.h"
 
 namespace engine {
 
@@ -23,7 +26,12 @@ public:
     /// plays now. New voices start, stopped or finished ones end, volumes follow.
     void update(const World& world);
     /// @brief Any thread: fills `frames` frames of interleaved stereo floats.
+    /// Decodes nothing and allocates nothing: a streamed voice whose decoding is
+    /// behind waits, silent, where it is.
     void mix(float* out, int frames);
+    /// @brief Any thread but the one that mixes: decodes the streamed voices
+    /// ahead, each up to its ring's room.
+    void fill();
     /// Voices being mixed now.
     std::size_t voiceCount() const;
     int sampleRate() const { return rate_; }
@@ -38,13 +46,21 @@ private:
         std::shared_ptr<AudioClip> clip;
         float gain;
         bool looping;
-        double cursor = 0.0;  ///< position in clip frames
+        double cursor = 0.0;  ///< position in clip frames (where a stream starts)
         bool done = false;    ///< played out here before the main thread noticed
+        /// A streamed clip's decoding, and the two frames the output lies
+        /// between: `between` runs from 0 at `before` to 1 at `after`.
+        std::shared_ptr<ClipStream> stream{};
+        float before[2] = {0, 0}, after[2] = {0, 0};
+        double between = 2.0;  ///< two frames to read before the first output
     };
+    void mixSamples(Voice& v, float* out, int frames, float gain) const;
+    void mixStream(Voice& v, float* out, int frames, float gain) const;
     int rate_;
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     float master_ = 1.0f;
+    std::vector<std::uint64_t> ids_;  ///< the voices' ids, for the main thread alone
 };
 
 }  // namespace engine

@@ -14,13 +14,13 @@
 ///         spawnBullet();
 ///     }
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/coroutine.h"
 #include "platform/core/handle.h"
 
 namespace engine {

@@ -158,6 +158,7 @@ GameObject& World::createTemplate(std::string name) {
 }
 
 void World::created(Component& c) {
+    detail::CurrentWorld current(this);
     c.seq_ = nextSeq_++;
     if (c.owner_->template_) return;
     if (building_ > 0) {
@@ -170,6 +171,7 @@ void World::created(Component& c) {
 }
 
 void World::flushDeferredCreates() {
+    detail::CurrentWorld current(this);
     // Index loop: onCreate may add components, which run at once (building_ is 0).
     auto list = std::move(deferredCreates_);
     deferredCreates_.clear();
@@ -189,6 +191,7 @@ void World::refreshLive(Component& c) {
 }
 
 void World::setLive(Component& c, bool live) {
+    detail::CurrentWorld current(this);
     if (c.live_ == live) return;
     c.live_ = live;
     unsigned callbacks = c.type().callbacks;
@@ -372,6 +375,7 @@ void World::cancelRoutines(Component& c) {
 }
 
 void World::destroyComponentNow(Component& c) {
+    detail::CurrentWorld current(this);
     c.pendingDestroy_ = true;
     setLive(c, false);
     for (auto& r : c.routines_) r->cancel();
@@ -385,6 +389,7 @@ void World::destroyComponentNow(Component& c) {
 }
 
 void World::destroyNow(GameObject& object) {
+    detail::CurrentWorld current(this);
     while (!object.children_.empty()) destroyNow(*object.children_.back());
     object.pendingDestroy_ = true;
     object.destroyed_ = true;

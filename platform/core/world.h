@@ -203,6 +203,7 @@ public:
     // ---- the services the frame calls (see runFrame) ---------------------------------
     /// UI dispatch: routes pointer and key events to the UI elements in phase 1.
     Canvas& canvas();
+    const Canvas& canvas() const;
     /// The game's HTTP client, polled in phase 1; null until installHttp.
     Http* http();
     /// Makes the world's HTTP client, unless it has one already. Returns the client.
@@ -262,21 +263,24 @@ public:
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    // ---- engine internals used by components and routines ------------------------
+    // ---- what behaviours, UI elements and the physics world call ------------------
+    /// Starts a routine owned by `owner`: its first step runs at once.
     void startRoutine(Component& owner, Routine routine);
-    void scheduleWait(RoutineState& state);
     /// Runs a callback under the guard: a failure is logged, the frame goes on.
     template <class F>
     void guarded(const Component& component, const char* callback, F&& f);
     /// Delivers a contact to the behaviours of `self`.
     void dispatchTrigger(ContactPhase phase, GameObject& self, Collider& other);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend struct Routine::promise_type;
+    void scheduleWait(RoutineState& state);
     void refreshLive(Component& component);
     void onActiveChanged(GameObject& object);
     void onRenamed(GameObject& object, const std::string& oldName);
     void cancelRoutines(Component& component);
-
-private:
-    friend class GameObject;
     /// Components that get one callback, in creation order. A pass runs over a
     /// snapshot: what is added during it waits for the next pass, what is removed
     /// during it is skipped.
@@ -368,7 +372,10 @@ inline World& Component::world() const { return owner_ ? owner_->world() : World
 
 namespace detail {
 /// Makes a world the current one while its work runs, and the one before it
-/// current again after.
+/// current again after. The world's entry points that run callbacks (its
+/// frame, a scene build, a routine's start, an object's creation, liveness
+/// and removal) make it current, not each callback, which keeps the frame's
+/// callbacks as cheap as with one world.
 class CurrentWorld {
 public:
     explicit CurrentWorld(World* world);
@@ -383,7 +390,6 @@ private:
 
 template <class F>
 void World::guarded(const Component& component, const char* callback, F&& f) {
-    detail::CurrentWorld current(this);
     try {
         f();
     } catch (const std::exception& e) {

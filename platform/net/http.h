@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/routine.h"
@@ -117,6 +118,8 @@ public:
     const std::string& text() const { return body_; }
     /// The raw bytes of the body.
     const std::string& bytes() const { return body_; }
+    /// Hands the body over (a track's bytes, which its clip keeps); empty after.
+    std::string takeBytes() { return std::exchange(body_, {}); }
     /// The body decoded as an image; null with `error` set when the request failed
     /// or the body is not a decodable image.
     std::shared_ptr<Texture> texture(std::string* error = nullptr) const;
@@ -186,9 +189,22 @@ private:
     friend class World;
     friend class HttpRequest;
     friend class Decoding;
+    /// How requests end when the client goes first.
+    static const char* const kShutDown;
     Http(World& world, HttpOptions options);
-    void collectFinished();
     void finishDecodings();
+    /// Ends a request that left the transport: logs a failure, then finishes it.
+    void settle(HttpRequest& request, long status, std::string error);
+    void countConnections(const std::string& host, long connects);
+
+    // The transport, one for each target (libcurl on the desktop, the browser's
+    // fetch there): each keeps its transfers in `active_`, keyed by `easy_`.
+    void openTransport();
+    /// Ends every request in flight with `kShutDown` and frees the transport.
+    void closeTransport();
+    /// Moves transfers on and settles the requests that are complete.
+    void pumpTransfers();
+    /// The last holder let go of a request in flight: abandon its transfer.
     void release(HttpRequest& request);
 
     World& world_;

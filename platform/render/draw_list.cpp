@@ -11,6 +11,7 @@
 #include "platform/render/animation.h"
 #include "platform/render/effects.h"
 #include "platform/render/render.h"
+#include "platform/render/ui_draw.h"
 #include "platform/ui/canvas.h"
 
 namespace engine {
@@ -96,14 +97,6 @@ float legSwing(const Pose& pose, bool front, float side) {
     if (pose.airborne) return (front ? kTuckFront : kTuckBack) * side;
     return (front ? pose.stride : -pose.stride) * side;
 }
-/// Towards white by `f` (0 to 1).
-glm::vec4 lighter(glm::vec4 c, float f) {
-    return {c.x + (1 - c.x) * f, c.y + (1 - c.y) * f, c.z + (1 - c.z) * f, c.w};
-}
-
-/// The ring around the control that Tab or the d-pad moved to.
-constexpr glm::vec4 kFocusRing{1.0f, 0.78f, 0.2f, 1.0f};
-constexpr float kFocusRingWidth = 3.0f;
 
 class Builder {
 public:
@@ -120,7 +113,7 @@ public:
             list_.background = camera_->background;
             buildWorld();
         }
-        buildUi();
+        drawCanvas(world_, canvas_, list_);
         return std::move(list_);
     }
 
@@ -405,187 +398,6 @@ private:
         text.color = label.color;
         add(p.z, seq, 5, std::move(text));
     }
-
-    glm::vec2 uiCentre(const UiElement& e) const {
-        glm::vec2 s = e.screenPosition();
-        // The game counts screen rows from the bottom, the drawing from the top.
-        return {s.x, list_.screen.y - s.y};
-    }
-
-    void frame(glm::vec2 centre, glm::vec2 size, glm::vec4 color, float width = 1.0f) {
-        auto& ui = list_.ui;
-        ui.push_back(DrawQuad{centre - glm::vec2(0, size.y * 0.5f - width * 0.5f),
-                              {size.x, width},
-                              0,
-                              false,
-                              {},
-                              color,
-                              Blend::Alpha});
-        ui.push_back(DrawQuad{centre + glm::vec2(0, size.y * 0.5f - width * 0.5f),
-                              {size.x, width},
-                              0,
-                              false,
-                              {},
-                              color,
-                              Blend::Alpha});
-        ui.push_back(DrawQuad{centre - glm::vec2(size.x * 0.5f - width * 0.5f, 0),
-                              {width, size.y},
-                              0,
-                              false,
-                              {},
-                              color,
-                              Blend::Alpha});
-        ui.push_back(DrawQuad{centre + glm::vec2(size.x * 0.5f - width * 0.5f, 0),
-                              {width, size.y},
-                              0,
-                              false,
-                              {},
-                              color,
-                              Blend::Alpha});
-    }
-
-    void buildUi() {
-        const Dropdown* open = nullptr;
-        auto& ui = list_.ui;
-        double now = world_.time().unscaledTime;
-        for (const UiElement* e : Canvas::elements(world_)) {
-            glm::vec2 c = uiCentre(*e);
-            const TypeInfo& t = e->type();
-            bool pressed = canvas_ && canvas_->pressed(*e);
-            bool hovered = canvas_ && canvas_->hovered(*e);
-            bool selected = canvas_ && canvas_->selected() == e;
-            if (t.isA(Text::staticType())) {
-                auto& label = static_cast<const Text&>(*e);
-                if (!label.text.empty()) {
-                    DrawText text{label.text,  std::clamp(label.fontSize, 4, 200),
-                                  c,           e->size,
-                                  label.align, e->color,
-                                  -1};
-                    if (auto* view = e->getComponent<ScrollView>(); view && view->isLive())
-                        text.scroll = std::clamp(view->scroll, 0.0f, view->maxScroll());
-                    ui.push_back(std::move(text));
-                }
-            } else if (t.isA(Image::staticType())) {
-                ui.push_back(DrawQuad{c, e->size, 0, false, static_cast<const Image&>(*e).sprite,
-                                      e->color, Blend::Alpha});
-            } else if (t.isA(RawImage::staticType())) {
-                ui.push_back(DrawQuad{c, e->size, 0, false,
-                                      static_cast<const RawImage&>(*e).texture, e->color,
-                                      Blend::Alpha});
-            } else if (t.isA(Button::staticType())) {
-                auto& b = static_cast<const Button&>(*e);
-                glm::vec4 color = !b.interactable ? glm::vec4(0.6f, 0.6f, 0.6f, e->color.w * 0.6f)
-                                  : pressed       ? darker(e->color, 0.75f)
-                                  : hovered       ? lighter(e->color, 0.3f)
-                                                  : e->color;
-                ui.push_back(DrawQuad{c, e->size, 0, false, {}, color, Blend::Alpha});
-                frame(c, e->size, darker(color, 0.6f));
-                if (!b.label.empty())
-                    ui.push_back(DrawText{b.label,
-                                          labelSize(e->size),
-                                          c,
-                                          e->size,
-                                          Text::Align::Center,
-                                          {0.1f, 0.1f, 0.12f, 1.0f},
-                                          -1});
-            } else if (t.isA(InputField::staticType())) {
-                auto& f = static_cast<const InputField&>(*e);
-                ui.push_back(DrawQuad{c, e->size, 0, false, {}, e->color, Blend::Alpha});
-                frame(c, e->size,
-                      f.focused ? glm::vec4(0.2f, 0.45f, 0.9f, 1.0f)
-                                : glm::vec4(0.45f, 0.45f, 0.5f, 1.0f),
-                      f.focused ? 2.0f : 1.0f);
-                bool showPlaceholder = f.text.empty() && !f.placeholder.empty();
-                bool caretOn = f.focused && std::fmod(now, 1.0) < 0.6;
-                DrawText text{showPlaceholder ? f.placeholder : f.displayText(),
-                              labelSize(e->size),
-                              c,
-                              e->size - glm::vec2(12.0f, 0.0f),
-                              Text::Align::Left,
-                              showPlaceholder ? glm::vec4(0.5f, 0.5f, 0.55f, 1.0f)
-                                              : glm::vec4(0.08f, 0.08f, 0.1f, 1.0f),
-                              caretOn ? (showPlaceholder ? 0 : int(f.caretCharacters())) : -1,
-                              true};
-                ui.push_back(std::move(text));
-            } else if (t.isA(Dropdown::staticType())) {
-                auto& d = static_cast<const Dropdown&>(*e);
-                ui.push_back(DrawQuad{c, e->size, 0, false, {}, e->color, Blend::Alpha});
-                frame(c, e->size, {0.45f, 0.45f, 0.5f, 1.0f});
-                std::string current = d.value >= 0 && d.value < int(d.options.size())
-                                          ? d.options[std::size_t(d.value)]
-                                          : "";
-                ui.push_back(DrawText{current,
-                                      labelSize(e->size),
-                                      c - glm::vec2(8.0f, 0.0f),
-                                      e->size - glm::vec2(40.0f, 0.0f),
-                                      Text::Align::Left,
-                                      {0.08f, 0.08f, 0.1f, 1.0f},
-                                      -1,
-                                      true});
-                float arrow = std::min(e->size.y * 0.3f, 12.0f);
-                ui.push_back(DrawQuad{c + glm::vec2(e->size.x * 0.5f - 16.0f, -arrow * 0.2f),
-                                      {arrow, arrow},
-                                      45.0f,
-                                      false,
-                                      {},
-                                      {0.3f, 0.3f, 0.35f, 1.0f},
-                                      Blend::Alpha});
-                if (d.expanded) open = &d;
-            } else if (t.isA(Slider::staticType())) {
-                auto& s = static_cast<const Slider&>(*e);
-                float trackH = std::max(4.0f, e->size.y * 0.25f);
-                float left = c.x - e->size.x * 0.5f;
-                ui.push_back(DrawQuad{c,
-                                      {e->size.x, trackH},
-                                      0,
-                                      false,
-                                      {},
-                                      {0.35f, 0.35f, 0.4f, 1.0f},
-                                      Blend::Alpha});
-                float filled = e->size.x * std::clamp(s.value, 0.0f, 1.0f);
-                ui.push_back(DrawQuad{{left + filled * 0.5f, c.y},
-                                      {filled, trackH},
-                                      0,
-                                      false,
-                                      {},
-                                      e->color,
-                                      Blend::Alpha});
-                float knob = std::max(8.0f, e->size.y * 0.8f);
-                ui.push_back(DrawQuad{{left + filled, c.y},
-                                      {knob, knob},
-                                      0,
-                                      false,
-                                      {},
-                                      pressed ? glm::vec4(0.8f, 0.8f, 0.85f, 1.0f)
-                                              : glm::vec4(0.95f, 0.95f, 1.0f, 1.0f),
-                                      Blend::Alpha});
-            }
-            if (selected)
-                frame(c, e->size + glm::vec2(2.0f * kFocusRingWidth + 4.0f), kFocusRing,
-                      kFocusRingWidth);
-        }
-        // An opened list lies over everything else.
-        if (open) {
-            for (int i = 0; i < int(open->options.size()); ++i) {
-                glm::vec2 oc = open->optionCentre(i);
-                oc.y = list_.screen.y - oc.y;
-                glm::vec4 bg = i == open->value ? glm::vec4(0.75f, 0.85f, 1.0f, 1.0f)
-                                                : glm::vec4(0.97f, 0.97f, 0.98f, 1.0f);
-                ui.push_back(DrawQuad{oc, open->size, 0, false, {}, bg, Blend::Alpha});
-                frame(oc, open->size, {0.7f, 0.7f, 0.75f, 1.0f});
-                ui.push_back(DrawText{open->options[std::size_t(i)],
-                                      labelSize(open->size),
-                                      oc - glm::vec2(8.0f, 0.0f),
-                                      open->size - glm::vec2(24.0f, 0.0f),
-                                      Text::Align::Left,
-                                      {0.08f, 0.08f, 0.1f, 1.0f},
-                                      -1,
-                                      true});
-            }
-        }
-    }
-
-    static int labelSize(glm::vec2 box) { return std::clamp(int(box.y * 0.5f), 8, 40); }
 
     const World& world_;
     const Canvas* canvas_;

@@ -34,6 +34,12 @@ struct DrawQuad {
     /// The region of the texture drawn: left, top, right, bottom, 0 to 1.
     glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
     bool ellipse = false;  ///< the ellipse inside the rectangle instead of the rectangle
+    /// Rounded corners of this radius in pixels (at most half the shorter side).
+    float radius = 0.0f;
+    /// With an alpha of 0 or more: the colour at the bottom edge, shading evenly
+    /// from `color` at the top.
+    glm::vec4 bottomColor{-1.0f};
+    bool shaded() const { return bottomColor.w >= 0.0f; }
 };
 
 /// @brief A line (or lines) of text in DejaVu Sans.

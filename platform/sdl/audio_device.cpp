@@ -39,6 +39,21 @@ AudioDevice::~AudioDevice() {
     if (device_) SDL_CloseAudioDevice(device_);
 }
 
+void AudioDevice::mix() {
+    mixer_.update(world_);
+    if (!device_) return;  // nothing pulls samples: nothing to decode for
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    mixer_.fill();
+#else
+    // One fill at a time; a frame that finds the last one still running skips its turn.
+    if (!filling_.exchange(true, std::memory_order_acq_rel))
+        filler_.submit([this] {
+            mixer_.fill();
+            filling_.store(false, std::memory_order_release);
+        });
+#endif
+}
+
 void AudioDevice::callback(void* self, Uint8* stream, int bytes) {
     static_cast<AudioDevice*>(self)->mixer_.mix(reinterpret_cast<float*>(stream),
                                                 bytes / int(2 * sizeof(float)));

@@ -3,16 +3,19 @@
 
 #include <SDL2/SDL.h>
 
+#include <atomic>
 #include <string>
 
 #include "platform/audio/mixer.h"
 #include "platform/core/world.h"
+#include "platform/sys/workers.h"
 
 namespace engine::sdl {
 
 /// @brief Opens the default audio device and, as the world's audio mix, keeps
-/// the mixer in step with the world once a frame (phase 8). Without a device
-/// the game runs the same, silently.
+/// the mixer in step with the world once a frame (phase 8), and its streamed
+/// voices decoded ahead: on a worker where the build has threads, else right
+/// there between frames. Without a device the game runs the same, silently.
 class AudioDevice : public AudioMix {
 public:
     explicit AudioDevice(World& world);
@@ -24,7 +27,7 @@ public:
     /// Why there is no sound, empty when there is.
     const std::string& error() const { return error_; }
     Mixer& mixer() { return mixer_; }
-    void mix() override { mixer_.update(world_); }
+    void mix() override;
 
 private:
     static void callback(void* self, Uint8* stream, int bytes);
@@ -32,6 +35,8 @@ private:
     Mixer mixer_;
     SDL_AudioDeviceID device_ = 0;
     std::string error_;
+    std::atomic<bool> filling_{false};  ///< a fill is queued or running
+    Workers filler_{1};                 ///< last: gone (and its fill done) before the mixer
 };
 
 }  // namespace engine::sdl

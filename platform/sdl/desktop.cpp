@@ -3,6 +3,8 @@
 // X11's headers define words such as None and Status; they stay in this file.
 #include <SDL2/SDL_syswm.h>
 
+#include <filesystem>
+
 namespace engine::sdl {
 
 bool windowManagerTakesFullscreen(SDL_Window* window) {
@@ -29,6 +31,17 @@ bool windowManagerTakesFullscreen(SDL_Window* window) {
     }
 #endif
     return true;
+}
+
+bool mayHaveGpu() {
+#if defined(__linux__)
+    std::error_code ec;
+    for (const char* node : {"/dev/dri", "/dev/nvidiactl"})
+        if (std::filesystem::exists(node, ec)) return true;
+    return false;
+#else
+    return true;
+#endif
 }
 
 }  // namespace engine::sdl

@@ -11,4 +11,10 @@ namespace engine::sdl {
 /// has to cover the display by itself.
 bool windowManagerTakesFullscreen(SDL_Window* window);
 
+/// @brief Whether the machine may have a graphics card for GL to draw with. On
+/// Linux a card's driver makes device nodes (/dev/dri, /dev/nvidia*); where none
+/// are there, GL could only draw in software, and asking it costs the driver's
+/// memory for as long as the game runs. Elsewhere: true.
+bool mayHaveGpu();
+
 }  // namespace engine::sdl

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/common.hpp>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -71,6 +72,24 @@ SDL_FRect rectAround(glm::vec2 centre, glm::vec2 size) {
     return {centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, size.x, size.y};
 }
 
+bool allOpaque(const Texture& texture) {
+    const auto& px = texture.pixels();
+    for (std::size_t i = 3; i < px.size(); i += 4)
+        if (px[i] != 255) return false;
+    return true;
+}
+
+/// How a quad meets what lies under it. Blending costs the software renderer
+/// some twenty times a plain copy (and the GPU bandwidth), so a quad that hides
+/// what it covers is copied: opaque colours (both ends of a shaded one) over an
+/// opaque texture (or none).
+SDL_BlendMode blendFor(const DrawQuad& q, bool opaqueTexture) {
+    if (q.blend == Blend::Add) return SDL_BLENDMODE_ADD;
+    const bool opaqueColour =
+        channel(q.color.w) == 255 && (!q.shaded() || channel(q.bottomColor.w) == 255);
+    return opaqueTexture && opaqueColour ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
+
 constexpr std::uint64_t kKeepUnusedFrames = 120;
 }  // namespace
 
@@ -90,6 +109,32 @@ FrameRenderer::FrameRenderer(int width, int height)
         error_ = std::string("cannot start the software renderer: ") + SDL_GetError();
         return;
     }
+    start();
+}
+
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, int width, int height)
+    : width_(std::max(1, width)), height_(std::max(1, height)), renderer_(renderer) {
+    if (!renderer_) {
+        error_ = "no renderer";
+        return;
+    }
+    accelerated_ = true;
+    // The frame has its own texture, so that it is drawn at its own size whatever
+    // the window's, and read back for screenshots as the software frame is.
+    frameTarget_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                     width_, height_);
+    if (!frameTarget_ || SDL_SetRenderTarget(renderer_, frameTarget_) != 0) {
+        error_ = std::string("the renderer cannot draw into a frame: ") + SDL_GetError();
+        if (frameTarget_) SDL_DestroyTexture(frameTarget_);
+        frameTarget_ = nullptr;
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        return;
+    }
+    start();
+}
+
+void FrameRenderer::start() {
     Texture white(1, 1);
     white_ = upload(white, nullptr);
 }
@@ -102,6 +147,7 @@ FrameRenderer::~FrameRenderer() {
     if (white_) SDL_DestroyTexture(white_);
     if (worldTarget_) SDL_DestroyTexture(worldTarget_);
     if (effects_) SDL_DestroyTexture(effects_);
+    if (frameTarget_) SDL_DestroyTexture(frameTarget_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
 }
@@ -129,8 +175,18 @@ SDL_Texture* FrameRenderer::upload(const Texture& texture, SDL_Texture* reuse) {
     return t;
 }
 
-SDL_Texture* FrameRenderer::textureFor(const std::shared_ptr<Texture>& texture) {
-    if (!texture) return white_;
+void FrameRenderer::setScaleMode(SDL_Texture* texture, bool linear) {
+    SDL_ScaleMode want = linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest, now;
+    if (SDL_GetTextureScaleMode(texture, &now) == 0 && now == want) return;
+    // The texture's filter is read when queued draws run, not when they are
+    // queued: those queued with the old one go first.
+    SDL_RenderFlush(renderer_);
+    SDL_SetTextureScaleMode(texture, want);
+}
+
+FrameRenderer::Drawn FrameRenderer::textureFor(const std::shared_ptr<Texture>& texture) {
+    const Drawn white{white_, true};
+    if (!texture) return white;
     auto it = textures_.find(texture.get());
     if (it != textures_.end() && it->second.source.lock() != texture) {
         // Same address, different image: the old one is gone.
@@ -140,23 +196,26 @@ SDL_Texture* FrameRenderer::textureFor(const std::shared_ptr<Texture>& texture) 
     }
     if (it == textures_.end()) {
         SDL_Texture* t = upload(*texture, nullptr);
-        if (!t) return white_;
-        it = textures_.emplace(texture.get(), TextureEntry{texture, t, texture->version(), frame_})
+        if (!t) return white;
+        it = textures_
+                 .emplace(texture.get(),
+                          TextureEntry{texture, t, texture->version(), frame_, allOpaque(*texture)})
                  .first;
     } else if (it->second.version != texture->version()) {
         it->second.texture = upload(*texture, it->second.texture);
         it->second.version = texture->version();
+        it->second.opaque = allOpaque(*texture);
         if (!it->second.texture) {
             textures_.erase(it);
-            return white_;
+            return white;
         }
     }
     it->second.lastUsed = frame_;
-    return it->second.texture;
+    return {it->second.texture, it->second.opaque};
 }
 
-SDL_Texture* FrameRenderer::scaledFor(const std::shared_ptr<Texture>& texture, int w, int h,
-                                      bool linear) {
+FrameRenderer::Drawn FrameRenderer::scaledFor(const std::shared_ptr<Texture>& texture, int w, int h,
+                                              bool linear) {
     std::string key = fmt::format("{}|{}|{}x{}|{}", static_cast<const void*>(texture.get()),
                                   texture->version(), w, h, linear);
     auto it = scaled_.find(key);
@@ -186,11 +245,12 @@ SDL_Texture* FrameRenderer::scaledFor(const std::shared_ptr<Texture>& texture, i
         }
         SDL_FreeSurface(src);
         SDL_FreeSurface(dst);
-        if (!t) return nullptr;
-        it = scaled_.emplace(std::move(key), ScaledEntry{texture, t, frame_}).first;
+        if (!t) return {};
+        it = scaled_.emplace(std::move(key), ScaledEntry{texture, t, frame_, allOpaque(*texture)})
+                 .first;
     }
     it->second.lastUsed = frame_;
-    return it->second.texture;
+    return {it->second.texture, it->second.opaque};
 }
 
 TTF_Font* FrameRenderer::font(int pixelSize) {
@@ -247,29 +307,30 @@ FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pix
 void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
     if (q.size.x <= 0.0f || q.size.y <= 0.0f || q.color.w <= 0.0f) return;
     SDL_FRect dst = rectAround(q.centre, q.size);
-    const bool shaped = q.ellipse || q.uv != glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    const bool shaped =
+        q.ellipse || q.radius > 0.0f || q.shaded() || q.uv != glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
     // Plain unturned rectangles are filled directly, which is cheapest.
-    if (!q.texture && !q.ellipse && std::fabs(q.angle) < 0.01f) {
-        SDL_SetRenderDrawBlendMode(renderer_,
-                                   q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    if (!q.texture && !shaped && std::fabs(q.angle) < 0.01f) {
+        SDL_SetRenderDrawBlendMode(renderer_, blendFor(q, true));
         SDL_SetRenderDrawColor(renderer_, channel(q.color.x), channel(q.color.y),
                                channel(q.color.z), channel(q.color.w));
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
     bool straight = std::fabs(q.angle) < 0.01f && !q.flipX;
-    if (straight && q.texture && !shaped) {
+    // Only SDL's software renderer is slow to scale as it draws; the GPU scales for nothing.
+    if (straight && q.texture && !shaped && !accelerated_) {
         // Drawn at a size it already has a copy for: place it in whole pixels, unscaled.
         int x0 = int(std::lround(dst.x * scale_)), y0 = int(std::lround(dst.y * scale_));
         int w = int(std::lround((dst.x + dst.w) * scale_)) - x0,
             h = int(std::lround((dst.y + dst.h) * scale_)) - y0;
         bool worthIt = w > 0 && h > 0 && w <= 1024 && h <= 1024 &&
                        (w != q.texture->width() || h != q.texture->height());
-        if (SDL_Texture* t = worthIt ? scaledFor(q.texture, w, h, linear) : nullptr) {
+        if (Drawn scaled = worthIt ? scaledFor(q.texture, w, h, linear) : Drawn{}; scaled.texture) {
+            SDL_Texture* t = scaled.texture;
             SDL_SetTextureColorMod(t, channel(q.color.x), channel(q.color.y), channel(q.color.z));
             SDL_SetTextureAlphaMod(t, channel(q.color.w));
-            SDL_SetTextureBlendMode(
-                t, q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureBlendMode(t, blendFor(q, scaled.opaque));
             SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
             SDL_Rect pixels{x0, y0, w, h};
             SDL_RenderCopy(renderer_, t, nullptr, &pixels);
@@ -277,11 +338,12 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
             return;
         }
     }
-    SDL_Texture* t = textureFor(q.texture);
+    Drawn drawn = textureFor(q.texture);
+    SDL_Texture* t = drawn.texture;
     SDL_SetTextureColorMod(t, channel(q.color.x), channel(q.color.y), channel(q.color.z));
     SDL_SetTextureAlphaMod(t, channel(q.color.w));
-    SDL_SetTextureBlendMode(t, q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(t, blendFor(q, drawn.opaque));
+    setScaleMode(t, linear);
     if (shaped)
         drawShape(q, t);
     else if (straight)
@@ -294,30 +356,50 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
 void FrameRenderer::drawShape(const DrawQuad& q, SDL_Texture* t) {
     // A fan around the centre through the corners (or rim points) of the
     // rectangle's own frame, which runs from -0.5 to 0.5; no allocation a shape.
+    // A rounded rectangle's rim runs round its four corner arcs; all three shapes
+    // are convex, so one fan covers each.
     constexpr int kRim = 28;
+    constexpr int kArc = 7;  // points on each rounded corner
+    constexpr int kMost = std::max(kRim, 4 * kArc);
     constexpr std::array<glm::vec2, 4> kCorners{
         {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
-    const int n = q.ellipse ? kRim : int(kCorners.size());
+    const float radius = q.ellipse ? 0.0f : std::min(q.radius, 0.5f * std::min(q.size.x, q.size.y));
+    const bool rounded = radius > 0.5f;
+    const int n = q.ellipse ? kRim : rounded ? 4 * kArc : int(kCorners.size());
     const float c = std::cos(glm::radians(q.angle)), s = std::sin(glm::radians(q.angle));
-    const SDL_Color colour{channel(q.color.x), channel(q.color.y), channel(q.color.z),
-                           channel(q.color.w)};
+    auto sdlColour = [](glm::vec4 v) {
+        return SDL_Color{channel(v.x), channel(v.y), channel(v.z), channel(v.w)};
+    };
     auto vertex = [&](glm::vec2 local) {
         glm::vec2 v = local * q.size;
         float across = q.flipX ? 0.5f - local.x : local.x + 0.5f;
         SDL_Vertex out;
         out.position = {q.centre.x + v.x * c - v.y * s, q.centre.y + v.x * s + v.y * c};
-        out.color = colour;
+        // Colours between the corners of a fan interpolate evenly, so a shade
+        // that is even down the shape at every vertex is even everywhere.
+        out.color =
+            sdlColour(q.shaded() ? glm::mix(q.color, q.bottomColor, local.y + 0.5f) : q.color);
         out.tex_coord = {q.uv.x + across * (q.uv.z - q.uv.x),
                          q.uv.y + (local.y + 0.5f) * (q.uv.w - q.uv.y)};
         return out;
     };
-    std::array<SDL_Vertex, kRim + 1> vertices;
-    std::array<int, 3 * kRim> fan;
+    // The rim point `i` of a rounded rectangle: corner arcs clockwise from the top left.
+    const glm::vec2 arc{radius / q.size.x, radius / q.size.y};
+    auto roundedRim = [&](int i) {
+        int corner = i / kArc;
+        float a = glm::radians(180.0f + 90.0f * float(corner) +
+                               90.0f * float(i % kArc) / float(kArc - 1));
+        glm::vec2 inner = kCorners[std::size_t(corner)] * (glm::vec2(1.0f) - 2.0f * arc);
+        return inner + arc * glm::vec2(std::cos(a), std::sin(a));
+    };
+    std::array<SDL_Vertex, kMost + 1> vertices;
+    std::array<int, 3 * kMost> fan;
     vertices[0] = vertex({0.0f, 0.0f});
     for (int i = 0; i < n; ++i) {
         float a = 6.2831853f * float(i) / float(kRim);
         vertices[std::size_t(i + 1)] =
             vertex(q.ellipse ? glm::vec2(0.5f * std::cos(a), 0.5f * std::sin(a))
+                   : rounded ? roundedRim(i)
                              : kCorners[std::size_t(i)]);
         fan[std::size_t(3 * i)] = 0;
         fan[std::size_t(3 * i + 1)] = 1 + i;
@@ -448,7 +530,7 @@ void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& o
     // The list is laid out for its logical screen; fit it to this frame.
     float fit = std::min(float(width_) / list.screen.x, float(height_) / list.screen.y);
     float scale = std::clamp(q.renderScale, 0.1f, 1.0f);
-    SDL_SetRenderTarget(renderer_, nullptr);
+    targetFrame();
     SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -479,10 +561,10 @@ void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& o
     for (const auto& c : list.world) drawCommand(c, q.linearFiltering);
     if (reduced) {
         // The low-resolution world is blown up with whole pixels: the visible cost of the preset.
-        SDL_SetRenderTarget(renderer_, nullptr);
+        targetFrame();
         SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
         SDL_SetTextureBlendMode(worldTarget_, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(worldTarget_, SDL_ScaleModeNearest);
+        setScaleMode(worldTarget_, false);
         SDL_RenderCopy(renderer_, worldTarget_, nullptr, nullptr);
     }
     SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
@@ -496,6 +578,8 @@ void FrameRenderer::draw(const DrawList& list, const std::vector<std::string>& o
     SDL_RenderFlush(renderer_);
     evict();
 }
+
+void FrameRenderer::targetFrame() { SDL_SetRenderTarget(renderer_, frameTarget_); }
 
 void FrameRenderer::evict() {
     // Labels whose text changes every frame would pile up between the regular sweeps.
@@ -539,11 +623,19 @@ void FrameRenderer::evict() {
 
 std::shared_ptr<Texture> FrameRenderer::capture() const {
     auto out = std::make_shared<Texture>(width_, height_, "frame");
-    if (!surface_) return out;
-    SDL_LockSurface(surface_);
-    SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels, surface_->pitch,
-                      SDL_PIXELFORMAT_ABGR8888, out->pixels().data(), width_ * 4);
-    SDL_UnlockSurface(surface_);
+    if (frameTarget_) {
+        SDL_SetRenderTarget(renderer_, frameTarget_);
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, out->pixels().data(),
+                             width_ * 4);
+    } else if (surface_) {
+        SDL_LockSurface(surface_);
+        SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels,
+                          surface_->pitch, SDL_PIXELFORMAT_ABGR8888, out->pixels().data(),
+                          width_ * 4);
+        SDL_UnlockSurface(surface_);
+    } else {
+        return out;
+    }
     // The frame is opaque whatever the last blend left in its alpha.
     auto& px = out->pixels();
     for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;
@@ -568,6 +660,31 @@ void FrameRenderer::presentTo(SDL_Surface* out) const {
         SDL_BlitSurface(surface_, nullptr, out, &dst);
     else
         SDL_BlitScaled(surface_, nullptr, out, &dst);
+}
+
+glm::ivec2 FrameRenderer::outputSize() const {
+    glm::ivec2 size{0, 0};
+    if (!accelerated_ || !renderer_) return size;
+    // With a target set, SDL answers with the target's size, not the window's.
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_GetRendererOutputSize(renderer_, &size.x, &size.y);
+    return size;
+}
+
+void FrameRenderer::show() {
+    if (!frameTarget_) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetScale(renderer_, 1.0f, 1.0f);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    glm::ivec2 out = outputSize();
+    Viewport v = letterbox(out.x, out.y, width_, height_);
+    SDL_Rect dst{v.x, v.y, v.width, v.height};
+    // Whole pixels, as the software frame is blown up.
+    SDL_SetTextureBlendMode(frameTarget_, SDL_BLENDMODE_NONE);
+    setScaleMode(frameTarget_, false);
+    SDL_RenderCopy(renderer_, frameTarget_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
 }
 
 }  // namespace engine::sdl

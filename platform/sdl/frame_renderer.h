@@ -1,6 +1,8 @@
 #pragma once
-/// @file Draws a frame's draw list with SDL's software renderer into an 800 x 480
-/// (or other) surface: the same pixels in the window and in headless screenshots.
+/// @file Draws a frame's draw list through SDL's renderer, into an 800 x 480 (or
+/// other) frame: on the GPU where the window has an accelerated renderer, else
+/// with SDL's software renderer into a surface, as headless screenshots always
+/// are. Both draw the same list the same way, so their pixels match closely.
 
 #include <SDL2/SDL.h>
 
@@ -21,19 +23,26 @@ namespace engine::sdl {
 /// process. Returns an error text, empty on success.
 std::string startSdl(std::uint32_t flags);
 
-/// @brief Draws frames into its own surface.
+/// @brief Draws frames into a surface of its own, or on the GPU into a texture of its own.
 class FrameRenderer {
 public:
-    /// A frame of `width` x `height` pixels. Check `error()`: without SDL's
-    /// software renderer nothing can be drawn.
+    /// A frame of `width` x `height` pixels drawn in software. Check `error()`:
+    /// without SDL's software renderer nothing can be drawn.
     explicit FrameRenderer(int width = kScreenWidth, int height = kScreenHeight);
+    /// A frame drawn by `renderer`, an accelerated renderer of a window, which
+    /// this takes over (and destroys, even when it cannot be used: see `ready`).
+    /// `show` puts the frame in the window.
+    FrameRenderer(SDL_Renderer* renderer, int width, int height);
     ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     const std::string& error() const { return error_; }
-    /// False when SDL's software renderer could not be made (see `error`).
+    /// False when SDL's renderer could not be made or cannot draw into a frame
+    /// (see `error`).
     bool ready() const { return renderer_ != nullptr; }
+    /// Drawn on the GPU, not into a surface in memory.
+    bool accelerated() const { return accelerated_; }
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -46,8 +55,14 @@ public:
     std::shared_ptr<Texture> capture() const;
     /// @brief Writes the frame as a PNG; returns an error text, empty on success.
     std::string savePng(const std::string& path) const;
-    /// @brief Copies the frame into `out`, scaled to fit and centred, with black bars.
+    /// @brief Copies the frame into `out`, scaled to fit and centred, with black
+    /// bars (a frame drawn in software).
     void presentTo(SDL_Surface* out) const;
+    /// @brief Shows the frame in the window of an accelerated renderer, scaled to
+    /// fit and centred, with black bars, as `presentTo` does.
+    void show();
+    /// The size in pixels of what `show` draws into (0, 0 in software).
+    glm::ivec2 outputSize() const;
     /// @brief Width and height in pixels of `text` at `pixelSize` (0, 0 without a font).
     glm::ivec2 measure(const std::string& text, int pixelSize);
     /// Textures and labels kept for reuse (for tests of the caches).
@@ -60,6 +75,12 @@ private:
         SDL_Texture* texture = nullptr;
         std::uint64_t version = 0;
         std::uint64_t lastUsed = 0;
+        bool opaque = false;  ///< no pixel lets anything through
+    };
+    /// A texture as drawn: its SDL texture and whether all of it is opaque.
+    struct Drawn {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;
     };
     struct LabelEntry {
         SDL_Texture* texture = nullptr;
@@ -67,16 +88,20 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
-    SDL_Texture* textureFor(const std::shared_ptr<Texture>& texture);
-    SDL_Texture* scaledFor(const std::shared_ptr<Texture>& texture, int width, int height,
-                           bool linear);
+    void start();
+    Drawn textureFor(const std::shared_ptr<Texture>& texture);
+    Drawn scaledFor(const std::shared_ptr<Texture>& texture, int width, int height, bool linear);
     SDL_Texture* upload(const Texture& texture, SDL_Texture* reuse);
+    /// Sets how `texture` is filtered; a change waits for the draws queued with the old one.
+    void setScaleMode(SDL_Texture* texture, bool linear);
     TTF_Font* font(int pixelSize);
     LabelEntry* label(const std::string& text, int pixelSize, int wrapWidth, Text::Align align);
     void drawCommand(const DrawCommand& command, bool linear);
     void drawQuad(const DrawQuad& quad, bool linear);
     /// Quads that show part of their texture, or an ellipse, as triangles.
     void drawShape(const DrawQuad& quad, SDL_Texture* texture);
+    /// Back to the frame itself (from the low-resolution world, say).
+    void targetFrame();
     void drawText(const DrawText& text);
     void drawEffects();
     /// Lines in a dark box whose top left (or, `centred`, top centre) is `at`.
@@ -85,8 +110,10 @@ private:
 
     int width_, height_;
     std::string error_;
-    SDL_Surface* surface_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  ///< the frame, in software
     SDL_Renderer* renderer_ = nullptr;
+    bool accelerated_ = false;
+    SDL_Texture* frameTarget_ = nullptr;  ///< the frame, on the GPU
     SDL_Texture* white_ = nullptr;
     SDL_Texture* worldTarget_ = nullptr;
     int worldTargetW_ = 0, worldTargetH_ = 0;
@@ -100,6 +127,7 @@ private:
         std::weak_ptr<Texture> source;
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
+        bool opaque = false;
     };
     std::unordered_map<std::string, ScaledEntry> scaled_;
     float scale_ = 1.0f;  ///< the renderer's current coordinate scale

@@ -10,10 +10,32 @@
 
 namespace engine::sdl {
 
-Window::Window(World& world)
-    : world_(world),
-      frame_(world.graphics().width, world.graphics().height),
-      router_(world, &world.canvas()) {
+std::optional<Drawing> drawingNamed(std::string_view name) {
+    if (name == "auto") return Drawing::Automatic;
+    if (name == "gpu") return Drawing::Gpu;
+    if (name == "software") return Drawing::Software;
+    return std::nullopt;
+}
+
+namespace {
+/// The name the current GL context's driver gives itself ("llvmpipe (LLVM 15...)"),
+/// empty where it cannot be asked. SDL's renderer API has no such question.
+std::string glRendererName() {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool drawsInSoftware(const std::string& glRenderer) {
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (glRenderer.find(software) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+Window::Window(World& world) : world_(world), router_(world, &world.canvas()) {
     router_.onToggleOverlay = [this] { overlay = !overlay; };
     router_.onToggleFullscreen = [this] { setFullscreen(!fullscreen()); };
 }
@@ -24,12 +46,13 @@ Window::~Window() {
         world_.screenshot = nullptr;
         if (textInput_) SDL_StopTextInput();
         audio_.reset();
+        frame_.reset();  // its renderer belongs to the window
         SDL_DestroyWindow(window_);
     }
 }
 
 std::string Window::open(const WindowSettings& settings) {
-    if (!frame_.ready()) return frame_.error();
+    if (std::string e = startSdl(0); !e.empty()) return e;
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;
@@ -54,13 +77,10 @@ std::string Window::open(const WindowSettings& settings) {
     keepWindowed_ = !settings.fullscreen;
     askedFullscreen_ = g.fullscreen;
     windowedSize_ = {g.width * scale, g.height * scale};
-    window_ =
-        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         windowedSize_.x, windowedSize_.y, SDL_WINDOW_RESIZABLE);
-    if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
-    SDL_SetWindowMinimumSize(window_, g.width / 2, g.height / 2);
-    if (!SDL_GetWindowSurface(window_)) {
-        std::string e = std::string("the window has no surface to draw on: ") + SDL_GetError();
+    title_ = settings.title;
+    if (std::string e = createWindow(); !e.empty()) return e;
+    if (std::string e = startDrawing(settings.drawing); !e.empty()) {
+        frame_.reset();
         SDL_DestroyWindow(window_);
         window_ = nullptr;
         return e;
@@ -69,7 +89,7 @@ std::string Window::open(const WindowSettings& settings) {
     // show it), which would undo a move made before.
     if (settings.fullscreen) setFullscreen(true);
     world_.attachPresenter(this);
-    world_.screenshot = [this](const std::string& path) { return frame_.savePng(path); };
+    world_.screenshot = [this](const std::string& path) { return frame_->savePng(path); };
     audio_ = std::make_unique<AudioDevice>(world_);
     if (startSdl(SDL_INIT_GAMECONTROLLER).empty()) {
         if (!settings.controllerMappings.empty()) {
@@ -82,11 +102,70 @@ std::string Window::open(const WindowSettings& settings) {
     return {};
 }
 
+std::string Window::createWindow() {
+    const GraphicsSettings& g = world_.graphics();
+    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               windowedSize_.x, windowedSize_.y, SDL_WINDOW_RESIZABLE);
+    if (!window_) return std::string("cannot open a window: ") + SDL_GetError();
+    SDL_SetWindowMinimumSize(window_, g.width / 2, g.height / 2);
+    return {};
+}
+
+std::string Window::startDrawing(Drawing drawing) {
+    const GraphicsSettings& g = world_.graphics();
+    std::string why = "asked for by a setting";
+    if (drawing == Drawing::Automatic && !mayHaveGpu()) {
+        why = "no graphics card: GL would draw in software itself";
+        drawing = Drawing::Software;
+    }
+    if (drawing != Drawing::Software) {
+        // The first accelerated renderer SDL has: OpenGL on the desktop, WebGL in the browser.
+        SDL_Renderer* gpu =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        SDL_RendererInfo info{};
+        const std::string gl = gpu ? glRendererName() : "";
+        if (!gpu) {
+            why = std::string("no accelerated renderer: ") + SDL_GetError();
+        } else if (drawing == Drawing::Automatic && drawsInSoftware(gl)) {
+            why = "the GL driver, " + gl + ", draws in software itself";
+            // A window made for GL keeps the driver loaded: a plain one lets it go.
+            SDL_DestroyRenderer(gpu);
+            SDL_DestroyWindow(window_);
+            if (std::string e = createWindow(); !e.empty()) return e;
+        } else {
+            SDL_GetRendererInfo(gpu, &info);
+            frame_ = std::make_unique<FrameRenderer>(gpu, g.width, g.height);
+            if (frame_->ready()) {
+                world_.log().info(fmt::format("Drawing on the GPU through SDL's {} renderer ({})",
+                                              info.name ? info.name : "accelerated",
+                                              gl.empty() ? "an unnamed driver" : gl));
+                return {};
+            }
+            why = frame_->error();
+            frame_.reset();
+        }
+    }
+    // SDL would show the window's surface through a GL texture of its own where it
+    // can: a copy more, and the GL driver's memory.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    frame_ = std::make_unique<FrameRenderer>(g.width, g.height);
+    if (!frame_->ready()) return frame_->error();
+    if (!SDL_GetWindowSurface(window_))
+        return std::string("the window has no surface to draw on: ") + SDL_GetError();
+    world_.log().info("Drawing in software (" + why + ")");
+    return {};
+}
+
+glm::ivec2 Window::outputSize() const {
+    if (!window_ || !frame_) return {0, 0};
+    if (frame_->accelerated()) return frame_->outputSize();
+    SDL_Surface* out = SDL_GetWindowSurface(window_);
+    return out ? glm::ivec2(out->w, out->h) : glm::ivec2(0, 0);
+}
+
 void Window::followWindowSize() {
-    // The surface is what the frame is drawn into, so pointer positions are read
-    // against the same size.
-    if (SDL_Surface* out = window_ ? SDL_GetWindowSurface(window_) : nullptr)
-        router_.setOutput(out->w, out->h);
+    // What the frame is shown in decides where pointer positions land.
+    if (glm::ivec2 out = outputSize(); out.x > 0 && out.y > 0) router_.setOutput(out.x, out.y);
 }
 
 bool Window::pollEvents() {
@@ -132,11 +211,13 @@ void Window::redraw() {
                  fmt::format("quality {} {}", world_.graphics().qualityLevel(), q.name)};
         if (audio_ && !audio_->open()) lines.push_back("no sound device");
     }
-    frame_.draw(buildDrawList(world_, &world_.canvas()), lines, caption);
-    if (!window_) return;
-    if (SDL_Surface* out = SDL_GetWindowSurface(window_)) {
-        router_.setOutput(out->w, out->h);
-        frame_.presentTo(out);
+    if (!window_ || !frame_) return;
+    frame_->draw(buildDrawList(world_, &world_.canvas()), lines, caption);
+    followWindowSize();
+    if (frame_->accelerated()) {
+        frame_->show();
+    } else if (SDL_Surface* out = SDL_GetWindowSurface(window_)) {
+        frame_->presentTo(out);
         SDL_UpdateWindowSurface(window_);
     }
 }

@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/world.h"
 #include "platform/sdl/audio_device.h"
@@ -16,10 +18,23 @@
 
 namespace engine::sdl {
 
+/// How the window draws its frames.
+enum class Drawing {
+    /// On the GPU where there is one; in software where the only GL driver is one
+    /// that itself draws in software (Mesa's llvmpipe): that costs more processor
+    /// time than our own software path, and its memory besides.
+    Automatic,
+    Gpu,       ///< through any accelerated renderer SDL can make, a software GL driver's too
+    Software,  ///< SDL's software renderer, as the headless screenshots draw
+};
+/// "auto", "gpu" or "software"; nothing for any other text.
+std::optional<Drawing> drawingNamed(std::string_view name);
+
 struct WindowSettings {
     bool fullscreen = true;
     std::string title = "Varnholt";
     std::string controllerMappings;  ///< an SDL game controller mappings file, optional
+    Drawing drawing = Drawing::Automatic;
 };
 
 /// @brief The window front end of a world. Once open, it is the world's
@@ -60,14 +75,24 @@ public:
     }
     InputRouter& input() { return router_; }
     AudioDevice* audio() { return audio_.get(); }
+    /// The frame as the window draws it; null until the window is open.
+    const FrameRenderer* frame() const { return frame_.get(); }
 
 private:
     /// Pointer positions follow the size of what the frame is drawn into.
     void followWindowSize();
+    /// The size in pixels of what the frame is shown in; 0, 0 when there is nothing.
+    glm::ivec2 outputSize() const;
+    /// Makes the window (again), with the title and size kept from `open`.
+    std::string createWindow();
+    /// Draws on the GPU through an accelerated renderer of the window where one
+    /// can be made (and `drawing` takes it), else in software into the window's
+    /// surface. Returns an error text when neither can draw.
+    std::string startDrawing(Drawing drawing);
 
     World& world_;
     SDL_Window* window_ = nullptr;
-    FrameRenderer frame_;
+    std::unique_ptr<FrameRenderer> frame_;
     InputRouter router_;
     std::unique_ptr<AudioDevice> audio_;
     bool textInput_ = false;
@@ -75,6 +100,7 @@ private:
     bool askedFullscreen_ = true;  ///< the settings' full-screen switch as last seen
     bool coversDisplay_ = false;   ///< full screen without a window manager
     glm::ivec2 windowedSize_{0, 0};
+    std::string title_;
     double frameTime_ = 0.0;
     double workTime_ = 0.0;
 };

@@ -116,6 +116,7 @@ bool Files::writeAtomic(std::string_view name, std::string_view bytes, std::stri
         ::fsync(dir);
         ::close(dir);
     }
+    changed();
     return true;
 }
 
@@ -132,7 +133,13 @@ bool Files::checkWritable(std::string* error) {
 
 bool Files::remove(std::string_view name) {
     std::error_code ec;
-    return fs::remove(pathOf(name), ec);
+    const bool removed = fs::remove(pathOf(name), ec);
+    if (removed) changed();
+    return removed;
+}
+
+void Files::changed() {
+    if (onChanged) onChanged();
 }
 
 std::vector<std::string> Files::names() const {
@@ -152,6 +159,7 @@ std::optional<std::string> Files::keepAside(std::string_view name, std::string_v
         if (fs::exists(pathOf(aside), ec)) continue;
         fs::rename(pathOf(name), pathOf(aside), ec);
         if (ec) return std::nullopt;
+        changed();
         return aside;
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 /// @file Files in the application's persistent data folder.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,9 +42,14 @@ public:
     /// Keeps the folder and what is written in it for the owner alone (0700 and
     /// 0600, whatever the umask): for files that hold what one player did.
     void setOwnerOnly(bool ownerOnly) { ownerOnly_ = ownerOnly; }
+    /// Told after each change that the calls above made (a file written,
+    /// removed or moved aside): where files live in memory until persisted (the
+    /// browser's IndexedDB), the back end persists them then.
+    std::function<void()> onChanged;
 
 private:
     bool ensureFolder(std::string* error);
+    void changed();
     std::filesystem::path folder_;
     bool ownerOnly_ = false;
 };

@@ -9,11 +9,13 @@
 
 namespace engine {
 
+#ifdef __linux__
 namespace {
 // Workers yield a contended core to the frame loop and the network, which wait
 // on each other step by step, while decoding is work that can come a little later.
 constexpr int kWorkerNiceness = 5;
 }  // namespace
+#endif
 
 unsigned Workers::sizedToMachine() {
     unsigned cores = std::thread::hardware_concurrency();

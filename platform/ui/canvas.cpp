@@ -8,6 +8,7 @@ namespace engine {
 
 std::unique_ptr<UiDispatch> makeUiDispatch(World& world) { return std::make_unique<Canvas>(world); }
 Canvas& World::canvas() { return static_cast<Canvas&>(*canvas_); }
+const Canvas& World::canvas() const { return static_cast<const Canvas&>(*canvas_); }
 
 using Kind = InputEvent::Kind;
 
@@ -32,6 +33,7 @@ void Canvas::navigate(NavKey key) { queue(InputEvent::navigate(key)); }
 void Canvas::wheel(float notches) { queue(InputEvent::wheel(notches)); }
 
 void Canvas::dispatch() {
+    cues_.clear();
     if (touchesPress_) followTouches(world_.input().touches());
     flush();
 }
@@ -178,6 +180,7 @@ void Canvas::apply(const Down& e) {
             open->select(option);
         else
             open->expanded = false;
+        cues_.push_back(option >= 0 ? UiCue::Press : UiCue::Back);
         return;
     }
     if (e.pointer == 0) hover_ = e.at;
@@ -189,6 +192,7 @@ void Canvas::apply(const Down& e) {
     Capture capture{handler, {0.0f, 0.0f}};
     if (auto* d = as<Dropdown>(handler)) {
         d->expanded = !d->options.empty();
+        cues_.push_back(UiCue::Press);
         return;
     }
     if (auto* s = as<Slider>(handler)) s->setFromScreen(e.at);
@@ -234,10 +238,7 @@ void Canvas::apply(const Up& e) {
     if (!handler || !handler->isLive()) return;
     // A click is a press and a release on the same button, as players expect:
     // sliding off before lifting cancels it.
-    if (auto* b = as<Button>(handler); b && b->interactable && b->contains(e.at)) {
-        std::string error = b->press();
-        if (!error.empty()) world_.log().error(error);
-    }
+    if (auto* b = as<Button>(handler); b && b->interactable && b->contains(e.at)) press(*b);
     if (auto* drag = as<Draggable>(handler)) {
         drag->dragging = false;
         if (auto* image = drag->getComponent<UiElement>(); image && drag->returnOnRelease)
@@ -282,6 +283,7 @@ void Canvas::moveFocus(int step) {
     std::ptrdiff_t next =
         at == all.end() ? (step > 0 ? 0 : n - 1) : ((at - all.begin()) + step + n) % n;
     select(all[std::size_t(next)]);
+    cues_.push_back(UiCue::Focus);
 }
 
 void Canvas::moveFocus(glm::vec2 direction) {
@@ -290,6 +292,7 @@ void Canvas::moveFocus(glm::vec2 direction) {
     Component* from = selected();
     if (!from || std::find(all.begin(), all.end(), from) == all.end()) {
         select(all.front());  // the first press shows where the focus is
+        cues_.push_back(UiCue::Focus);
         return;
     }
     glm::vec2 origin = static_cast<UiElement*>(from)->screenPosition();
@@ -311,18 +314,27 @@ void Canvas::moveFocus(glm::vec2 direction) {
         }
         if (best) break;
     }
-    if (best) select(best);
+    if (best) {
+        select(best);
+        cues_.push_back(UiCue::Focus);
+    }
+}
+
+void Canvas::press(Button& b) {
+    cues_.push_back(b.isCancel ? UiCue::Back : UiCue::Press);
+    std::string error = b.press();
+    if (!error.empty()) world_.log().error(error);
 }
 
 bool Canvas::pressSelected() {
     Component* c = selected();
     if (auto* b = as<Button>(c)) {
-        std::string error = b->press();
-        if (!error.empty()) world_.log().error(error);
+        press(*b);
         return true;
     }
     if (auto* d = as<Dropdown>(c)) {
         d->expanded = !d->expanded && !d->options.empty();
+        cues_.push_back(UiCue::Press);
         return true;
     }
     if (auto* f = as<InputField>(c)) {
@@ -336,8 +348,7 @@ void Canvas::pressDefault() {
     for (UiElement* e : elements(world_)) {
         auto* b = dynamic_cast<Button*>(e);
         if (!b || !b->isDefault || !b->interactable) continue;
-        std::string error = b->press();
-        if (!error.empty()) world_.log().error(error);
+        press(*b);
         return;
     }
 }
@@ -345,6 +356,7 @@ void Canvas::pressDefault() {
 void Canvas::goBack() {
     if (Dropdown* open = openDropdown()) {
         open->expanded = false;
+        cues_.push_back(UiCue::Back);
         return;
     }
     // The topmost way back: a panel's Close before the screen's Back beneath it.
@@ -352,8 +364,7 @@ void Canvas::goBack() {
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         auto* b = dynamic_cast<Button*>(*it);
         if (!b || !b->isCancel || !b->interactable) continue;
-        std::string error = b->press();
-        if (!error.empty()) world_.log().error(error);
+        press(*b);
         return;
     }
 }

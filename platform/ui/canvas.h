@@ -14,9 +14,14 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/ui/theme.h"
 #include "platform/ui/ui.h"
 
 namespace engine {
+
+/// What a player did with the controls, for a sound to answer: the focus moved
+/// to another control, a control was pressed, or a way back was taken.
+enum class UiCue { Focus, Press, Back };
 
 /// @brief The UI event router of one world: `World::canvas()`. Another one made
 /// for the same world answers hit tests but is never dispatched.
@@ -75,6 +80,13 @@ public:
     /// True while a field wants typed text (the back end turns on text entry).
     bool wantsText() const { return focus_.get() != nullptr; }
 
+    /// What the last dispatch did, in order (each frame's dispatch starts afresh).
+    const std::vector<UiCue>& cues() const { return cues_; }
+
+    /// The look every element is drawn with; a game installs its own.
+    UiTheme& theme() { return theme_; }
+    const UiTheme& theme() const { return theme_; }
+
 private:
     struct Down {
         int pointer;
@@ -132,6 +144,8 @@ private:
     void pressDefault();
     /// Escape or B: an open list closes, else the topmost live cancel button takes the press.
     void goBack();
+    /// Runs a button's methods, logging what went wrong, and says so in the cues.
+    void press(Button& button);
     Dropdown* openDropdown() const;
 
     struct Capture {
@@ -147,6 +161,8 @@ private:
     std::optional<glm::vec2> hover_;
     std::map<int, glm::vec2> followed_;  ///< touches followTouches has pressed with
     bool touchesPress_ = false;
+    UiTheme theme_;
+    std::vector<UiCue> cues_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/core/world.h"
 
@@ -16,8 +17,8 @@ void UiElement::setScreenPosition(glm::vec2 position) {
 
 bool UiElement::contains(glm::vec2 point) const {
     glm::vec2 centre = screenPosition();
-    return std::fabs(point.x - centre.x) <= size.x * 0.5f &&
-           std::fabs(point.y - centre.y) <= size.y * 0.5f;
+    return std::fabs(point.x - centre.x) <= size.x * 0.5f + reach.x &&
+           std::fabs(point.y - centre.y) <= size.y * 0.5f + reach.y;
 }
 
 std::string Button::press() {
@@ -183,6 +184,51 @@ void Slider::setValue(float v) { value = std::isnan(v) ? 0.0f : std::clamp(v, 0.
 void Slider::setFromScreen(glm::vec2 p) {
     if (size.x <= 0.0f) return;
     setValue((p.x - (screenPosition().x - size.x * 0.5f)) / size.x);
+}
+
+namespace {
+/// Fast at first, settling into place.
+float easeOut(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return 1.0f - (1.0f - t) * (1.0f - t) * (1.0f - t);
+}
+}  // namespace
+
+void Transition::onEnable() {
+    shownAt = world().time().unscaledTime;
+    shownFrame_ = world().frame();
+    hiddenAt = -1.0;
+}
+
+void Transition::onDisable() {
+    // A panel hidden in the frame it was made (as a scene builds its panels) was
+    // never seen, so it has nothing to fade out of.
+    hiddenAt = world().frame() == shownFrame_ ? -1.0 : world().time().unscaledTime;
+}
+
+float Transition::in(double now, float seconds) const {
+    if (seconds <= 0.0f || shownAt < 0.0) return 1.0f;
+    return easeOut(float((now - shownAt) / double(seconds)));
+}
+
+float Transition::out(double now, float seconds) const {
+    if (seconds <= 0.0f || hiddenAt < 0.0) return 0.0f;
+    return 1.0f - std::clamp(float((now - hiddenAt) / double(seconds)), 0.0f, 1.0f);
+}
+
+void CountUp::onEnable() { shownAt = world().time().unscaledTime; }
+
+std::string CountUp::shown(const std::string& text, double now, float seconds) const {
+    std::size_t begin = text.find_first_of("0123456789");
+    if (begin == std::string::npos || shownAt < 0.0 || seconds <= 0.0f) return text;
+    std::size_t end = text.find_first_not_of("0123456789", begin);
+    if (end == std::string::npos) end = text.size();
+    // Long runs of digits are not a score; they show as they are.
+    if (end - begin > 12) return text;
+    double whole = std::stod(text.substr(begin, end - begin));
+    double part = easeOut(float((now - shownAt) / double(seconds)));
+    auto counted = static_cast<long long>(std::floor(whole * part));
+    return text.substr(0, begin) + std::to_string(counted) + text.substr(end);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 /// The front end draws them over the world and routes mouse and touch to them;
 /// the script driver presses, types, selects and slides them directly.
 
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
@@ -21,6 +22,9 @@ class Texture;
 class UiElement : public Component {
     VARNHOLT_ABSTRACT_COMPONENT(UiElement, Component)
     glm::vec2 size{160.0f, 40.0f};
+    /// How far beyond its size each way it still takes the pointer: a control
+    /// drawn clear of a screen's corner can answer a finger that reaches into it.
+    glm::vec2 reach{0.0f};
     glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
     /// Screen position of the element's centre (its object's x and y).
     glm::vec2 screenPosition() const;
@@ -76,6 +80,47 @@ class Image : public UiElement {
     VARNHOLT_COMPONENT(Image, UiElement)
     std::shared_ptr<Texture> sprite;
     static void describe(Describer<Image>& d) { d.field("color", &Image::color); }
+};
+
+/// A panel or card: a face with rounded corners, a frame and a shadow under it,
+/// drawn as the canvas's theme says. It takes the pointer like an image does.
+class Panel : public UiElement {
+    VARNHOLT_COMPONENT(Panel, UiElement)
+    bool framed = true;
+    bool shadow = true;
+    static void describe(Describer<Panel>& d) { d.field("color", &Panel::color); }
+};
+
+/// Makes what its object holds come and go as the theme's motion says: a
+/// `Panel` fades and rises into place when its object is shown and fades out when
+/// it is hidden; a `Veil` (a cover over a screen that has just been built) fades
+/// away from the moment it is made. Only the drawing changes: every control
+/// answers from the first frame.
+class Transition : public Component {
+    VARNHOLT_COMPONENT(Transition, Component)
+    enum class Kind { Panel, Veil } kind = Kind::Panel;
+    bool rise = true;        ///< a panel rises into place as it fades in (its dim does not)
+    double shownAt = -1.0;   ///< unscaled time; -1 never
+    double hiddenAt = -1.0;  ///< unscaled time of a hide after the object was seen
+    void onEnable() override;
+    void onDisable() override;
+    /// How far the coming in has gone at unscaled time `now`, 0 to 1 (eased).
+    float in(double now, float seconds) const;
+    /// How much of the going out is left at `now`, 1 to 0; 0 once it has gone.
+    float out(double now, float seconds) const;
+
+private:
+    std::uint64_t shownFrame_ = 0;
+};
+
+/// Shows the number in its object's label counting up from 0 each time the
+/// object is shown; the label's text itself always holds the whole number.
+class CountUp : public Component {
+    VARNHOLT_COMPONENT(CountUp, Component)
+    double shownAt = -1.0;
+    void onEnable() override;
+    /// The label's text as it shows at `now`, counting for `seconds`.
+    std::string shown(const std::string& text, double now, float seconds) const;
 };
 
 /// An image whose texture the game sets (portraits).

@@ -1,4 +1,5 @@
 // The content pack a fresh server draws on first start, and the lists that point at it.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <mpg123.h>
 #include <stb/stb_image.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 
 #include "client.h"
+#include "server/content_pack.h"
 #include "server/query.h"
 
 namespace {
@@ -105,6 +107,38 @@ TEST_P(ContentPack, IsDrawnOnFirstStartAndServedFromTheLists) {
                           distance(enemyColours[i], family[f]))
                     << "skin " << i;
             }
+}
+
+TEST(ContentImages, EnemiesStandOnAClearGroundAndTheRestFillTheirFrame) {
+    // An enemy's skin covers its whole box in the level: a creature on an opaque
+    // square would show as a tile. The billboards, clothes, hair and portraits
+    // fill theirs.
+    struct Picture {
+        std::string what, png;
+        bool clear;
+    };
+    std::vector<Picture> pictures;
+    for (char family : {'T', 'M', 'B'})
+        for (int n = 1; n <= 5; ++n)
+            pictures.push_back(
+                {fmt::format("{}{}", family, n), server::enemySkinPng(family, n), true});
+    pictures.push_back({"banner", server::bannerPng(2, 3), false});
+    pictures.push_back({"skin", server::characterSkinPng(4), false});
+    pictures.push_back({"hair", server::hairPng(5), false});
+    pictures.push_back({"portrait", server::portraitPng(6), false});
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.what);
+        int w = 0, h = 0, n = 0;
+        unsigned char* px =
+            stbi_load_from_memory(reinterpret_cast<const unsigned char*>(p.png.data()),
+                                  static_cast<int>(p.png.size()), &w, &h, &n, 4);
+        ASSERT_TRUE(px);
+        auto alpha = [&](int x, int y) { return px[(y * w + x) * 4 + 3]; };
+        EXPECT_EQ(alpha(w / 2, h / 2), 255) << "the middle is drawn";
+        for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+            EXPECT_EQ(alpha(x, y), p.clear ? 0 : 255) << "corner " << x << ", " << y;
+        stbi_image_free(px);
+    }
 }
 
 TEST_P(ContentPack, ListsNameTheLeaderboardAndMasterAddresses) {

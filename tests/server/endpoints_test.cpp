@@ -82,7 +82,8 @@ TEST_P(Endpoints, AnswerAsTheGameExpects) {
         {true, "/games/Varnholt/nothing.php", 404, "*"},
         {false, "/nothing", 404, "*"},
         {false, "/games/Varnholt/login.php?name=Kaiser*secret1*Varnholt", 404, "*"},
-        {true, "/game/leaderboard/scores.php", 404, "*"},
+        // The leaderboard answers over TLS too, for the game in a page served over TLS.
+        {true, "/game/leaderboard/scores.php", 200, "1500*3000*4500*6000*7500"},
         {false, "/content/enemies/t1.png", 404, "*"},
         {true, "/content/enemies/t9.png", 404, "*"},
         {true, "/content/../varnholt.db", 404, "*"},

@@ -1,75 +1,18 @@
 // The game full screen on an X server without a window manager: the window
 // covers the display, the picture is drawn for the window's real size, and a
 // click lands on the button drawn under the pointer.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "platform/render/render.h"
 #include "support/run_game.h"
+#include "support/x_display.h"
 
 using namespace testing_support;
 
-extern char** environ;
-
 namespace {
-
-/// A child process, stopped with SIGTERM (then SIGKILL) when it goes.
-class Child {
-public:
-    /// `args[0]` is looked up in PATH; `extraEnv` ("NAME=value") joins the test's
-    /// environment; `out` receives standard output and error. Descriptors of the
-    /// test without close-on-exec stay open in the child.
-    Child(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-          const std::filesystem::path& out) {
-        std::vector<std::string> env = extraEnv;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        std::vector<char*> argv, envp;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        for (int i = 0; i < 50 && !exited(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!exited()) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    bool started() const { return pid_ > 0; }
-    bool exited() {
-        if (done_) return true;
-        int status = 0;
-        done_ = ::waitpid(pid_, &status, WNOHANG) == pid_;
-        return done_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool done_ = false;
-};
 
 /// Waits until `ready` holds, for at most `seconds`.
 template <class F>
@@ -92,40 +35,6 @@ std::string run(const std::string& command) {
     return out;
 }
 
-/// An X server of its own on a free display, with no window manager.
-class Display {
-public:
-    explicit Display(const std::filesystem::path& dir) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        server_ = std::make_unique<Child>(
-            std::vector<std::string>{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x800x24",
-                                     "-nolisten", "tcp"},
-            std::vector<std::string>{}, dir / "xvfb.log");
-        ::close(fds[1]);
-        // Xvfb writes the display's number once it takes connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (::poll(&p, 1, 20000) > 0) {
-            char c;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-        error_ = slurp(dir / "xvfb.log");
-    }
-    bool ready() const { return !name_.empty(); }
-    const std::string& name() const { return name_; }
-    const std::string& error() const { return error_; }
-
-private:
-    std::unique_ptr<Child> server_;
-    std::string name_;
-    std::string error_;
-};
-
 bool installed(const char* program) {
     return !run(std::string("command -v ") + program + " 2>/dev/null").empty();
 }
@@ -136,7 +45,16 @@ std::string onDisplay(float x, float y) {
     return std::to_string(int(x * 1.6f)) + " " + std::to_string(int(16 + (480 - y) * 1.6f));
 }
 
-TEST(FullScreen, WithoutAWindowManagerTheWindowCoversTheDisplayAndClicksLandWhereDrawn) {
+/// Each way the window can draw: in software (as on this machine, which has no
+/// graphics card) and through GL (Mesa's llvmpipe here).
+class FullScreen : public testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Drawing, FullScreen, testing::Values("software", "gpu"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+TEST_P(FullScreen, WithoutAWindowManagerTheWindowCoversTheDisplayAndClicksLandWhereDrawn) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (!installed(tool))
             GTEST_SKIP() << tool << " is not installed; scripts/setup installs it";
@@ -145,8 +63,8 @@ TEST(FullScreen, WithoutAWindowManagerTheWindowCoversTheDisplayAndClicksLandWher
     if (!display.ready()) GTEST_SKIP() << "Xvfb could not start: " << display.error();
     const std::string x = "DISPLAY=" + display.name() + " ";
 
-    Child game({VARNHOLT_BIN, "--scene", "City", "--seed", "1", "--data-dir",
-                (dir.path() / "data").string()},
+    Child game({VARNHOLT_BIN, "--scene", "City", "--seed", "1", "--drawing", GetParam(),
+                "--data-dir", (dir.path() / "data").string()},
                {"DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy"}, dir.path() / "game.out");
     ASSERT_TRUE(game.started());
     std::string window;
@@ -158,6 +76,16 @@ TEST(FullScreen, WithoutAWindowManagerTheWindowCoversTheDisplayAndClicksLandWher
         60))
         << slurp(dir.path() / "game.out");
     window = window.substr(0, window.find('\n'));
+    // The log names the way the window draws; only a machine without any GL
+    // driver has no GPU way to test.
+    const std::string drew =
+        GetParam() == std::string("gpu") ? "Drawing on the GPU" : "Drawing in software";
+    ASSERT_TRUE(waitFor(
+        [&] { return slurp(dir.path() / "game.out").find("Drawing ") != std::string::npos; }, 5));
+    if (slurp(dir.path() / "game.out").find("no accelerated renderer") != std::string::npos)
+        GTEST_SKIP() << "no GL driver: " << slurp(dir.path() / "game.out");
+    EXPECT_NE(slurp(dir.path() / "game.out").find(drew), std::string::npos)
+        << slurp(dir.path() / "game.out");
 
     // The window takes the whole display, though nobody is there to make it so.
     std::string geometry;

@@ -203,7 +203,7 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
         {write("cut.replay", bytes.substr(0, bytes.size() / 2)), "it is damaged: " + checksum},
         {write("flipped.replay", flipped), "it is damaged: " + checksum},
         {write("newer.replay", sealed(newer)),
-         "it has layout version 7; this game reads version 2"},
+         "it has layout version 7; this game reads version 3"},
         {write("other.replay", engine::encodeReplay(other)),
          "it was recorded by Varnholt 0.0.9 (0123456789ab); this is Varnholt " +
              decoded(good).header["game-version"]},

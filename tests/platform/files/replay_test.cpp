@@ -4,6 +4,7 @@
 // as the first checkpoint that differs.
 #include "platform/files/replay.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,7 +96,7 @@ TEST(ReplayFile, RefusesWhatIsNotAGoodReplayAndSaysWhy) {
     const std::string good = encodeReplay(sample());
     // Another layout version, with a checksum that matches.
     std::string newer = good.substr(0, good.size() - 8);
-    newer[16] = 3;
+    newer[16] = char(kReplayFormatVersion + 1);
     std::uint64_t h = StateHash().add(newer).value();
     for (int i = 0; i < 8; ++i) newer.push_back(char(h >> (8 * i)));
     std::string flipped = good;
@@ -103,7 +104,7 @@ TEST(ReplayFile, RefusesWhatIsNotAGoodReplayAndSaysWhy) {
     struct Case {
         const char* what;
         std::string bytes;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"empty", "", "it is not a replay file"},
         {"a save file", std::string("\x00\x01\x00\x00\x00\xff\xff\xff\xff", 9),
@@ -115,7 +116,9 @@ TEST(ReplayFile, RefusesWhatIsNotAGoodReplayAndSaysWhy) {
          "it is damaged: its checksum does not match (cut short or changed)"},
         {"a flipped bit", flipped,
          "it is damaged: its checksum does not match (cut short or changed)"},
-        {"version 3", newer, "it has layout version 3; this game reads version 2"},
+        {"a later version", newer,
+         fmt::format("it has layout version {}; this game reads version {}",
+                     kReplayFormatVersion + 1, kReplayFormatVersion)},
     };
     for (const Case& c : cases) {
         std::string error;

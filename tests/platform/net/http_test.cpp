@@ -334,39 +334,3 @@ TEST(WithoutQuery, KeepsSchemeHostAndPathOnly) {
 }
 
 }  // namespace
-
-// A streamed clip knows its format and length from the frame headers before a
-// sample is decoded, plays silence until its samples are delivered, and refuses
-// what is not MPEG audio.
-TEST(StreamedClip, KnowsItsLengthBeforeItsSamplesArrive) {
-    for (double seconds : {0.5, 3.0}) {
-        std::string mp3 = http_fixture::mp3Bytes(seconds);
-        std::string error;
-        auto decoded = engine::AudioClip::decodeMp3(mp3, &error);
-        ASSERT_TRUE(decoded) << error;
-        // With an ID3v2 tag in front, as many encoders write it.
-        std::string tagged = std::string("ID3\x03\x00\x00\x00\x00\x00\x05", 10) + "12345" + mp3;
-        for (const std::string* bytes : {&mp3, &tagged}) {
-            auto clip = engine::AudioClip::streamed(*bytes, &error, "track");
-            ASSERT_TRUE(clip) << error;
-            EXPECT_FALSE(clip->ready());
-            EXPECT_TRUE(clip->samples().empty());
-            EXPECT_EQ(clip->sampleRate(), decoded->sampleRate());
-            EXPECT_EQ(clip->channels(), decoded->channels());
-            // The frame count includes the encoder's padding frames.
-            EXPECT_NEAR(clip->length(), decoded->length(), 0.08) << seconds;
-            clip->deliver(std::move(*engine::AudioClip::tone("mono", 0.1)));
-            EXPECT_FALSE(clip->ready()) << "another format is refused";
-            auto handed = engine::AudioClip::decodeMp3(mp3);
-            clip->deliver(std::move(*handed));
-            EXPECT_TRUE(clip->ready());
-            EXPECT_EQ(clip->samples(), decoded->samples());
-            EXPECT_TRUE(handed->samples().empty()) << "moved, not copied";
-        }
-    }
-    std::string error;
-    EXPECT_FALSE(engine::AudioClip::streamed("not audio at all, just text", &error));
-    EXPECT_NE(error.find("not MPEG audio"), std::string::npos);
-    EXPECT_FALSE(engine::AudioClip::streamed(std::string(4096, '\xff'), &error))
-        << "sync bits alone are no stream";
-}

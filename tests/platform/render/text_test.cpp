@@ -70,4 +70,20 @@ TEST(Text, Md5MatchesTheRfc1321TestSuite) {
     EXPECT_EQ(md5Hex(eightyDigits), "57edf4a22be3c955ac49da2e2107b67a");
 }
 
+TEST(Text, Md5PadsAtEveryBlockEdge) {
+    // The length field fits after 55 bytes of a block, not after 56; whole blocks
+    // take a padding block of their own; bytes above 127 stay unsigned.
+    const std::pair<std::size_t, std::string> lengths[] = {
+        {55, "ef1772b6dff9a122358552954ad0df65"},  {56, "3b0c8ac703f828b04c6c197006d17218"},
+        {63, "b06521f39153d618550606be297466d5"},  {64, "014842d480b571495a4a0363793f7367"},
+        {65, "c743a45e0d2e6a95cb859adae0248435"},  {119, "8a7bd0732ed6a28ce75f6dabc90e1613"},
+        {120, "5f61c0ccad4cac44c75ff505e1f1e537"},
+    };
+    for (const auto& [n, digest] : lengths) EXPECT_EQ(md5Hex(std::string(n, 'a')), digest) << n;
+    std::string everyByte;
+    for (int round = 0; round < 5; ++round)
+        for (int b = 0; b < 256; ++b) everyByte.push_back(char(b));
+    EXPECT_EQ(md5Hex(everyByte), "82829f1f3f2bb0f18b25f278e5bba8bd");
+}
+
 }  // namespace

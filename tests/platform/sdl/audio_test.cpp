@@ -1,4 +1,5 @@
-// Sound timing with and without a device, mixing, and MP3 decoding.
+// Sound timing with and without a device, mixing, MP3 decoding, and clips
+// streamed from their MP3 bytes.
 #include "platform/audio/audio.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "platform/audio/mixer.h"
+#include "platform/audio/stream.h"
 #include "platform/core/world.h"
 #include "platform/sdl/audio_device.h"
 
@@ -74,14 +76,19 @@ protected:
 
 TEST_F(SoundTest, ClipStopsPlayingAfterItsLengthOfUnscaledTime) {
     auto& s = source("Music");
-    s.clip = AudioClip::tone("two seconds", 2.0);
-    for (float scale : {1.0f, 0.0f}) {
-        world.setTimeScale(scale);
-        s.play();
-        for (int i = 0; i < 59; ++i) world.runFrame(kFrame);
-        EXPECT_TRUE(s.isPlaying()) << "time scale " << scale;
-        for (int i = 0; i < 2; ++i) world.runFrame(kFrame);
-        EXPECT_FALSE(s.isPlaying()) << "time scale " << scale;
+    auto streamed = AudioClip::streamed(encodeMp3(2.0, 440, 22050));
+    ASSERT_TRUE(streamed);
+    const double length = streamed->length();
+    for (auto clip : {AudioClip::tone("two seconds", length), streamed}) {
+        s.clip = clip;
+        for (float scale : {1.0f, 0.0f}) {
+            world.setTimeScale(scale);
+            s.play();
+            run(length - 2 * kFrame);
+            EXPECT_TRUE(s.isPlaying()) << clip->name() << ", time scale " << scale;
+            run(3 * kFrame);
+            EXPECT_FALSE(s.isPlaying()) << clip->name() << ", time scale " << scale;
+        }
     }
 }
 
@@ -248,6 +255,30 @@ TEST(Mp3, DecodesWhatAnEncoderWrote) {
     EXPECT_NEAR(changes, 880, 20);
 }
 
+// A streamed clip keeps the MP3's bytes, decodes none of them, and knows its
+// format and its exact length all the same.
+TEST(StreamedClip, KnowsItsFormatAndLengthWithoutDecoding) {
+    for (double seconds : {0.5, 3.0}) {
+        std::string mp3 = encodeMp3(seconds, 440, 22050);
+        std::string error;
+        auto decoded = AudioClip::decodeMp3(mp3, &error);
+        ASSERT_TRUE(decoded) << error;
+        // With an ID3v2 tag in front, as many encoders write it.
+        std::string tagged = std::string("ID3\x03\x00\x00\x00\x00\x00\x05", 10) + "12345" + mp3;
+        for (const std::string& bytes : {mp3, tagged}) {
+            auto clip = AudioClip::streamed(bytes, &error, "track");
+            ASSERT_TRUE(clip) << error;
+            EXPECT_TRUE(clip->playable());
+            EXPECT_TRUE(clip->samples().empty()) << "nothing decoded";
+            EXPECT_EQ(*clip->compressed(), bytes);
+            EXPECT_EQ(clip->sampleRate(), decoded->sampleRate());
+            EXPECT_EQ(clip->channels(), decoded->channels());
+            EXPECT_EQ(clip->frames(), decoded->frames()) << seconds;
+            EXPECT_DOUBLE_EQ(clip->length(), decoded->length());
+        }
+    }
+}
+
 TEST(Mp3, DamagedDataGetsAClearError) {
     std::mt19937 rng(7);
     std::string noise(20000, '\0');
@@ -264,10 +295,125 @@ TEST(Mp3, DamagedDataGetsAClearError) {
         {"noise", noise},
         {"a tag and nothing else", std::string("ID3\x03\x00\x00\x00\x00\x00\x00", 10)},
         {"the first few bytes of a track", good.substr(0, 3)},
+        {"sync bits alone", std::string(4096, '\xff')},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(AudioClip::decodeMp3(c.bytes, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
+        error.clear();
+        EXPECT_FALSE(AudioClip::streamed(c.bytes, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
     }
+    std::string error;
+    AudioClip::streamed("not audio at all, just text", &error);
+    EXPECT_NE(error.find("not MPEG audio"), std::string::npos) << error;
+}
+
+namespace {
+
+/// A voice of a streamed clip played by a mixer at the clip's own rate, so that
+/// what comes out is the decoded samples themselves.
+class StreamTest : public SoundTest {
+protected:
+    void SetUp() override {
+        mp3 = encodeMp3(1.0, 440, kRate);
+        decoded = AudioClip::decodeMp3(mp3);
+        ASSERT_TRUE(decoded);
+        clip = AudioClip::streamed(mp3, nullptr, "track");
+        ASSERT_TRUE(clip);
+    }
+    /// `frames` frames, mixed a device's buffer at a time with a fill before each.
+    std::vector<float> play(Mixer& mixer, std::size_t frames) {
+        std::vector<float> out;
+        while (out.size() < frames * 2) {
+            mixer.fill();
+            auto part = mixed(mixer, 512);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        out.resize(frames * 2);
+        return out;
+    }
+    /// How many of `out`'s left samples from `first` on are not the decoded ones
+    /// from `from` on.
+    std::size_t mismatches(const std::vector<float>& out, std::size_t first, std::size_t from,
+                           std::size_t count) const {
+        std::size_t bad = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            bad += std::fabs(out[2 * (first + i)] * 32768.0f -
+                             float(decoded->samples()[(from + i) % decoded->frames()])) > 1.0f;
+        return bad;
+    }
+    static constexpr int kRate = 22050;
+    std::string mp3;
+    std::shared_ptr<AudioClip> decoded, clip;
+};
+
+}  // namespace
+
+TEST_F(StreamTest, AVoicePlaysWhatDecodingTheWholeClipYieldsAndEnds) {
+    auto& s = source("Music");
+    s.clip = clip;
+    s.play();
+    Mixer mixer(kRate);
+    mixer.update(world);
+    // Before any fill the voice waits where it is, silent: nothing is skipped.
+    EXPECT_EQ(rms(mixed(mixer, 2048)), 0.0);
+    EXPECT_EQ(mixer.voiceCount(), 1u);
+    const std::size_t n = clip->frames();
+    auto out = play(mixer, n + 1024);
+    EXPECT_EQ(mismatches(out, 0, 0, n - 1), 0u);
+    EXPECT_EQ(rms({out.begin() + std::ptrdiff_t(2 * n), out.end()}), 0.0) << "silent after its end";
+    EXPECT_EQ(mixer.voiceCount(), 0u) << "played out";
+}
+
+TEST_F(StreamTest, ALoopGoesRoundAndALateVoiceJoinsAtItsPlace) {
+    const std::size_t n = clip->frames();
+    {
+        auto& s = source("Loop");
+        s.clip = clip;
+        s.loop = true;
+        s.play();
+        Mixer mixer(kRate);
+        mixer.update(world);
+        auto out = play(mixer, 2 * n + 3000);
+        EXPECT_EQ(mismatches(out, n, 0, n), 0u) << "the second time round";
+        EXPECT_EQ(mismatches(out, 2 * n, 0, 3000), 0u) << "the third";
+        s.stop();
+        mixer.update(world);
+        EXPECT_EQ(mixer.voiceCount(), 0u);
+    }
+    // A voice the mixer first hears of half a second in starts half a second in.
+    auto& s = source("Late");
+    s.clip = clip;
+    s.play();
+    run(0.5);
+    Mixer mixer(kRate);
+    mixer.update(world);
+    auto out = play(mixer, 4000);
+    const auto late =
+        std::size_t(world.time().unscaledTime * kRate - s.voices().front().startedAt * kRate);
+    EXPECT_EQ(mismatches(out, 0, late, 4000), 0u) << "from frame " << late;
+}
+
+// The ring is bounded: a long clip is decoded a ring's worth ahead at most, and
+// what is read makes room for more.
+TEST_F(StreamTest, DecodingStaysARingAhead) {
+    auto longer = AudioClip::streamed(encodeMp3(4.0, 440, kRate));
+    ASSERT_TRUE(longer);
+    ClipStream stream(longer, 0, false);
+    EXPECT_EQ(stream.available(), 0u) << "nothing decoded before the first fill";
+    ASSERT_LT(stream.capacity(), longer->frames());
+    stream.fill();
+    EXPECT_EQ(stream.available(), stream.capacity());
+    std::size_t total = 0;
+    for (int turn = 0; !stream.ended() || stream.available() > 0; ++turn) {
+        ASSERT_LT(turn, 1000) << "never ends";
+        std::size_t n = std::min<std::size_t>(stream.available(), 10000);
+        stream.consume(n);
+        total += n;
+        stream.fill();
+        ASSERT_LE(stream.available(), stream.capacity());
+    }
+    EXPECT_EQ(total, longer->frames());
 }

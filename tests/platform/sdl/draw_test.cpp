@@ -319,6 +319,63 @@ TEST_F(DrawTest, LightsGlowAdditivelyAndSwitchOff) {
     EXPECT_PIXEL(544 + 20, 240, 51, 51, 51);
 }
 
+// Quads that hide what they cover are copied rather than blended; everything a
+// copy would get wrong must still blend: see-through colours, textures with
+// holes (also holes painted in after the texture was first drawn), and the
+// corners around a turned quad.
+TEST_F(DrawTest, OnlyQuadsThatHideWhatTheyCoverSkipBlending) {
+    auto holed = std::make_shared<Texture>(2, 1);
+    holed->setPixel(0, 0, kGreen);
+    holed->setPixel(1, 0, kGreen);
+    DrawList list;
+    list.background = kRed;
+    auto quad = [](glm::vec2 at, std::shared_ptr<Texture> t, glm::vec4 colour, float angle = 0) {
+        DrawQuad q;
+        q.centre = at;
+        q.size = {100, 50};
+        q.texture = std::move(t);
+        q.color = colour;
+        q.angle = angle;
+        return q;
+    };
+    list.world = {quad({100, 100}, nullptr, kBlue),
+                  quad({300, 100}, nullptr, {0, 0, 1, 0.5f}),
+                  quad({500, 100}, holed, {1, 1, 1, 0.5f}),
+                  quad({100, 300}, holed, glm::vec4(1)),
+                  quad({400, 300}, holed, glm::vec4(1), 45.0f),
+                  quad({650, 300}, nullptr, kBlue)};
+    // Opaque at the top, fading out to the bottom.
+    std::get<DrawQuad>(list.world.back()).bottomColor = {0, 0, 1, 0};
+    struct Case {
+        const char* what;
+        int x, y;
+        Rgb want;
+    } opaque[] = {{"an opaque fill", 100, 100, {0, 0, 255}},
+                  {"a see-through fill", 300, 100, {128, 0, 127}},
+                  {"an opaque texture, see-through colour", 500, 100, {128, 127, 0}},
+                  {"an opaque texture", 75, 300, {0, 255, 0}},
+                  {"the left of a turned quad", 380, 280, {0, 255, 0}},
+                  {"the right of a turned quad", 420, 320, {0, 255, 0}},
+                  {"a corner around a turned quad", 448, 277, {255, 0, 0}},
+                  {"the top of a shaded quad", 650, 276, {8, 0, 247}},
+                  {"the bottom of a shaded quad", 650, 323, {247, 0, 8}}};
+    frame.draw(list);
+    shot = frame.capture();
+    for (const Case& c : opaque) {
+        Rgb got = at(c.x, c.y);
+        EXPECT_TRUE(is(c.x, c.y, c.want, 12))
+            << c.what << ": " << got.r << "," << got.g << "," << got.b;
+    }
+    // A hole painted into the right half of the texture lets the background through.
+    holed->setPixel(1, 0, glm::vec4(0));
+    frame.draw(list);
+    shot = frame.capture();
+    EXPECT_PIXEL(75, 300, 0, 255, 0);
+    EXPECT_PIXEL(125, 300, 255, 0, 0);
+    EXPECT_PIXEL(380, 280, 0, 255, 0);
+    EXPECT_PIXEL(420, 320, 255, 0, 0);
+}
+
 TEST_F(DrawTest, QualityPresetsChangeThePicture) {
     // A checker stretched large: nearest pixel keeps the colours pure, filtering blends them.
     auto checker = std::make_shared<Texture>(4, 4);
@@ -663,4 +720,31 @@ TEST(TextureDecode, ReadsAnEncodedImageAndRefusesADamagedOne) {
         EXPECT_FALSE(Texture::decode(bad, &error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST_F(DrawTest, RoundedQuadsLeaveTheirCornersAndShadedOnesRunEvenlyDown) {
+    DrawList list;
+    DrawQuad rounded;
+    rounded.centre = {200, 240};
+    rounded.size = {120, 80};
+    rounded.color = kRed;
+    rounded.radius = 20;
+    DrawQuad shaded;
+    shaded.centre = {600, 240};
+    shaded.size = {120, 200};
+    shaded.color = kGreen;
+    shaded.bottomColor = kBlue;
+    list.ui = {rounded, shaded};
+    frame.draw(list);
+    shot = frame.capture();
+    EXPECT_PIXEL(200, 240, 255, 0, 0);
+    EXPECT_PIXEL(200 - 58, 240, 255, 0, 0);     // the straight edges stay
+    EXPECT_PIXEL(200 - 58, 240 - 38, 0, 0, 0);  // the corners are cut round
+    EXPECT_PIXEL(200 + 58, 240 + 38, 0, 0, 0);
+    EXPECT_PIXEL(200 - 46, 240 - 26, 255, 0, 0);  // inside the arc
+    // Top green, bottom blue, and halfway between at the middle, whatever the column.
+    EXPECT_TRUE(is(600, 142, {0, 252, 3}, 12));
+    EXPECT_TRUE(is(600, 338, {0, 3, 252}, 12));
+    EXPECT_TRUE(is(560, 240, {0, 128, 128}, 12));
+    EXPECT_TRUE(is(640, 240, {0, 128, 128}, 12));
 }

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/world.h"
 #include "platform/render/draw_list.h"
 #include "platform/ui/ui.h"
@@ -509,4 +511,67 @@ TEST_F(CanvasTest, AButtonRunsItsFurtherMethodsInOrder) {
     EXPECT_EQ(second.clicks, 1);
     b.bindThen(probe, "missing");
     EXPECT_NE(b.press(), "");
+}
+
+TEST_F(CanvasTest, EachDispatchSaysWhatThePlayerDidForTheSoundsToAnswer) {
+    button("Play", {400, 300});
+    Button& back = button("Back", {400, 100});
+    back.isCancel = true;
+    auto& list = element<Dropdown>("List", {400, 200}, {160, 40});
+    list.options = {"One", "Two"};
+    using Cues = std::vector<UiCue>;
+    // The events of one frame, dispatched together by the frame below.
+    auto tap = [&](glm::vec2 at) {
+        canvas.pointerDown(0, at);
+        canvas.pointerUp(0, at);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        Cues cues;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, {}},
+        {"Tab twice",
+         [&] {
+             canvas.editKey(EditKey::Tab);
+             canvas.editKey(EditKey::Tab);
+         },
+         {UiCue::Focus, UiCue::Focus}},
+        {"a click on a button",
+         [&] {
+             tap({400, 300});
+         },
+         {UiCue::Press}},
+        {"a click on the way back",
+         [&] {
+             tap({400, 100});
+         },
+         {UiCue::Back}},
+        {"a list opened and an entry chosen",
+         [&] {
+             canvas.pointerDown(0, {400, 200});
+             canvas.pointerDown(0, list.optionCentre(1));
+         },
+         {UiCue::Press, UiCue::Press}},
+        {"Escape", [&] { canvas.editKey(EditKey::Escape); }, {UiCue::Back}},
+        {"the d-pad and A",
+         [&] {
+             canvas.navigate(NavKey::Up);
+             canvas.navigate(NavKey::Press);
+         },
+         {UiCue::Focus, UiCue::Press}},
+        {"a press outside every control",
+         [&] {
+             tap({50, 450});
+         },
+         {}},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        world.runFrame(1.0 / 30);
+        EXPECT_EQ(canvas.cues(), s.cues) << s.what;
+    }
+    EXPECT_EQ(list.value, 1);
+    EXPECT_EQ(probe.clicks, 4) << "the presses reached their buttons";
 }
