@@ -2,12 +2,18 @@
 
 #include "accounts/account_forms.h"
 #include "accounts/account_server.h"
+#include "platform/render/text.h"
 #include "state/content_store_base.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
 #include "state/server_text.h"
 
 namespace game {
+
+namespace {
+/// U+FFFD, which stands in for the bytes that are no UTF-8.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+}  // namespace
 
 void SignIn::describe(engine::Describer<SignIn>& d) {
     d.field("sceneHandler", &SignIn::sceneHandler)
@@ -49,8 +55,20 @@ engine::Routine SignIn::signingIn() {
     error->text = signInMessage(reply);
     if (reply != SignInReply::Accepted) co_return;
 
-    data = request->text();
-    for (std::string& field : splitServerText(data)) dataBlock.push_back(std::move(field));
+    // The fields are shown and saved, and a save holds UTF-8 only: bytes that
+    // are none would refuse the save and send the player back here for good.
+    data = engine::repairUtf8(request->text());
+    std::vector<std::string> fields = splitServerText(data);
+    if (data != request->text()) {
+        world().log().info(
+            "The account server sent bytes that are not UTF-8; they stand as U+FFFD, and the "
+            "name reads " +
+            engine::quote(fields[1]));
+        persistentComponent<SceneHandler>().notify(
+            "Your account came with characters that cannot be shown; they appear as " +
+            std::string(kReplacement) + ".");
+    }
+    for (std::string& field : fields) dataBlock.push_back(std::move(field));
     // A second success in the same scene finds the record already gone.
     engine::GameObject* recordObject = sceneHandler.get();
     if (!recordObject) co_return;

@@ -3,13 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <set>
+#include <tuple>
 
+#include "content/character_slot_data.h"
 #include "enemies/difficulty.h"
 #include "enemies/falling.h"
 #include "platform/core/value.h"
 #include "platform/net/http.h"
+#include "platform/render/text.h"
 #include "platform/sys/version.h"
 #include "player/player_movement.h"
 #include "player/reticle_controller.h"
@@ -17,6 +21,7 @@
 #include "state/persistent_object.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"
+#include "state/server_text.h"
 
 namespace game {
 
@@ -37,6 +42,65 @@ constexpr const char* kKills = "kills";
 constexpr const char* kShots = "shots";
 constexpr const char* kGameTime = "game-time";
 constexpr const char* kGameOver = "game over";
+
+/// The character data the level's models read (each slot's build, beard and
+/// hair): the server's lists, which change what the level holds, and which a
+/// playback, asking no server, has only from the file. Written as the server
+/// writes them, numbers joined by "*".
+struct CharacterList {
+    const char* key;
+    std::vector<int> CharacterSlotData::*list;
+};
+constexpr CharacterList kCharacterLists[] = {
+    {"character-data.num", &CharacterSlotData::num},
+    {"character-data.numB", &CharacterSlotData::numB},
+    {"character-data.numH", &CharacterSlotData::numH},
+};
+
+std::string joinNumbers(const std::vector<int>& numbers) {
+    return fmt::format("{}", fmt::join(numbers, "*"));
+}
+
+/// The numbers of a list as joinNumbers writes it; nothing for other text.
+std::optional<std::vector<int>> splitNumbers(const std::string& text) {
+    if (text.empty()) return std::vector<int>{};
+    const std::vector<std::string> pieces = splitServerText(text);
+    std::vector<int> numbers = serverNumbers(pieces);
+    if (numbers.size() != pieces.size()) return std::nullopt;
+    return numbers;
+}
+
+/// What a file says, as a refusal line shows it: quoted, with every control
+/// character and byte that is no UTF-8 escaped, so that nothing in it can start
+/// a line of its own or reach the terminal as a command, and cut after
+/// kShownCharacters characters.
+constexpr std::size_t kShownCharacters = 60;
+std::string shown(std::string_view text) {
+    std::string out = "\"";
+    std::size_t characters = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && characters < kShownCharacters; ++characters) {
+        const std::size_t length = engine::utf8SequenceAt(text, i);
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+        // U+0080 to U+009F are control characters too.
+        const bool control = length == 2 && byte(0) == 0xC2 && byte(1) < 0xA0;
+        if (length == 0 || control) {
+            const std::size_t n = length == 0 ? 1 : length;
+            for (std::size_t k = 0; k < n; ++k) out += fmt::format("\\x{:02x}", byte(k));
+            i += n;
+        } else if (length == 1) {
+            const std::string one = engine::quote(text.substr(i, 1));
+            out += one.substr(1, one.size() - 2);
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    out += "\"";
+    if (i < text.size()) out += fmt::format("... ({} bytes)", text.size());
+    return out;
+}
 
 /// The settings that change how the level plays.
 const std::vector<const engine::Setting*>& playSettings() {
@@ -74,6 +138,17 @@ bool levelOver(const engine::World& world) {
     return one && one->gameOver && one->gameOver->activeSelf();
 }
 
+/// The game time the level's game ended at, whichever player's it was: the
+/// frame it ends in may set time going again (a bot that starts the next game)
+/// before the recording looks. The world's time while it plays.
+double gameTimeOf(const engine::World& world) {
+    std::optional<double> ended;
+    for (const char* name : {"Player", "Player 2"})
+        if (const auto* p = componentOf<PlayerMovementBase>(world, name))
+            if (auto at = p->gameOverAt(); at && (!ended || *at < *ended)) ended = at;
+    return ended ? *ended : world.time().time;
+}
+
 std::map<std::string, std::string> outcomeOf(const engine::World& world, const char* ending,
                                              long long kills, std::int64_t shots) {
     const auto* one = componentOf<PlayerMovement>(world, "Player");
@@ -81,7 +156,7 @@ std::map<std::string, std::string> outcomeOf(const engine::World& world, const c
             {kScore, std::to_string(one ? one->scoreInt : 0)},
             {kKills, std::to_string(kills)},
             {kShots, std::to_string(shots)},
-            {kGameTime, fmt::format("{}", world.time().time)}};
+            {kGameTime, fmt::format("{}", gameTimeOf(world))}};
 }
 
 /// The file for the `game`-th game recorded to `file` (counted from 1).
@@ -106,6 +181,27 @@ std::string freshName(const engine::Files& folder) {
             stamp + (n == 1 ? std::string() : "-" + std::to_string(n)) + kReplayExtension;
         if (!folder.exists(name)) return name;
     }
+}
+
+/// Removes the oldest replays of `folder` beyond the last kKeptReplays. By the
+/// time each was written: the names of one second's games do not sort as they
+/// came ("…-43-2" before "…-43"). Names break a tie of times, the shorter first.
+void prune(engine::Files& folder) {
+    struct Kept {
+        std::filesystem::file_time_type written;
+        std::string name;
+        auto key() const { return std::tuple(written, name.size(), std::string_view(name)); }
+    };
+    std::vector<Kept> kept;
+    for (std::string& name : folder.names()) {
+        if (!name.ends_with(kReplayExtension)) continue;
+        std::error_code error;
+        auto written = std::filesystem::last_write_time(folder.pathOf(name), error);
+        if (!error) kept.push_back({written, std::move(name)});
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const Kept& a, const Kept& b) { return a.key() < b.key(); });
+    for (std::size_t i = 0; i + kKeptReplays < kept.size(); ++i) folder.remove(kept[i].name);
 }
 
 }  // namespace
@@ -176,6 +272,8 @@ void LevelRecorder::sceneBuilding(const std::string& scene) {
         }
     if (options_.difficultyForward)
         header_[kDifficultyForward] = std::to_string(options_.difficultyForward);
+    if (const auto* slots = componentOf<CharacterSlotData>(world_, kPersistentObjectName))
+        for (const CharacterList& c : kCharacterLists) header_[c.key] = joinNumbers(slots->*c.list);
     killsAtStart_ = fallingEnemyTally(world_).kills;
     shots_ = {};
     recorder_ = std::make_unique<engine::ReplayRecorder>(world_, hashLevel);
@@ -228,13 +326,7 @@ void LevelRecorder::write(const std::string& bytes) {
     };
     if (options_.keepInDataFolder) {
         engine::Files folder(world_.files().pathOf(kReplayFolder));
-        if (keep(folder, freshName(folder))) {
-            // The oldest go: the names sort as the games came.
-            std::vector<std::string> kept;
-            for (const std::string& name : folder.names())
-                if (name.ends_with(kReplayExtension)) kept.push_back(name);
-            for (std::size_t i = 0; i + kKeptReplays < kept.size(); ++i) folder.remove(kept[i]);
-        }
+        if (keep(folder, freshName(folder))) prune(folder);
     }
     if (!options_.file.empty()) {
         std::filesystem::path target = numbered(options_.file, games_);
@@ -265,13 +357,12 @@ std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file,
         return it == h.end() ? std::string() : it->second;
     };
     if (!anyVersion && entry(kGameVersion) != engine::buildVersion())
-        return refuse(
-            fmt::format("it was recorded by Varnholt {}; this is Varnholt {}",
-                        entry(kGameVersion).empty() ? "of no known version" : entry(kGameVersion),
-                        engine::buildVersion()));
+        return refuse(fmt::format(
+            "it was recorded by Varnholt {}; this is Varnholt {}",
+            entry(kGameVersion).empty() ? "of no known version" : shown(entry(kGameVersion)),
+            engine::buildVersion()));
     if (entry(kScene) != kReplayScene)
-        return refuse(
-            fmt::format("it plays the scene {}, not the level", engine::quote(entry(kScene))));
+        return refuse(fmt::format("it plays the scene {}, not the level", shown(entry(kScene))));
     // Everything it asks of the game must be there to be asked, before anything runs.
     for (const auto& [key, value] : h) {
         if (key.starts_with(kRecordPrefix)) {
@@ -279,14 +370,28 @@ std::optional<engine::Replay> readLevelReplay(const std::filesystem::path& file,
             auto known = std::find_if(playFields().begin(), playFields().end(),
                                       [&](auto* f) { return f->name == name; });
             if (known == playFields().end() || !engine::parseValue(value))
-                return refuse("it is damaged: it sets the state record's " + name + " to " + value);
+                return refuse("it is damaged: it sets the state record's " + shown(name) + " to " +
+                              shown(value));
         } else if (key.starts_with(kSettingPrefix)) {
             std::string name = key.substr(kSettingPrefix.size());
             auto known = std::find_if(playSettings().begin(), playSettings().end(),
                                       [&](auto* s) { return s->name == name; });
             engine::Settings check;
             if (known == playSettings().end() || !check.set(**known, value).empty())
-                return refuse("it is damaged: it sets --" + name + " to " + value);
+                return refuse("it is damaged: it sets the setting " + shown(name) + " to " +
+                              shown(value));
+        } else if (std::any_of(std::begin(kCharacterLists), std::end(kCharacterLists),
+                               [&key = key](const CharacterList& c) { return key == c.key; })) {
+            if (!splitNumbers(value))
+                return refuse("it is damaged: its " + key + " is no list of numbers");
+        } else if (key == kDifficultyForward) {
+            // The soak brings it forward a few times; the ramp itself has its steps.
+            int times = -1;
+            const char* end = value.data() + value.size();
+            auto [at, fault] = std::from_chars(value.data(), end, times);
+            if (fault != std::errc() || at != end || times < 0 || times > DifficultyAmp::kSteps)
+                return refuse("it is damaged: it brings the difficulty forward " + shown(value) +
+                              " times");
         }
     }
     return replay;
@@ -308,6 +413,9 @@ LevelPlayback::LevelPlayback(engine::World& world, engine::Replay replay)
     for (const engine::FieldInfo* f : playFields())
         if (auto it = h.find(std::string(kRecordPrefix) + f->name); it != h.end())
             f->set(record, *engine::parseValue(it->second));
+    if (auto* slots = persistent->getComponent<CharacterSlotData>())
+        for (const CharacterList& c : kCharacterLists)
+            if (auto it = h.find(c.key); it != h.end()) slots->*c.list = *splitNumbers(it->second);
     auto number = [&](const char* key) {
         auto it = h.find(key);
         return it == h.end() ? 0 : std::atoi(it->second.c_str());

@@ -2,6 +2,7 @@
 // scripts, tests and bots; also reads and writes save files.
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -56,7 +57,8 @@ int saveShow(const std::string& path) {
               << "quality: " << data->quality << "\n"
               << "accountID: " << engine::quote(data->accountID) << "\n"
               << "accountName: " << engine::quote(data->accountName) << "\n"
-              << "accountMusic: " << engine::quote(data->accountMusic) << "\n";
+              << "accountMusic: "
+              << (data->accountMusic ? engine::quote(*data->accountMusic) : "null") << "\n";
     return 0;
 }
 
@@ -85,6 +87,15 @@ void runHeadless(engine::World& world, long frames) {
 /// Ten minutes of game time at the headless frame rate.
 constexpr long kUnattendedFrames = 18000;
 
+/// The signal that asked a headless playback to stop, or 0: it stops between
+/// frames and removes its folder, where the signal's default would leave it.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop(int signal) { stopRequested = signal; }
+void stopBetweenFrames() {
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+}
+
 /// A data folder of a playback's own, removed afterwards: the level writes its
 /// save file as it ends, and the player's must not change.
 class ScratchFolder {
@@ -109,6 +120,9 @@ private:
 /// Returns 1 when the game went otherwise than recorded, 2 when the file was
 /// refused (before anything was played), else 0.
 int playReplay(engine::Settings settings) {
+    // From the start, so that no signal finds the folder made and the handler
+    // not yet there; a window takes them as its own close.
+    if (settings.on(app::kHeadless)) stopBetweenFrames();
     const std::string file = settings.text(app::kReplay);
     for (const engine::Setting* other : {&app::kScript, &app::kAutoplay, &app::kRecord})
         if (!settings.text(*other).empty()) {
@@ -146,8 +160,12 @@ int playReplay(engine::Settings settings) {
         std::cerr << "varnholt: no window (" << error << "); playing the replay headless\n";
     }
     auto offscreen = engine::sdl::installOffscreen(world);
-    while (!playback.done() && !world.quitRequested()) world.runFrame(playback.nextDeltaTime());
+    stopBetweenFrames();
+    while (!playback.done() && !world.quitRequested() && !stopRequested)
+        world.runFrame(playback.nextDeltaTime());
     std::cout << playback.summary() << "\n" << playback.verdict() << std::endl;
+    // Stopped by a signal: the status a shell gives a process the signal ended.
+    if (stopRequested) return 128 + stopRequested;
     return playback.differs() ? 1 : 0;
 }
 
@@ -298,14 +316,23 @@ int main(int argc, char** argv) {
     std::string file;
     auto* show = save->add_subcommand("show", "Print the five fields of a save file");
     show->add_option("FILE", file, "The save file")->required();
+    // A quality not given is the one a fresh record starts with.
     game::Data data;
+    data.quality = game::kFreshQuality;
+    // CLI11 reads an empty value as 0; a number must be written out.
+    const CLI::Validator wholeNumber(
+        [](std::string& value) {
+            return value.empty() ? std::string("must be a whole number") : std::string();
+        },
+        "INT");
     auto* write = save->add_subcommand("write", "Write a save file with the given fields");
     write->add_option("FILE", file, "The save file")->required();
-    write->add_option("--highest-score", data.highestScore, "Best score");
-    write->add_option("--quality", data.quality, "Quality choice");
+    write->add_option("--highest-score", data.highestScore, "Best score")->check(wholeNumber);
+    write->add_option("--quality", data.quality, "Quality choice (default 2)")->check(wholeNumber);
     write->add_option("--id", data.accountID, "Account identifier");
     write->add_option("--name", data.accountName, "User name");
-    write->add_option("--music", data.accountMusic, "Music preference");
+    std::string music;
+    write->add_option("--music", music, "Music preference");
 
     try {
         cli.parse(argc, argv);
@@ -313,7 +340,10 @@ int main(int argc, char** argv) {
         return cli.exit(e) == 0 ? 0 : 2;
     }
     if (*show) return saveShow(file);
-    if (*write) return saveWrite(file, data);
+    if (*write) {
+        data.accountMusic = music;
+        return saveWrite(file, data);
+    }
     engine::Settings settings;
     if (std::string error = settings.resolve(app::gameSettings(), flags.given()); !error.empty()) {
         std::cerr << "varnholt: " << error << "\n";

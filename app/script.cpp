@@ -642,7 +642,7 @@ bool ScriptDriver::select(const ScriptCommand& c) {
     if (!list) return false;
     double n = 0;
     parseNumber(c.rest, n);
-    if (!list->select(int(n))) return fail(c, "choice " + c.rest + " is not in the list");
+    if (!list->choose(int(n))) return fail(c, "choice " + c.rest + " is not in the list");
     return true;
 }
 

@@ -20,8 +20,9 @@ struct WindowOptions {
     std::uint64_t frames = 0;  ///< stop after this many frames (0: when the game quits)
 };
 
-/// The longest frame: a stall (a dragged window, a debugger) counts as one of these.
-inline constexpr long long kLongestFrameMicros = 250000;
+/// The longest frame in whole microseconds: a stall counts as one of these.
+inline constexpr long long kLongestFrameMicros =
+    static_cast<long long>(engine::Time::kLongestFrame * 1e6);
 
 /// Opens the window and runs frames until the game quits. Returns false at once,
 /// with `error` set, when no display can be opened.

@@ -17,6 +17,7 @@
 
 #include "app/city_replay.h"
 #include "bot/autoplay.h"
+#include "enemies/difficulty.h"
 #include "enemies/falling.h"
 #include "platform/physics/physics.h"
 #include "player/player_movement.h"
@@ -194,6 +195,11 @@ int main(int argc, char** argv) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--record") && i + 1 < argc)
             record = argv[++i];
+    }
+    // Its games' replays must stay ones that play back.
+    if (ultimate < 0 || ultimate > game::DifficultyAmp::kSteps) {
+        std::fprintf(stderr, "bench_city: --ultimate takes 0 to %d\n", game::DifficultyAmp::kSteps);
+        return 2;
     }
     if (frames > 0) return soak(frames, ultimate, seed, record);
     benchmark::Initialize(&argc, argv);

@@ -354,7 +354,10 @@ void Autoplay::lateUpdate() {
         shotCounter_.restart();
         return;
     }
-    if (movement->HP <= 0 && w.timeScale() == 0.0f) {
+    // Whichever player's game ends first ends it for both, as the freeze shows.
+    engine::GameObject* second = w.find("Player 2");
+    auto* two = second ? second->getComponent<Player2Movement>() : nullptr;
+    if ((movement->HP <= 0 || (two && two->HP <= 0)) && w.timeScale() == 0.0f) {
         if (!over) {
             ++games;
             lastScore = movement->scoreInt;

@@ -160,7 +160,9 @@ void ServerCommand::describe(engine::Describer<ServerCommand>& d) {
                                         VARNHOLT_FIELD(noConnection);
     d.method("startRoutine", &SC::startRoutine)
         .method("Distribute", &SC::Distribute)
-        .method("resetConnection", &SC::resetConnection);
+        .method("resetConnection", &SC::resetConnection)
+        .method("Download", &SC::Download)
+        .method("Upload", &SC::Upload);
 }
 
 std::string ServerCommand::sourceOf(const MaterialRef& material) {
@@ -351,7 +353,7 @@ void ServerCommand::receiveImage(int step, engine::HttpRequest& request,
     // Images are decoded on the client's workers while the next steps download.
     // A failed request, or a body whose header already shows that it is no image,
     // ends its decoding at once and takes its fallback now.
-    auto decoding = request.decodeImage();
+    auto decoding = request.decodeOnWorkers<engine::Texture>();
     if (decoding->done())
         applyImage(step, *decoding);
     else
@@ -365,7 +367,7 @@ void ServerCommand::applyDecodedImages(std::deque<PendingImage>& images) {
     }
 }
 
-void ServerCommand::applyImage(int step, engine::ImageDecoding& decoding) {
+void ServerCommand::applyImage(int step, engine::DecodingOf<engine::Texture>& decoding) {
     // A body that is not an image is a failed download like any other.
     std::string error;
     std::shared_ptr<engine::Texture> texture = decoding.take(&error);
@@ -426,16 +428,22 @@ engine::Routine ServerCommand::testConnection() {
     if (offlineMode) co_return;
     auto request = engine::httpGet(Turl1);
     co_await request;
+    // The server answered: that is all the test asks. A body that is no image
+    // leaves the fallback in its place, but the server did not fail.
     std::string error = request->error();
+    const bool answered = error.empty();
     std::shared_ptr<engine::Texture> texture;
-    if (error.empty()) texture = request->texture(&error);
-    if (texture) {
-        if (T1) T1->mainTexture = texture;
-        connectionStatus = false;
-    } else {
-        if (T1 && defaultEnemyTex) T1->mainTexture = defaultEnemyTex->mainTexture;
-        connectionStatus = true;
+    if (answered) {
+        texture = request->decoded<engine::Texture>(&error);
+        if (!texture) world().log().info("The connection test's image could not be read: " + error);
     }
+    if (T1) {
+        if (texture)
+            T1->mainTexture = texture;
+        else if (defaultEnemyTex)
+            T1->mainTexture = defaultEnemyTex->mainTexture;
+    }
+    connectionStatus = !answered;
     request.reset();
 }
 

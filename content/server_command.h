@@ -144,12 +144,12 @@ private:
     /// An image of the pass still being decoded while later steps download.
     struct PendingImage {
         int step;
-        std::shared_ptr<engine::ImageDecoding> decoding;
+        std::shared_ptr<engine::DecodingOf<engine::Texture>> decoding;
     };
     /// Puts the image of `step` (or its fallback) in place; the body has gone to
     /// `images` when it is still being decoded.
     void receiveImage(int step, engine::HttpRequest& request, std::deque<PendingImage>& images);
-    void applyImage(int step, engine::ImageDecoding& decoding);
+    void applyImage(int step, engine::DecodingOf<engine::Texture>& decoding);
     /// Applies the images whose decoding has ended, in the order of their steps.
     void applyDecodedImages(std::deque<PendingImage>& images);
     void applyMusicIndex(const engine::HttpRequest& request);

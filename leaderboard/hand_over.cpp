@@ -6,7 +6,8 @@
 namespace game {
 
 void handOverToLeaderboard(engine::GameObject& persistent, int score,
-                           const engine::Text* characterLabel, const std::string& playerName) {
+                           const engine::Text* characterLabel, const std::string& playerName,
+                           std::uint64_t handedOverBy) {
     auto* store = persistent.getComponent<ContentStoreBase>();
     auto* board = persistent.getComponent<ScoreUploading>();
     if (store) store->Download();
@@ -14,6 +15,7 @@ void handOverToLeaderboard(engine::GameObject& persistent, int score,
         board->score = score;
         board->characterName = characterLabel ? characterLabel->text : std::string();
         board->playerName = playerName;
+        board->handedOverBy = handedOverBy;
     }
     if (store) store->Upload();
 }

@@ -77,32 +77,34 @@ void ScoreUploading::take(List list, const std::string& answer) {
         return;
     }
     // The lists are read by place, so only a whole board may join them: a part
-    // of one would shift every later place against the other list.
+    // of one would shift every later place against the other list. An answer
+    // with more than a board (a trailing separator, a sixth score) holds the
+    // board in its first pieces.
     if (list == List::scores) {
         std::vector<int> scores = serverNumbers(pieces);
-        if (scores.size() != kPlaces) {
+        if (scores.size() < kPlaces) {
             world().log().info(
                 fmt::format("The leaderboard scores came as {} numbers instead of {}; the list "
                             "stays as it was.",
                             scores.size(), kPlaces));
             return;
         }
-        num.insert(num.end(), scores.begin(), scores.end());
+        num.insert(num.end(), scores.begin(), scores.begin() + kPlaces);
         return;
     }
-    if (pieces.size() != 2 * kPlaces) {
+    if (pieces.size() < 2 * kPlaces) {
         world().log().info(fmt::format(
             "The leaderboard names came as {} texts instead of {}; the list stays as it was.",
             pieces.size(), 2 * kPlaces));
         return;
     }
-    oName.insert(oName.end(), pieces.begin(), pieces.end());
+    oName.insert(oName.end(), pieces.begin(), pieces.begin() + 2 * kPlaces);
 }
 
 // ---- ranking and writing ------------------------------------------------------------------
 
 void ScoreUploading::Upload() {
-    Entry entry{playerName, characterName, score};
+    Entry entry{playerName, characterName, score, handedOverBy};
     if (writing_) {
         world().log().info("The leaderboard upload waits for the one before it to be answered.");
         waiting_.push_back(std::move(entry));
@@ -117,9 +119,10 @@ void ScoreUploading::rank(const Entry& entry) {
         return;
     }
     if (refused(entry)) return;
-    // The board is kept as written, so the same entry again would take a second
-    // place: a game over hands its score over on every fatal hit, and the
-    // menu's upload button sends the last game's score once more.
+    // The copy holds what the server took, so the same game again would take a
+    // second place: a game over hands its score over on every fatal hit, and
+    // the menu's upload button sends the last game's score once more. A game
+    // whose writes failed is not on the board and goes out again.
     if (standing(entry)) {
         world().log().info("The leaderboard already holds this score.");
         return;
@@ -133,21 +136,23 @@ void ScoreUploading::rank(const Entry& entry) {
     world().log().info("Finish.");
 }
 
-std::vector<std::string> ScoreUploading::slotWrites(std::size_t top, const Entry& entry) const {
+std::vector<ScoreUploading::Place> ScoreUploading::shifted(std::size_t top,
+                                                           const Entry& entry) const {
     if (num.size() < top + 1 || oName.size() < 2 * top + 2) return {};
-    auto slotWrite = [&](std::size_t place, const std::string& player, const std::string& character,
-                         int value) {
-        return address(place) + "name=" + engine::percentEncode(player) + "*" +
-               engine::percentEncode(character) + "*" + std::to_string(value);
-    };
-    std::vector<std::string> urls;
-    for (std::size_t j = 0; j < top; ++j) {
-        if (address(j).empty()) return {};
-        urls.push_back(slotWrite(j, oName[2 * j + 2], oName[2 * j + 3], num[j + 1]));
-    }
-    if (address(top).empty()) return {};
-    urls.push_back(slotWrite(top, entry.player, entry.character, entry.score));
-    return urls;
+    std::vector<Place> places;
+    for (std::size_t j = 0; j < top; ++j)
+        places.push_back({oName[2 * j + 2], oName[2 * j + 3], num[j + 1]});
+    places.push_back({entry.player, entry.character, entry.score});
+    return places;
+}
+
+void ScoreUploading::hold(std::size_t place, const Place& content) {
+    // A download may have emptied the lists meanwhile (the menu's retry); the
+    // next one brings the board as the server holds it.
+    if (num.size() < kPlaces || oName.size() < 2 * kPlaces) return;
+    num[place] = content.score;
+    oName[2 * place] = content.player;
+    oName[2 * place + 1] = content.character;
 }
 
 bool ScoreUploading::standing(const Entry& entry) const {
@@ -172,31 +177,45 @@ bool ScoreUploading::refused(const Entry& entry) {
 engine::Routine ScoreUploading::write(std::size_t top, Entry entry) {
     if (top == kPlaces - 1) world().log().info("????????????");
     if (refused(entry)) co_return;
-    const std::vector<std::string> urls = slotWrites(top, entry);
-    if (urls.empty()) {
+    const std::vector<Place> places = shifted(top, entry);
+    std::vector<std::string> urls;
+    for (std::size_t j = 0; j < places.size(); ++j) {
+        if (address(j).empty()) break;
+        urls.push_back(address(j) + "name=" + engine::percentEncode(places[j].player) + "*" +
+                       engine::percentEncode(places[j].character) + "*" +
+                       std::to_string(places[j].score));
+    }
+    if (urls.size() != top + 1) {
         world().log().info(fmt::format(
             "PostScores{} sends nothing: the board or its addresses are incomplete.", top + 1));
         co_return;
     }
-    // The device's copy follows what is written, so that the next ranking (the
-    // other player's, or the next game's) sees the board as it will stand.
-    for (std::size_t j = 0; j < top; ++j) {
-        num[j] = num[j + 1];
-        oName[2 * j] = oName[2 * j + 2];
-        oName[2 * j + 1] = oName[2 * j + 3];
-    }
-    num[top] = entry.score;
-    oName[2 * top] = entry.player;
-    oName[2 * top + 1] = entry.character;
-    written_.push_back(entry);
-    if (written_.size() > kPlaces) written_.pop_front();
 
     writing_ = true;
     std::vector<std::shared_ptr<engine::HttpRequest>> requests;
     for (const std::string& url : urls) requests.push_back(engine::httpGet(url));
-    // The answers are not read: a write that fails is not retried.
     for (auto& request : requests) co_await request;
     writing_ = false;
+    // The device's copy follows each place the server acknowledged, so that the
+    // next ranking (the other player's, the next game's, the menu's upload
+    // button) sees the board as the server holds it. A failed write is not
+    // retried by itself.
+    std::size_t failed = 0;
+    std::string firstError;
+    for (std::size_t j = 0; j < requests.size(); ++j) {
+        if (!requests[j]->failed()) {
+            hold(j, places[j]);
+            continue;
+        }
+        if (failed++ == 0) firstError = requests[j]->error();
+    }
+    if (failed > 0)
+        world().log().info(fmt::format("{} of {} leaderboard place writes failed: {}", failed,
+                                       requests.size(), firstError));
+    if (!requests.back()->failed()) {
+        written_.push_back(entry);
+        if (written_.size() > kPlaces) written_.pop_front();
+    }
     // The next waiting entry that writes starts now; one that writes nothing (it
     // stands already, or beats no place) must not hold up those behind it.
     while (!writing_ && !waiting_.empty()) {
@@ -207,19 +226,19 @@ engine::Routine ScoreUploading::write(std::size_t top, Entry entry) {
 }
 
 engine::Routine ScoreUploading::PostScores1(int newScore) {
-    return write(0, {playerName, characterName, newScore});
+    return write(0, {playerName, characterName, newScore, handedOverBy});
 }
 engine::Routine ScoreUploading::PostScores2(int newScore) {
-    return write(1, {playerName, characterName, newScore});
+    return write(1, {playerName, characterName, newScore, handedOverBy});
 }
 engine::Routine ScoreUploading::PostScores3(int newScore) {
-    return write(2, {playerName, characterName, newScore});
+    return write(2, {playerName, characterName, newScore, handedOverBy});
 }
 engine::Routine ScoreUploading::PostScores4(int newScore) {
-    return write(3, {playerName, characterName, newScore});
+    return write(3, {playerName, characterName, newScore, handedOverBy});
 }
 engine::Routine ScoreUploading::PostScores5(int newScore) {
-    return write(4, {playerName, characterName, newScore});
+    return write(4, {playerName, characterName, newScore, handedOverBy});
 }
 
 }  // namespace game

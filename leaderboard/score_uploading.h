@@ -4,6 +4,7 @@
 /// holds them for the leaderboard panel, and at game over ranks the last score
 /// against them and rewrites the places it displaces, one request per place.
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ class ScoreUploading : public LeaderboardLists {
     int score = 0;
     std::string characterName;
     std::string playerName;
+    /// Who handed `score` over: one key for each player of each game (the
+    /// player controller's handle), so that the same game handed over again is
+    /// told from a new game that ended with the same values.
+    std::uint64_t handedOverBy = 0;
 
     static void describe(engine::Describer<ScoreUploading>& d) {
         d.field("ser", &ScoreUploading::ser)
@@ -50,8 +55,9 @@ class ScoreUploading : public LeaderboardLists {
 
     void downloadNames() override;
     void downloadScore() override;
-    /// The list downloads, unstarted. Each appends an answer that holds exactly
-    /// one board (five scores, ten names) and leaves its list alone otherwise.
+    /// The list downloads, unstarted. Each appends the first board of its answer
+    /// (five scores, ten names) and leaves its list alone when the answer holds
+    /// less than a board.
     engine::Routine GatherScore();
     engine::Routine GatherNames();
     engine::Routine fullData();
@@ -62,8 +68,9 @@ class ScoreUploading : public LeaderboardLists {
     /// Ranks `score` for `playerName` and `characterName` and starts the write
     /// of the places it displaces. While an earlier write is unanswered, the
     /// entry waits for it: the server may store one write's requests in any
-    /// order, so two writes in flight could overwrite each other. The entry last
-    /// written is not written again while it stands on the board.
+    /// order, so two writes in flight could overwrite each other. A hand-over
+    /// whose entry the server took is not written again while it stands on the
+    /// board; one whose writes failed is.
     void Upload() override;
     /// The writes, unstarted: `PostScores`k rewrites places 0 to k-1, the last of
     /// them with the new entry and each place below with the one above it.
@@ -78,7 +85,14 @@ private:
         std::string player;
         std::string character;
         int score = 0;
+        std::uint64_t handedOverBy = 0;
         bool operator==(const Entry&) const = default;
+    };
+    /// What one place write puts in its place.
+    struct Place {
+        std::string player;
+        std::string character;
+        int score = 0;
     };
     enum class List { scores, names, fullData };
 
@@ -88,18 +102,20 @@ private:
     /// Logs why the server would refuse the entry, and then returns true.
     bool refused(const Entry& entry);
     engine::Routine write(std::size_t top, Entry entry);
-    /// The requests that rewrite places 0 to `top`; empty when the lists or the
-    /// score list's addresses lack a piece they need.
-    std::vector<std::string> slotWrites(std::size_t top, const Entry& entry) const;
+    /// What places 0 to `top` hold once the entry is written; empty when the
+    /// lists lack a piece they need.
+    std::vector<Place> shifted(std::size_t top, const Entry& entry) const;
     const std::string& address(std::size_t position) const;
+    /// The device's copy takes what the server acknowledged in `place`.
+    void hold(std::size_t place, const Place& content);
 
-    /// True when `entry` is one this run wrote and still stands on the board.
+    /// True when `entry` is one the server took and it still stands on the board.
     bool standing(const Entry& entry) const;
 
     bool writing_ = false;
     std::deque<Entry> waiting_;
-    /// The last entries written, as many as the board has places: two players'
-    /// game overs may each be handed over more than once.
+    /// The last entries the server took, as many as the board has places: two
+    /// players' game overs may each be handed over more than once.
     std::deque<Entry> written_;
 };
 

@@ -1,6 +1,7 @@
 #include "player/player_movement.h"
 
 #include <cmath>
+#include <limits>
 
 #include "leaderboard/hand_over.h"
 #include "leaderboard/score_uploading.h"
@@ -28,6 +29,16 @@ constexpr float kPadDeadZone = 4.0f;
 constexpr float kPadStopLeft = 90.0f;
 constexpr float kPadStopRight = 115.0f;
 constexpr float kRunAnimationThreshold = 0.5f;
+
+/// The running score rounded down. A float beyond the range of int has no int
+/// (the conversion is undefined): such a score stands at the end of the range.
+int wholeScore(float score) {
+    const double down = std::floor(double(score));
+    if (!(down > double(std::numeric_limits<int>::min())))
+        return std::isnan(down) ? 0 : std::numeric_limits<int>::min();
+    if (down >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return int(down);
+}
 
 const PlayerNames kPlayerOne{"Horizontal", [](SceneRemoverBase& controller, const SceneHandler&) {
                                  return controller.currentName.get();
@@ -117,7 +128,7 @@ void PlayerMovementBase::update() {
     _anim->setInteger("WeaponNumber", weaponNum);
 
     score += float(w.time().deltaTime) * kScorePerSecond;
-    scoreInt = int(std::floor(score));
+    scoreInt = wholeScore(score);
     scoreText->text = "Score: " + std::to_string(scoreInt);
 
     hPView = &engine::componentOn<engine::Text>("HP");
@@ -262,7 +273,7 @@ void PlayerMovementBase::GameOver() {
     // what contacts added since the last one (a kill, a coin) is in the final
     // score, as the panel will show it. The freeze below keeps the step from
     // adding this frame's time on top.
-    scoreInt = int(std::floor(score));
+    scoreInt = wholeScore(score);
     SceneHandler = &persistentObject();
     game::SceneHandler& r = record();
     if (scoreInt > r.highScore) {
@@ -272,6 +283,7 @@ void PlayerMovementBase::GameOver() {
     r.Load();
     handOverToLeaderboard();
     world().setTimeScale(0.0f);
+    if (!gameOverAt_) gameOverAt_ = world().time().time;
     pause->interactable = false;
     gameOver->setActive(true);
     reportUpload();
@@ -282,7 +294,9 @@ void PlayerMovementBase::handOverToLeaderboard() {
     engine::GameObject* remover = world().find("SceneRemover");
     auto* controller = remover ? remover->getComponent<SceneRemoverBase>() : nullptr;
     const engine::Text* name = controller ? names_->characterLabel(*controller, record()) : nullptr;
-    game::handOverToLeaderboard(*SceneHandler, scoreInt, name, record().name);
+    // This controller lives for one game: its handle tells this game's hand-overs
+    // from the next game's, whatever their scores.
+    game::handOverToLeaderboard(*SceneHandler, scoreInt, name, record().name, handle().key());
 }
 
 // ---- the twins ----------------------------------------------------------------------

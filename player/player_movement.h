@@ -3,6 +3,7 @@
 /// time survived, show health, take hits and end the game when health runs out.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/audio/audio.h"
@@ -77,6 +78,10 @@ class PlayerMovementBase : public engine::Behaviour {
     void StartHandle();
     /// One hit taken; the hit that empties health ends the game.
     void GameOver();
+    /// The game time at which this controller's game ended (its first death
+    /// path); none while it plays. What follows in that frame (a bot that starts
+    /// the next game) may set time going again.
+    std::optional<double> gameOverAt() const { return gameOverAt_; }
 
 protected:
     explicit PlayerMovementBase(const PlayerNames& names) : names_(&names) {}
@@ -94,6 +99,7 @@ private:
     void handOverToLeaderboard();
 
     const PlayerNames* names_;
+    std::optional<double> gameOverAt_;
 };
 
 class PlayerMovement : public PlayerMovementBase {

@@ -24,13 +24,21 @@ const AimNames kPlayerTwo{"Player 2",         "Guns2",         "Reload3", "FireP
 
 bool joysticks() { return persistentComponent<SceneHandler>().joys; }
 
+/// The first collider a touch's ray meets; null for none.
+const engine::Collider* touched(const engine::Camera& camera, const engine::Touch& touch,
+                                engine::LayerMask layers, glm::vec3& viewport,
+                                engine::RaycastHit& hit) {
+    viewport = camera.screenToViewportPoint(glm::vec3(touch.position, 0.0f));
+    if (!engine::Physics::raycast(camera.viewportPointToRay(viewport), kTouchRayReach, layers, hit))
+        return nullptr;
+    return hit.collider;
+}
+
 /// The first collider a touch's ray meets, if it is the backdrop.
 bool touchHitsWall(const engine::Camera& camera, const engine::Touch& touch,
                    engine::LayerMask layers, glm::vec3& viewport, engine::RaycastHit& hit) {
-    viewport = camera.screenToViewportPoint(glm::vec3(touch.position, 0.0f));
-    return engine::Physics::raycast(camera.viewportPointToRay(viewport), kTouchRayReach, layers,
-                                    hit) &&
-           hit.collider->compareTag("Wall");
+    const engine::Collider* first = touched(camera, touch, layers, viewport, hit);
+    return first && first->compareTag("Wall");
 }
 
 }  // namespace
@@ -82,10 +90,19 @@ void ReticleControllerBase::update() {
 
 void ReticleControllerBase::aimByTouch() {
     const engine::Camera& cam = *camera;
-    // Every touch counts, wherever it is; the last one on the wall decides.
+    // Every touch counts, wherever it is; the last one on the wall decides. A
+    // touch that misses the wall leaves the decision as it stands, but one that
+    // a control's shield took (the pause or game-over panel came up under a
+    // held finger, the finger slid onto a pad) decides nothing any more: a held
+    // finger would otherwise fire after every frame, time frozen or not.
     for (const engine::Touch& touch : world().input().touches()) {
         engine::RaycastHit hit;
-        if (!touchHitsWall(cam, touch, layers, pos, hit)) continue;
+        const engine::Collider* first = touched(cam, touch, layers, pos, hit);
+        if (first && first->compareTag(kTouchShieldTag) && touch.fingerId == decidedBy_) {
+            shooting = false;
+            decidedBy_ = -1;
+        }
+        if (!first || !first->compareTag("Wall")) continue;
         reticle->transform().setPosition({hit.point.x, hit.point.y, 0.0f});
         bool ready = bulletsToUse >= 1 && !reload;
         if (!canShoot)
@@ -94,6 +111,7 @@ void ReticleControllerBase::aimByTouch() {
             shooting = ready && touch.phase == engine::TouchPhase::Began;
         else
             shooting = ready && touch.phase != engine::TouchPhase::Ended;
+        decidedBy_ = touch.fingerId;
     }
 }
 

@@ -9,6 +9,10 @@
 
 namespace game {
 
+/// The tag of the colliders in front of the backdrop that keep a press on a
+/// control (the pads, the pause button, the panels) from aiming.
+inline constexpr const char* kTouchShieldTag = "Shield";
+
 /// What tells player one's aim from player two's.
 struct AimNames {
     const char* playerObject;
@@ -62,6 +66,8 @@ private:
     void aimByAxes();
     const AimNames* names_;
     bool reloadHeard_ = false;  ///< the reload under way has had its reaction
+    /// The finger whose touch on the wall decided `shooting` last; -1 for none.
+    int decidedBy_ = -1;
 };
 
 class ReticleController : public ReticleControllerBase {

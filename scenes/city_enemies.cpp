@@ -74,8 +74,8 @@ struct CityEnemyValues {
     glm::vec2 ordinarySize{0.9f, 0.9f};
     glm::vec2 tinySize{0.5f, 0.5f};
     glm::vec2 bigSize{1.5f, 1.5f};
-    // The big one wears down under five shots and falls slowly (8 s to the floor).
-    int bigHitPoints = 5;
+    // The big one falls slowly (8 s to the floor); its hit points are its own
+    // (ten shots wear it down).
     float bigSpeed = -1.2f;
 
     // Fireballs: no fall of their own, so the template carries a steady velocity
@@ -173,13 +173,11 @@ void reactsLikeAnEnemy(engine::GameObject& o, glm::vec4 color, engine::AudioSour
     hit.flashSeconds = 0.12f;
     hit.burst = sparks({1.0f, 0.95f, 0.7f, 1.0f}, 5, 3.0f, true);
     hit.burst.life = 0.25f;
-    hit.sound = art::sound(art::Sound::Hit);
-    hit.voice = &voice;
+    hit.sound = engine::oneShot(art::sound(art::Sound::Hit), &voice);
     engine::Cue& down = reactions.on(engine::Happening::Destroyed);
     down.burst = sparks(color, 16, 5.5f, true);
     down.burst.size = 0.18f;
-    down.sound = art::sound(art::Sound::Burst);
-    down.voice = &voice;
+    down.sound = engine::oneShot(art::sound(art::Sound::Burst), &voice);
 }
 
 /// The skin families of `AiLogoHandler`.
@@ -279,8 +277,7 @@ engine::GameObject& drifter(engine::World& w, int index, const CityEnemyValues::
     gun.randomTime = v.firstShot;
     reactsLikeAnEnemy(e, {0.4f, 1.0f, 0.5f, 1.0f}, voice);
     engine::Cue& fired = e.require<engine::Reactions>().on(engine::Happening::Fired);
-    fired.sound = art::sound(art::Sound::Laser);
-    fired.voice = &voice;
+    fired.sound = engine::oneShot(art::sound(art::Sound::Laser), &voice);
     return e;
 }
 
@@ -322,7 +319,6 @@ engine::GameObject& addEnemySpawner(engine::World& w, engine::AudioSource& voice
     wearsFamilySkin(big, kFamilyB);
     big.require<engine::Reactions>().on(engine::Happening::Destroyed).burst.count = 28;
     auto& hazard = big.addComponent<Hp>();
-    hazard.hp = v.bigHitPoints;
     hazard.speed = v.bigSpeed;
 
     engine::GameObject& enemyGen = w.createObject("Enemy Spawner");

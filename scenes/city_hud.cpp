@@ -148,6 +148,7 @@ void shieldTouches(engine::World& w, const engine::Camera& camera, engine::UiEle
     engine::GameObject& o =
         object(w, control.gameObject().name() + " Shield", {centre.x, centre.y, kBackdropZ - 0.5f});
     o.layer = kValues.backdropLayer;
+    o.tag = kTouchShieldTag;
     box(o, {2.0f * (corner.x - centre.x), 2.0f * (corner.y - centre.y), 0.2f}, true);
     o.addComponent<TouchShield>().element = &control;
 }

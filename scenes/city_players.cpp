@@ -97,7 +97,8 @@ Movement& buildPlayer(engine::World& w, const PlayerParts& parts, engine::GameOb
     hit.flash = {1.0f, 0.15f, 0.1f, 0.9f};
     hit.flashSeconds = 0.35f;
     hit.shake = kValues.hurtShake;
-    reactions.on(engine::Happening::Reloading).sound = art::sound(art::Sound::Reload);
+    reactions.on(engine::Happening::Reloading).sound =
+        engine::oneShot(art::sound(art::Sound::Reload));
 
     auto& g = p.addComponent<Gun>();
     g.speed = kValues.gunForce;

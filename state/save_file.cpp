@@ -134,7 +134,12 @@ std::string writeSaveStream(const Data& data) {
     w.int32(data.highestScore);
     w.int32(data.quality);
     std::int32_t id = 3;
-    for (const std::string* s : {&data.accountID, &data.accountName, &data.accountMusic}) {
+    for (const std::string* s :
+         {&data.accountID, &data.accountName, data.accountMusic ? &*data.accountMusic : nullptr}) {
+        if (!s) {
+            w.byte(kObjectNull);
+            continue;
+        }
         w.byte(kBinaryObjectString);
         w.int32(id++);
         w.string(*s);
@@ -232,7 +237,9 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
     std::map<std::int32_t, std::string> strings;
     std::array<std::optional<std::int32_t>, 3> references;
     std::array<std::size_t, 3> referenceAt{};
-    std::array<std::string*, 3> targets = {&data.accountID, &data.accountName, &data.accountMusic};
+    std::array<bool, 3> nulls{};
+    std::array<std::string*, 3> targets = {&data.accountID, &data.accountName,
+                                           &data.accountMusic.emplace()};
     auto readStringObject = [&](std::int32_t& id) -> bool {
         std::string text;
         const std::size_t idAt = r.offset();
@@ -256,6 +263,7 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
             referenceAt[i] = r.offset() - 4;
         } else if (type == kObjectNull) {
             targets[i]->clear();
+            nulls[i] = true;
         } else {
             r.fail("unexpected record in the members of Data");
             return failed();
@@ -286,6 +294,7 @@ std::optional<Data> readSaveStream(std::string_view bytes, std::string* error) {
         }
         *targets[i] = it->second;
     }
+    if (nulls[2]) data.accountMusic.reset();
     return data;
 }
 

@@ -15,7 +15,8 @@ struct Data {
     std::int32_t quality = 0;
     std::string accountID;
     std::string accountName;
-    std::string accountMusic;
+    /// None where the stream holds a null: no preference was stored.
+    std::optional<std::string> accountMusic = std::string();
     bool operator==(const Data&) const = default;
 };
 
@@ -24,7 +25,8 @@ inline constexpr std::string_view kSaveLibraryName =
     "Varnholt, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 /// The stream for `data`: header, library, class with members and types, the two
-/// integers, the three strings as separate string objects (ids 3, 4, 5), end.
+/// integers, the three strings as separate string objects (ids 3, 4, 5; a music
+/// preference of none as null), end.
 std::string writeSaveStream(const Data& data);
 
 /// The stream for `data` if the reader takes it back, else nothing and `error`
@@ -33,7 +35,8 @@ std::string writeSaveStream(const Data& data);
 std::optional<std::string> writeReadableSaveStream(const Data& data, std::string* error);
 
 /// Reads a stream. Accepts the three string forms (string object, reference to an
-/// earlier or later string object, null, which reads as empty text) and any library
+/// earlier or later string object, null, which reads as empty text, or as no
+/// music preference at all) and any library
 /// name, and nothing but the `Data` layout. Never reads out of bounds and never
 /// allocates from a length it has not checked against the bytes that remain.
 /// Returns nothing and sets `error` for a stream that is not a valid save.

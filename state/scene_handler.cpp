@@ -87,7 +87,9 @@ void SceneHandler::Load() {
             qualityLev = data->quality;
             ID = data->accountID;
             name = data->accountName;
-            musicType = data->accountMusic;
+            // A save without a preference reads as the first entry of the menu's
+            // list (all twenty tracks), as a fresh record starts.
+            musicType = data->accountMusic.value_or(kFreshMusicType);
             if (ID.empty() && world().activeSceneName() == "StartingApplication")
                 world().loadScene("CreateSaveData");
             return;
@@ -109,11 +111,19 @@ void SceneHandler::Save() {
     const auto bytes = writeReadableSaveStream(toData(), &error);
     const bool saved = bytes && world().files().writeAtomic(kSaveFileName, *bytes, &error);
     if (!saved) world().log().info("The save file could not be written: " + error);
-    if (saveNotice) {
-        saveNotice->text = saved ? "" : "Your progress could not be saved: " + error;
-        saveNotice->gameObject().setActive(!saved);
+    if (!saved) {
+        notify("Your progress could not be saved: " + error);
+    } else if (saveNotice) {
+        saveNotice->text.clear();
+        saveNotice->gameObject().setActive(false);
     }
     if (mini) world().destroy(gameObject());
+}
+
+void SceneHandler::notify(const std::string& text) {
+    if (!saveNotice) return;
+    saveNotice->text = text;
+    saveNotice->gameObject().setActive(true);
 }
 
 void SceneHandler::deleteData() {

@@ -17,6 +17,8 @@ inline constexpr const char* kSaveFileName = "Varnholt.data";
 
 /// The music preference that a new record starts with: all twenty tracks.
 inline const std::string kFreshMusicType = "0";
+/// The quality choice that a new record starts with.
+inline constexpr int kFreshQuality = 2;
 
 /// The routing numbers that `LevelNum` holds: which scene "Loading" opens next.
 enum class Route : int { City = 1, Menu = 2, CharacterSelection = 3, HowToPlay = 4 };
@@ -38,7 +40,7 @@ class SceneHandler : public engine::Behaviour {
     int charNum = 1;
     int char2Num = 0;
     int highScore = 0;
-    int qualityLev = 2;
+    int qualityLev = kFreshQuality;
     int ultimateNum = 0;
     bool mini = false;
     bool ultimateActivate = false;
@@ -47,8 +49,9 @@ class SceneHandler : public engine::Behaviour {
     bool multiplayer = false;
     float soundEffect = 1.0f;
     float Music = 1.0f;
-    /// Shown while the last save failed: a player must not believe a score is kept
-    /// when it is not.
+    /// The notice line across the top of every scene: shown while the last save
+    /// failed (a player must not believe a score is kept when it is not), and
+    /// for what else the player must know, until a save succeeds.
     engine::Weak<engine::Text> saveNotice;
 
     static void describe(engine::Describer<SceneHandler>& d);
@@ -64,6 +67,8 @@ class SceneHandler : public engine::Behaviour {
     void Save();
     /// Forgets the signed-in account, saves, and quits the application.
     void deleteData();
+    /// Shows `text` on the notice line (nothing without one).
+    void notify(const std::string& text);
     /// Restarts the start-up road.
     void RetryConnecton();
     /// The routing routine of the "Loading" scene: opens the scene of the

@@ -59,7 +59,10 @@ void MusicHandler::describe(engine::Describer<MusicHandler>& d) {
 
 MH::ClipRef& MusicHandler::slot(int number) { return this->*kSlots.at(std::size_t(number - 1)); }
 
-void MusicHandler::onCreate() { randomPick = world().random().rangeInt(0, 3); }
+void MusicHandler::onCreate() {
+    picks_.seed(world().looksRandom()());
+    randomPick = picks_.rangeInt(0, 3);
+}
 
 void MusicHandler::start() {
     if (engine::AudioSource* source = aud.get())
@@ -90,7 +93,7 @@ void MusicHandler::update() {
         musicGroup(record.musicType, persistent.require<ServerCommand>().offlineMode);
     if (!group) return;
     const bool playing = aud->isPlaying();
-    if (!playing && !switchState) randomPick = world().random().rangeInt(0, group->size - 1);
+    if (!playing && !switchState) randomPick = picks_.rangeInt(0, group->size - 1);
     const int i = randomPick;
     if (i < 0 || i >= group->size) return;
     if (beforeNum != i || playing) {

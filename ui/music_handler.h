@@ -48,6 +48,10 @@ class MusicHandler : public engine::Behaviour {
     ClipRef& slot(int number);
 
 private:
+    /// The draws of the tracks: they change only what is heard, and depend on
+    /// when downloaded tracks end (their decoding runs on other threads), so
+    /// they stay out of the game's own numbers, which a replay repeats.
+    engine::Random picks_;
     // The pick method of each slot: starts that slot's clip when nothing plays.
     void pick1() { pick(1); }
     void pick2() { pick(2); }

@@ -143,6 +143,7 @@ void SceneRemover::start() {
     soundCopy_.seen = soundEf ? soundEf->value : 0.0f;
     musicCopy_.seen = music ? music->value : 0.0f;
     preferenceCopy_.seen = musicPreference ? float(musicPreference->value) : 0.0f;
+    preferenceCopy_.picks = musicPreference ? musicPreference->choices : 0;
 
     // The steps stop at the first one that cannot be carried out.
     auto* store = SceneHandler->getComponent<ServerCommand>();
@@ -150,9 +151,11 @@ void SceneRemover::start() {
         if (!musicSelector) return;
         show(musicSelector, false);
     }
+    // Text that is no whole number stops here; a number the list does not hold
+    // selects nothing, and the steps go on.
     std::optional<int> preference = preferenceIndex(handler->musicType);
-    if (!musicPreference || !preference || !musicPreference->select(*preference)) return;
-    preferenceCopy_.fromRecord = true;
+    if (!musicPreference || !preference) return;
+    if (musicPreference->select(*preference)) preferenceCopy_.fromRecord = true;
     if (!nameText) return;
     nameText->text = handler->name;
     if (!soundEf) return;
@@ -195,7 +198,7 @@ void SceneRemover::update() {
     if (!music) return;
     if (musicCopy_.mayWrite(music->value)) handler->Music = music->value;
     if (!musicPreference) return;
-    if (preferenceCopy_.mayWrite(float(musicPreference->value)))
+    if (preferenceCopy_.mayWrite(float(musicPreference->value), musicPreference->choices))
         handler->musicType = std::to_string(musicPreference->value);
 }
 

@@ -132,12 +132,14 @@ private:
 
     /// Whether a control's value may go to the record: it holds the record's
     /// value (the first frame put it there) or one the player set since. A scene
-    /// default the first frame never replaced stays out of the record.
+    /// default the first frame never replaced stays out of the record, until
+    /// the player chooses it.
     struct Copy {
         bool fromRecord = false;
-        float seen = 0.0f;  ///< the control's value after the first frame
-        bool mayWrite(float value) {
-            fromRecord = fromRecord || value != seen;
+        float seen = 0.0f;   ///< the control's value after the first frame
+        unsigned picks = 0;  ///< a list's choices after the first frame
+        bool mayWrite(float value, unsigned choices = 0) {
+            fromRecord = fromRecord || value != seen || choices != picks;
             return fromRecord;
         }
     };

@@ -89,8 +89,8 @@ void AudioClip::prepareSoon(const std::shared_ptr<AudioClip>& clip) {
     renderers.submit([clip] { clip->prepare(); });
 }
 
-std::shared_ptr<AudioClip> AudioClip::decodeMp3(const std::string& bytes, std::string* error,
-                                                std::string name, const std::atomic<bool>* stop) {
+std::shared_ptr<AudioClip> AudioClip::decode(const std::string& bytes, std::string* error,
+                                             std::string name, const std::atomic<bool>* stop) {
     auto fail = [&](std::string why) -> std::shared_ptr<AudioClip> {
         if (error) *error = std::move(why);
         return nullptr;
@@ -155,6 +155,16 @@ std::vector<std::string> AudioSource::playingClips() const {
     std::vector<std::string> names;
     for (const Voice& v : voices()) names.push_back(v.clip->name());
     return names;
+}
+
+std::function<void(GameObject&)> oneShot(std::shared_ptr<AudioClip> clip, AudioSource* voice) {
+    if (!clip) return {};
+    // A copy of the reacting object's template keeps the voice, remapped as a field would be.
+    return [clip = std::move(clip), voice = Weak<AudioSource>(voice)](GameObject& object) {
+        AudioSource* source = voice.get();
+        if (!source) source = object.getComponent<AudioSource>();
+        if (source) source->playOneShot(clip);
+    };
 }
 
 }  // namespace engine

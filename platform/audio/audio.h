@@ -21,9 +21,9 @@ public:
     /// Decodes MP3 with libmpg123, into a buffer sized from the frame headers.
     /// Returns null and sets `error` for bytes that are not MPEG audio. A `stop`
     /// flag set from another thread ends the decoding early, as a failure.
-    static std::shared_ptr<AudioClip> decodeMp3(const std::string& bytes,
-                                                std::string* error = nullptr, std::string name = {},
-                                                const std::atomic<bool>* stop = nullptr);
+    static std::shared_ptr<AudioClip> decode(const std::string& bytes, std::string* error = nullptr,
+                                             std::string name = {},
+                                             const std::atomic<bool>* stop = nullptr);
     /// A clip made in code: `seconds` of a tone (for built-in sounds and tests).
     static std::shared_ptr<AudioClip> tone(std::string name, double seconds,
                                            double frequency = 440.0, int sampleRate = 22050);
@@ -112,5 +112,11 @@ class AudioSource : public Component {
 private:
     mutable std::vector<Voice> voices_;
 };
+
+/// What a reaction sounds like (the effects' `Cue::sound`): `clip` played once on
+/// `voice`, a source that outlives the reacting object (which may be removed at
+/// once), or without one, on the object's own source. Empty without a clip.
+std::function<void(GameObject&)> oneShot(std::shared_ptr<AudioClip> clip,
+                                         AudioSource* voice = nullptr);
 
 }  // namespace engine

@@ -31,6 +31,10 @@ struct Time {
     float timeScale = 1.0f;
     std::uint64_t frameCount = 0;
     static constexpr double kFixedDeltaTime = 0.02;
+    /// The longest frame a run hands to the World: the window counts a stall
+    /// (a dragged window, a debugger) as one frame this long, and headless
+    /// frames are 1/30 s.
+    static constexpr double kLongestFrame = 0.25;
     bool operator==(const Time&) const = default;
 };
 

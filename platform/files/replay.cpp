@@ -81,7 +81,13 @@ void ReplayRecorder::observe(const InputEvent& event) {
 
 void ReplayRecorder::frameBegins(double unscaledDeltaTime) {
     if (finished_ || overflow_) return;
-    if (frames_->count() >= kMaxReplayFrames) {
+    // A game beyond what a replay holds is not kept, rather than kept as a file
+    // that no playback takes.
+    events_ += pending_.size();
+    for (const InputEvent& e : pending_) focusMoves_ += movesFocus(e) ? 1 : 0;
+    if (frames_->count() >= kMaxReplayFrames || pending_.size() > kMaxFrameEvents ||
+        events_ > kMaxReplayEvents || focusMoves_ > kMaxReplayFocusMoves ||
+        !(unscaledDeltaTime >= 0.0 && unscaledDeltaTime <= Time::kLongestFrame)) {
         overflow_ = true;
         pending_.clear();
         return;
@@ -95,8 +101,9 @@ void ReplayRecorder::frameBegins(double unscaledDeltaTime) {
 
 void ReplayRecorder::frameDone() {
     if (finished_ || overflow_) return;
-    lastHash_ = hash_(world_);
-    if (frames_->count() % kReplayCheckpointFrames == 0) checkpoints_.push_back(lastHash_);
+    // Only checkpoints keep a hash, and the end's is taken as the recording
+    // finishes: the level's hash costs a good part of a headless frame.
+    if (frames_->count() % kReplayCheckpointFrames == 0) checkpoints_.push_back(hash_(world_));
 }
 
 std::string ReplayRecorder::finish(const std::map<std::string, std::string>& header,
@@ -105,8 +112,9 @@ std::string ReplayRecorder::finish(const std::map<std::string, std::string>& hea
     world_.input().setObserver(nullptr);
     world_.canvas().setObserver(nullptr);
     finished_ = true;
-    if (frames_->count() == 0) lastHash_ = hash_(world_);
-    checkpoints_.push_back(lastHash_);
+    // The state as it stands is the last frame's: the hash leaves out what that
+    // frame's end removed.
+    checkpoints_.push_back(hash_(world_));
     return assembleReplay(header, start_, *frames_, checkpoints_, outcome);
 }
 

@@ -35,10 +35,12 @@ public:
     void frameDone();
     /// Frames recorded so far.
     std::size_t frames() const;
-    /// False once the game outgrew kMaxReplayFrames: the rest was not recorded.
+    /// False once the game outgrew what a replay holds (its frames, their input
+    /// or their times, replay_format.h): the rest was not recorded.
     bool complete() const { return !overflow_; }
     /// Stops recording and returns the replay file's bytes, the last checkpoint
-    /// the hash after the last frame's work.
+    /// the hash of the state as it stands, after the last frame (in it, or after
+    /// its end: the hash leaves out what the end removes).
     std::string finish(const std::map<std::string, std::string>& header,
                        const std::map<std::string, std::string>& outcome);
 
@@ -49,8 +51,9 @@ private:
     std::unique_ptr<ReplayFrameWriter> frames_;
     std::vector<std::uint64_t> checkpoints_;
     std::vector<InputEvent> pending_;
-    std::uint64_t lastHash_ = 0;  ///< after the last frame's work
     bool overflow_ = false;
+    std::size_t events_ = 0;      ///< input events recorded so far
+    std::size_t focusMoves_ = 0;  ///< of them, moves of the UI's focus
     bool finished_ = false;
 };
 

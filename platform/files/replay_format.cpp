@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "platform/sys/bit_cast.h"
 
@@ -150,9 +151,9 @@ public:
         }
         return std::size_t(n);
     }
-    std::string text() {
+    std::string text(std::size_t longest = kMaxText) {
         std::size_t n = count("text");
-        if (n > kMaxText) fail("a text is too long");
+        if (n > longest) fail("a text is too long");
         if (!ok()) return {};
         std::string s(in_.substr(pos_, n));
         pos_ += n;
@@ -162,8 +163,8 @@ public:
         std::map<std::string, std::string> map;
         std::size_t n = count("entries");
         for (std::size_t i = 0; i < n && ok(); ++i) {
-            std::string key = text();
-            std::string value = text();
+            std::string key = text(kMaxEntryText);
+            std::string value = text(kMaxEntryText);
             if (!map.emplace(std::move(key), std::move(value)).second) fail("an entry is twice");
         }
         return map;
@@ -427,7 +428,9 @@ void writeStart(Writer& w, const ReplayStart& s) {
         w.f32(t.position.x);
         w.f32(t.position.y);
         w.byte(std::uint8_t(t.phase));
-        w.byte(t.fresh);
+        // 1 changed since the last latch; 2 besides begun since it (a tap whose
+        // end waits for the latch after the next).
+        w.byte(t.tapped ? 2 : t.fresh ? 1 : 0);
     }
     w.varint(s.followedTouches.size());
     for (const auto& [finger, at] : s.followedTouches) {
@@ -443,9 +446,8 @@ ReplayStart readStart(Reader& r) {
     for (Random::State* state : {&s.random, &s.looksRandom}) {
         state->seed = r.u64();
         state->drawn = r.varint();
-        // Catching up costs a few nanoseconds a number, so a file claiming more
-        // would hold the start for long: a day of play draws far fewer.
-        if (state->drawn > (std::uint64_t(1) << 32))
+        // Catching up costs a few nanoseconds a number.
+        if (state->drawn > kMaxDrawnBefore)
             r.fail("it claims more random numbers than a game draws");
     }
     Time& t = s.clock.time;
@@ -456,6 +458,19 @@ ReplayStart readStart(Reader& r) {
     t.timeScale = r.f32();
     t.frameCount = r.varint();
     s.clock.fixedAccumulator = r.f64();
+    // The clock as the game keeps it: times that are times, frames no longer
+    // than the longest, and the game's time scales, stopped (0) to running (1).
+    const auto time = [](double seconds, double longest, double least = 0.0) {
+        return std::isfinite(seconds) && seconds >= least && seconds <= longest;
+    };
+    const double forever = std::numeric_limits<double>::max();
+    // The time not yet stepped may stand a rounding below 0 after a step.
+    if (!time(t.unscaledDeltaTime, Time::kLongestFrame) ||
+        !time(t.deltaTime, Time::kLongestFrame) || !time(t.time, forever) ||
+        !time(t.unscaledTime, forever) ||
+        !time(s.clock.fixedAccumulator, Time::kLongestFrame, -Time::kFixedDeltaTime) ||
+        !(t.timeScale >= 0.0f && t.timeScale <= 1.0f))
+        r.fail("its clock is no game's");
     std::size_t axes = r.count("axes");
     for (std::size_t i = 0; i < axes && r.ok(); ++i) {
         auto& sources = s.input.axes[r.text()];
@@ -475,7 +490,10 @@ ReplayStart readStart(Reader& r) {
         std::uint8_t phase = r.byte();
         if (phase >= kTouchPhases) r.fail("a touch is in no known phase");
         f.phase = TouchPhase(phase);
-        f.fresh = r.byte() != 0;
+        const std::uint8_t fresh = r.byte();
+        if (fresh > 2) r.fail("a touch is neither fresh nor not");
+        f.fresh = fresh != 0;
+        f.tapped = fresh == 2;
     }
     std::size_t followed = r.count("touches");
     for (std::size_t i = 0; i < followed && r.ok(); ++i) {
@@ -569,6 +587,7 @@ std::vector<ReplayFrame> readFrames(Reader& r) {
     }
     frames.reserve(std::min<std::size_t>(std::size_t(total), 1 << 16));
     EventContext context;
+    std::size_t events = 0, focusMoves = 0;
     double lastTime = 0.0;
     std::int64_t lastMicros = 0;
     while (frames.size() < total && r.ok()) {
@@ -587,6 +606,7 @@ std::vector<ReplayFrame> readFrames(Reader& r) {
             f.deltaTime = r.f64();
         }
         if (!std::isfinite(f.deltaTime) || f.deltaTime < 0.0) r.fail("a frame time is not a time");
+        if (f.deltaTime > Time::kLongestFrame) r.fail("a frame lasts longer than any");
         lastTime = f.deltaTime;
         std::uint64_t repeats = (flags & kRepeats) ? r.varint() : 0;
         if (repeats > total - frames.size() - 1) {
@@ -595,8 +615,15 @@ std::vector<ReplayFrame> readFrames(Reader& r) {
         }
         if (flags & kHasEvents) {
             std::size_t n = r.count("events");
-            f.events.reserve(n);
-            for (std::size_t i = 0; i < n && r.ok(); ++i) f.events.push_back(readEvent(r, context));
+            if (n > kMaxFrameEvents) r.fail("a frame holds more input than devices write in one");
+            events += n;
+            if (events > kMaxReplayEvents) r.fail("it holds more input than any game");
+            if (r.ok()) f.events.reserve(n);
+            for (std::size_t i = 0; i < n && r.ok(); ++i) {
+                f.events.push_back(readEvent(r, context));
+                if (movesFocus(f.events.back()) && ++focusMoves > kMaxReplayFocusMoves)
+                    r.fail("it moves the controls' focus more often than any game");
+            }
         }
         frames.push_back(f);
         for (std::uint64_t k = 0; k < repeats; ++k) frames.push_back(f);
@@ -607,6 +634,20 @@ std::vector<ReplayFrame> readFrames(Reader& r) {
 std::size_t checkpointCount(std::size_t frames) { return frames / kReplayCheckpointFrames + 1; }
 
 }  // namespace
+
+bool movesFocus(const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::Navigate) return true;
+    if (event.kind != InputEvent::Kind::EditKey) return false;
+    switch (event.editKey) {
+        case EditKey::Tab:
+        case EditKey::BackTab:
+        case EditKey::Enter:
+        case EditKey::Escape:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // ---- the file -----------------------------------------------------------------------------
 

@@ -31,13 +31,39 @@
 namespace engine {
 
 /// The layout version this build writes and reads.
-inline constexpr std::uint32_t kReplayFormatVersion = 3;
+inline constexpr std::uint32_t kReplayFormatVersion = 4;
 /// A state hash is kept after every this many frames.
 inline constexpr std::uint64_t kReplayCheckpointFrames = 300;
-/// The most frames a replay holds (a day of play at 48 frames a second).
-inline constexpr std::size_t kMaxReplayFrames = std::size_t(1) << 22;
 /// The largest replay file that is read.
 inline constexpr std::size_t kMaxReplayBytes = std::size_t(64) << 20;
+
+// What a real game can hold. A file that claims more is damaged: each bound is
+// what the game itself writes at most, and together they keep the playback of
+// any file within seconds and a couple of hundred megabytes.
+/// The most frames: over two hours at the game's 30 frames a second, longer
+/// than its games last (the bot's end within ten minutes); a playback of that
+/// many frames takes seconds.
+inline constexpr std::size_t kMaxReplayFrames = std::size_t(1) << 18;
+/// The most input events of one frame: devices report at most about a
+/// thousand times a second, and a frame lasts at most Time::kLongestFrame.
+inline constexpr std::size_t kMaxFrameEvents = 1024;
+/// The most input events of a replay: four a frame over the longest game (the
+/// bot writes two or three). About 70 bytes each once read.
+inline constexpr std::size_t kMaxReplayEvents = std::size_t(1) << 20;
+/// The most moves of the UI's focus (a controller's way through a screen, Tab,
+/// Shift+Tab, Enter and Escape): a key every second for hours. Each looks over
+/// every control of the screen, tens of microseconds.
+inline constexpr std::size_t kMaxReplayFocusMoves = std::size_t(1) << 14;
+/// The most numbers drawn from each random generator before the recording
+/// began: the game draws about two a frame, so this is over a hundred of the
+/// longest games; catching up to it takes half a second.
+inline constexpr std::uint64_t kMaxDrawnBefore = std::uint64_t(1) << 26;
+/// The longest name or value of the header and the outcome (the game's are a
+/// few dozen characters, the character data a few hundred).
+inline constexpr std::size_t kMaxEntryText = 4096;
+
+/// Whether the event moves (or presses through) the UI's focus, the costly kind.
+bool movesFocus(const InputEvent& event);
 
 /// @brief 64-bit FNV-1a over whatever is added: the state hash of a checkpoint.
 class StateHash {
@@ -57,7 +83,9 @@ private:
     std::uint64_t h_ = 0xcbf29ce484222325ull;
 };
 
-/// The game's hash of its state, taken after a frame's work (before removals).
+/// The game's hash of its state, taken after a frame's work. It leaves out
+/// objects whose removal is pending, so that it reads the same once the frame's
+/// end has removed them.
 using StateHasher = std::function<std::uint64_t(const World&)>;
 
 /// @brief What the engine holds when a recording begins.

@@ -150,14 +150,21 @@ void Input::setKey(std::string_view name, bool down) {
 
 void Input::touch(int fingerId, glm::vec2 position, TouchPhase phase) {
     if (observer_) observer_->observe(InputEvent::touch(fingerId, position, phase));
+    const bool over = phase == TouchPhase::Ended || phase == TouchPhase::Canceled;
     auto it = raw_.touches.find(fingerId);
-    if (it != raw_.touches.end() && it->second.fresh && it->second.phase == TouchPhase::Began &&
-        phase != TouchPhase::Ended && phase != TouchPhase::Canceled) {
-        // Moving before the first frame saw the touch: it still begins there.
-        it->second.position = position;
+    if (it != raw_.touches.end() && it->second.fresh && it->second.phase == TouchPhase::Began) {
+        Raw::Finger& t = it->second;
+        t.position = position;
+        // Moving before the first frame saw the touch: it still begins there. A
+        // tap shorter than a frame (the commonest shot on a phone, and a quick
+        // click) still begins, and ends a frame later.
+        if (over) {
+            t.phase = phase;
+            t.tapped = true;
+        }
         return;
     }
-    raw_.touches[fingerId] = {position, phase, true};
+    raw_.touches[fingerId] = {position, phase, true, false};
 }
 
 void Input::clear() {
@@ -189,6 +196,13 @@ void Input::beginFrame() {
                 continue;
             }
             t.phase = TouchPhase::Stationary;
+        }
+        if (t.tapped) {
+            // Its end stays fresh for the next latch.
+            touches_.push_back({it->first, t.position, TouchPhase::Began});
+            t.tapped = false;
+            ++it;
+            continue;
         }
         touches_.push_back({it->first, t.position, t.phase});
         t.fresh = false;

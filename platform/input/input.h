@@ -4,8 +4,9 @@
 /// Back ends (keyboard, controllers, mouse, touch screen) and the script driver
 /// write raw state at any time between frames; at the start of each frame the
 /// state is latched, so "went down" and "went up" hold for exactly one frame, a
-/// press and release between two frames still counts as both, and a value
-/// written during a frame is read from the next one on.
+/// press and release between two frames still counts as both (a touch that
+/// begins and ends between two frames begins in one and ends in the next), and
+/// a value written during a frame is read from the next one on.
 /// Screen positions are pixels of the 800 x 480 screen, origin at the bottom left.
 
 #include <cstdint>
@@ -120,6 +121,9 @@ public:
             glm::vec2 position{0.0f};
             TouchPhase phase = TouchPhase::Began;
             bool fresh = false;  ///< changed since the last latch
+            /// Began since the last latch and `phase` (ended or canceled) since:
+            /// the next latch sees it begin, the one after sees it end.
+            bool tapped = false;
             bool operator==(const Finger&) const = default;
         };
         std::map<std::string, std::map<int, float>, std::less<>> axes;

@@ -6,9 +6,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/audio/audio.h"
-#include "platform/render/render.h"
-
 namespace engine {
 
 const char* const Http::kShutDown = "the HTTP client was shut down";
@@ -20,7 +17,8 @@ const char* const Http::kShutDown = "the HTTP client was shut down";
 struct DecodeJob {
     std::string bytes;
     std::string name;
-    std::shared_ptr<void> (*decode)(DecodeJob& job, std::string* error) = nullptr;
+    std::shared_ptr<void> (*decode)(const std::string& bytes, std::string* error, std::string name,
+                                    const std::atomic<bool>* stop) = nullptr;
     std::atomic<bool> abandoned{false};  ///< nobody waits for it any more
     std::atomic<bool> done{false};
     std::shared_ptr<void> result;
@@ -29,7 +27,7 @@ struct DecodeJob {
     void run() {
         if (!abandoned.load(std::memory_order_relaxed)) {
             try {
-                result = decode(*this, &error);
+                result = decode(bytes, &error, std::move(name), &abandoned);
             } catch (const std::exception& e) {
                 result.reset();
                 error = std::string("the download could not be decoded: ") + e.what();
@@ -54,39 +52,21 @@ void HttpRequest::complete(long status, std::string error) {
     finish();
 }
 
-std::shared_ptr<Texture> HttpRequest::texture(std::string* error) const {
+bool HttpRequest::decodable(std::string* error) const {
     if (failed()) {
         if (error) *error = error_;
-        return nullptr;
+        return false;
     }
     if (!done()) {
         if (error) *error = "the request has not finished";
-        return nullptr;
+        return false;
     }
-    return Texture::decode(body_, error, withoutQuery(url_));
+    return true;
 }
 
-std::shared_ptr<AudioClip> HttpRequest::audioClip(std::string* error) const {
-    if (failed()) {
-        if (error) *error = error_;
-        return nullptr;
-    }
-    if (!done()) {
-        if (error) *error = "the request has not finished";
-        return nullptr;
-    }
-    return AudioClip::decodeMp3(body_, error, withoutQuery(url_));
-}
-
-void HttpRequest::startDecoding(Decoding& decoding,
-                                std::shared_ptr<void> (*decode)(DecodeJob& job,
-                                                                std::string* error)) {
-    if (!done()) {
-        decoding.settle(nullptr, "the request has not finished");
-        return;
-    }
-    if (failed()) {
-        decoding.settle(nullptr, error_);
+void HttpRequest::startDecoding(Decoding& decoding, Decode decode) {
+    if (std::string error; !decodable(&error)) {
+        decoding.settle(nullptr, std::move(error));
         return;
     }
     auto job = std::make_shared<DecodeJob>();
@@ -104,27 +84,6 @@ void HttpRequest::startDecoding(Decoding& decoding,
     decoding.client_ = http;
     http->decodings_.push_back(&decoding);
     http->workers_.submit([job] { job->run(); });
-}
-
-std::shared_ptr<AudioDecoding> HttpRequest::decodeAudio() {
-    std::shared_ptr<AudioDecoding> decoding(new AudioDecoding());
-    startDecoding(*decoding, [](DecodeJob& job, std::string* error) -> std::shared_ptr<void> {
-        return AudioClip::decodeMp3(job.bytes, error, std::move(job.name), &job.abandoned);
-    });
-    return decoding;
-}
-
-std::shared_ptr<ImageDecoding> HttpRequest::decodeImage() {
-    std::shared_ptr<ImageDecoding> decoding(new ImageDecoding());
-    std::string error;
-    if (done() && !failed() && !Texture::looksDecodable(body_, &error)) {
-        decoding->settle(nullptr, std::move(error));
-        return decoding;
-    }
-    startDecoding(*decoding, [](DecodeJob& job, std::string* error) -> std::shared_ptr<void> {
-        return Texture::decode(job.bytes, error, std::move(job.name));
-    });
-    return decoding;
 }
 
 // ---- decodings ------------------------------------------------------------------------

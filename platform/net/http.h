@@ -11,9 +11,12 @@
 ///     request.reset();                   // done with it
 ///
 /// Bodies that take long to decode (tracks, images) go to a few worker threads
-/// of the client (`decodeAudio`, `decodeImage`): the request can be released and
-/// the next one started while they decode.
+/// of the client (`decodeOnWorkers`): the request can be released and the next
+/// one started while they decode. The client knows no formats: each type a body
+/// can become says how it is read (`Texture::decode`, `AudioClip::decode`), so
+/// that the network needs neither the drawing nor the sound.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,16 +32,17 @@
 
 namespace engine {
 
-class Texture;
-class AudioClip;
 class Http;
 struct DecodeJob;
+
+/// The address without its query and fragment: what may be written to a log,
+/// since queries carry names, passwords and account identifiers.
+std::string withoutQuery(std::string_view url);
 
 /// @brief The decoding of a downloaded body on the client's workers, apart from
 /// the request it came with, so that the request can be released (and the next
 /// one started) while the result is being made. It finishes on the main thread
-/// once the result is ready or has failed. `AudioDecoding` and `ImageDecoding`
-/// say what it makes.
+/// once the result is ready or has failed. `DecodingOf` says what it makes.
 class Decoding : public Operation {
 public:
     ~Decoding() override;
@@ -80,11 +84,6 @@ private:
     DecodingOf() = default;
 };
 
-/// MP3 audio into a clip.
-using AudioDecoding = DecodingOf<AudioClip>;
-/// An image into a texture.
-using ImageDecoding = DecodingOf<Texture>;
-
 /// @brief How the client reaches servers.
 struct HttpOptions {
     /// PEM file of extra certificates to trust (a local server's own); empty: the
@@ -120,30 +119,55 @@ public:
     const std::string& bytes() const { return body_; }
     /// Hands the body over (a track's bytes, which its clip keeps); empty after.
     std::string takeBytes() { return std::exchange(body_, {}); }
-    /// The body decoded as an image; null with `error` set when the request failed
-    /// or the body is not a decodable image.
-    std::shared_ptr<Texture> texture(std::string* error = nullptr) const;
-    /// The body decoded as MP3 audio, here and now; null with `error` set when the
-    /// request failed or the body is not MPEG audio.
-    std::shared_ptr<AudioClip> audioClip(std::string* error = nullptr) const;
-    /// Decodes the body as MP3 audio on the client's workers, in an operation of
-    /// its own. The body moves there: the request is left without one. Once
-    /// finished.
-    std::shared_ptr<AudioDecoding> decodeAudio();
-    /// As `decodeAudio`, for an image. A body whose header already shows that it
-    /// is no image (and a failed request) ends the decoding at once, before any
-    /// worker sees it, with the error `texture` would give.
-    std::shared_ptr<ImageDecoding> decodeImage();
+    /// The body decoded as a `T` here and now, by `T::decode(bytes, error, name)`;
+    /// null with `error` set when the request failed or the body is no `T`.
+    template <class T>
+    std::shared_ptr<T> decoded(std::string* error = nullptr) const {
+        if (!decodable(error)) return nullptr;
+        return T::decode(body_, error, withoutQuery(url_));
+    }
+    /// Decodes the body as a `T` on the client's workers, in an operation of its
+    /// own. The body moves there: the request is left without one. A `T::decode`
+    /// that takes a fourth argument hears through it that nobody waits any more.
+    /// A `T` with a `looksDecodable(bytes, error)` check has it run first: a body
+    /// whose header already shows that it is no `T` (and a failed request) ends
+    /// the decoding at once, before any worker sees it, with the error `decoded`
+    /// would give.
+    template <class T>
+    std::shared_ptr<DecodingOf<T>> decodeOnWorkers() {
+        std::shared_ptr<DecodingOf<T>> decoding(new DecodingOf<T>());
+        if constexpr (requires(std::string * e) { T::looksDecodable(body_, e); }) {
+            std::string error;
+            if (done() && !failed() && !T::looksDecodable(body_, &error)) {
+                decoding->settle(nullptr, std::move(error));
+                return decoding;
+            }
+        }
+        startDecoding(
+            *decoding,
+            [](const std::string& bytes, std::string* error, std::string name,
+               const std::atomic<bool>* stop) -> std::shared_ptr<void> {
+                if constexpr (requires { T::decode(bytes, error, std::move(name), stop); })
+                    return T::decode(bytes, error, std::move(name), stop);
+                else
+                    return T::decode(bytes, error, std::move(name));
+            });
+        return decoding;
+    }
 
 private:
     friend class Http;
     friend std::shared_ptr<HttpRequest> httpGet(const std::string& url);
     explicit HttpRequest(std::string url);
     void complete(long status, std::string error);
+    /// False, with `error` set, while there is no body to decode: the request
+    /// failed or has not finished.
+    bool decodable(std::string* error) const;
+    using Decode = std::shared_ptr<void> (*)(const std::string& bytes, std::string* error,
+                                             std::string name, const std::atomic<bool>* stop);
     /// Hands the body to `decoding` and the client's workers, which run `decode`
     /// on it; settles `decoding` at once when there is nothing to decode.
-    void startDecoding(Decoding& decoding,
-                       std::shared_ptr<void> (*decode)(DecodeJob& job, std::string* error));
+    void startDecoding(Decoding& decoding, Decode decode);
 
     std::string url_;
     std::string body_;
@@ -224,8 +248,5 @@ std::shared_ptr<HttpRequest> httpGet(const std::string& url);
 
 /// Percent-encodes a URL query component: everything but A-Z a-z 0-9 - . _ ~.
 std::string percentEncode(std::string_view text);
-/// The address without its query and fragment: what may be written to a log,
-/// since queries carry names, passwords and account identifiers.
-std::string withoutQuery(std::string_view url);
 
 }  // namespace engine

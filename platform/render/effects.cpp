@@ -110,10 +110,7 @@ void react(GameObject& object, Happening h) {
     effects.flash(object, cue.flash, cue.flashSeconds);
     effects.burst(object.transform().position(), cue.burst);
     effects.shake(cue.shake, cue.shakeSeconds);
-    if (!cue.sound) return;
-    AudioSource* voice = cue.voice.get();
-    if (!voice) voice = object.getComponent<AudioSource>();
-    if (voice) voice->playOneShot(cue.sound);
+    if (cue.sound) cue.sound(object);
 }
 
 }  // namespace engine

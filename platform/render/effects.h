@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -16,7 +17,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/audio/audio.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
@@ -100,17 +100,15 @@ enum class Happening {
 inline constexpr std::size_t kHappenings = 5;
 
 /// @brief One reaction: a flash of the object, a burst where it is, a shake of
-/// the view and a sound.
+/// the view and a sound (audio's `oneShot`).
 struct Cue {
     glm::vec4 flash{0.0f};  ///< the tint; alpha 0: no flash
     float flashSeconds = 0.15f;
     BurstStyle burst;
     float shake = 0.0f;
     float shakeSeconds = 0.25f;
-    std::shared_ptr<AudioClip> sound;
-    /// Where the sound plays: a source that outlives the object (which may be
-    /// removed at once); empty: the object's own source.
-    Weak<AudioSource> voice;
+    /// Plays the sound on the reacting object; empty: none.
+    std::function<void(GameObject&)> sound;
 };
 
 /// @brief The reactions the scene gives an object, one cue a happening. Copies

@@ -177,7 +177,7 @@ void Canvas::apply(const Down& e) {
     if (Dropdown* open = openDropdown()) {
         int option = open->optionAt(e.at);
         if (option >= 0)
-            open->select(option);
+            open->choose(option);
         else
             open->expanded = false;
         cues_.push_back(option >= 0 ? UiCue::Press : UiCue::Back);
@@ -333,7 +333,11 @@ bool Canvas::pressSelected() {
         return true;
     }
     if (auto* d = as<Dropdown>(c)) {
-        d->expanded = !d->expanded && !d->options.empty();
+        // A press on an open list takes the entry its keys moved to.
+        if (d->expanded)
+            d->choose(d->value);
+        else
+            d->expanded = !d->options.empty();
         cues_.push_back(UiCue::Press);
         return true;
     }

@@ -130,6 +130,12 @@ bool Dropdown::select(int index) {
     return true;
 }
 
+bool Dropdown::choose(int index) {
+    if (!select(index)) return false;
+    ++choices;
+    return true;
+}
+
 glm::vec2 Dropdown::optionCentre(int index) const {
     glm::vec2 c = screenPosition();
     return {c.x, c.y - size.y * float(index + 1)};

@@ -205,11 +205,17 @@ class Dropdown : public UiElement {
     std::vector<std::string> options;
     int value = 0;
     bool expanded = false;
+    /// How many times the player chose an entry. A choice of the entry already
+    /// shown leaves `value` as it was, and only this tells it happened.
+    unsigned choices = 0;
     static void describe(Describer<Dropdown>& d) {
         d.field("value", &Dropdown::value).field("options", &Dropdown::options);
     }
     /// Selects an entry; an index outside the list is refused (returns false).
     bool select(int index);
+    /// The player's choice (a press, a key, a script's `select`): selects the
+    /// entry and counts the choice, the entry already shown included.
+    bool choose(int index);
     /// @brief Centre of entry `index` of the opened list, which hangs below the box.
     glm::vec2 optionCentre(int index) const;
     /// @brief The entry of the opened list under a screen point, or -1.

@@ -93,6 +93,32 @@ TEST_F(SignInScreen, AnAcceptedReplySavesTheAccountAndRestartsTheRoad) {
     EXPECT_EQ(scenes[0], "LoadingAssets");
 }
 
+TEST_F(SignInScreen, BytesThatAreNoUtf8AreReplacedShownAndSavedAndTheRoadGoesOn) {
+    const std::string bad = "\xEF\xBF\xBD";
+    enterFromTheStartScene();
+    reply("/games/Varnholt/login.php", "A1\xff*Ann\xc3*3");
+    signInWith("annie", "secret1");
+    EXPECT_EQ(world.activeSceneName(), "StartingApplication");
+    auto saved = readSave();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->accountID, "A1" + bad);
+    EXPECT_EQ(saved->accountName, "Ann" + bad);
+    EXPECT_TRUE(
+        world.log().contains("The account server sent bytes that are not UTF-8; they "
+                             "stand as U+FFFD, and the name reads \"Ann" +
+                             bad + "\""));
+    // The notice stays across the road's scenes, and the road does not lead
+    // back to sign-in.
+    frames(100);
+    EXPECT_NE(world.activeSceneName(), "CreateSaveData");
+    EXPECT_EQ(on<SceneHandler>("SceneHandler").name, "Ann" + bad);
+    engine::GameObject* notice = world.find("Save notice");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(
+        notice->require<engine::Text>().text,
+        "Your account came with characters that cannot be shown; they appear as " + bad + ".");
+}
+
 TEST_F(SignInScreen, TwoFieldsSetTheRecordWithoutSavingAndLaterRepliesAppend) {
     enterFromTheStartScene();
     reply("/games/Varnholt/login.php", "A1*Ann");

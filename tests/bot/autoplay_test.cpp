@@ -34,21 +34,32 @@ TEST_F(AutoplayTest, ShootsFallingEnemiesAndKeepsTheLevelFaultFree) {
 }
 
 TEST_F(AutoplayTest, GameOverStopsItOrStartsTheLevelAgain) {
-    for (bool restart : {false, true}) {
-        SCOPED_TRACE(restart ? "restarting" : "stopping");
-        level();
+    struct Case {
+        const char* what;
+        bool restart;
+        bool playerTwoEnds;  ///< in a two-player game, player two's game ends first
+    };
+    for (const Case& c : {Case{"stopping", false, false}, Case{"restarting", true, false},
+                          Case{"player two ends it", false, true},
+                          Case{"player two ends it, restarting", true, true}}) {
+        SCOPED_TRACE(c.what);
+        const bool restart = c.restart;
+        build({.twoPlayers = c.playerTwoEnds, .enemies = true});
         game::Autoplay& bot = game::enableAutoplay(world, {.restartAtGameOver = restart});
         frames(5);
         one().score = 1234.0f;  // frozen from here: game time stands still
-        one().HP = 1;
-        one().GameOver();
+        game::PlayerMovementBase& ending =
+            c.playerTwoEnds ? static_cast<game::PlayerMovementBase&>(two()) : one();
+        ending.HP = 1;
+        ending.GameOver();
         ASSERT_EQ(world.timeScale(), 0.0f);
         frames(2);
         EXPECT_EQ(bot.games, 1);
         EXPECT_EQ(bot.lastScore, 1234);
         EXPECT_EQ(bot.over, !restart);
         EXPECT_EQ(world.timeScale(), restart ? 1.0f : 0.0f);
-        EXPECT_EQ(one().HP, restart ? 6 : 0) << "a fresh level, or the finished one";
+        const int finishedHP = c.playerTwoEnds ? 6 : 0;  // player one's, in the finished level
+        EXPECT_EQ(one().HP, restart ? 6 : finishedHP) << "a fresh level, or the finished one";
         EXPECT_TRUE(faults().empty()) << faults().front();
         world.destroy(bot.gameObject());
         frames(1);

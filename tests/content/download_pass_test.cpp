@@ -378,28 +378,30 @@ TEST_F(PassTest, ConnectionTestsSetTheirFlagsAndTheFirstSkin) {
     boot("Elsewhere");
     struct Case {
         std::string address;
-        bool ok;
+        bool reached;  // the server answered without an error
+        bool image;    // and with an image
     };
-    for (const Case& c : {Case{url("/content/image7.png"), true}, Case{missing(0), false},
-                          Case{url("/content/not-an-image.png"), false}, Case{"", false}}) {
+    for (const Case& c :
+         {Case{url("/content/image7.png"), true, true}, Case{missing(0), false, false},
+          Case{url("/content/not-an-image.png"), true, false}, Case{"", false, false}}) {
         SCOPED_TRACE(c.address);
         store->Turl1 = c.address;
-        store->connectionStatus = !c.ok;
+        store->connectionStatus = c.reached;
         store->disableMe = false;
         auto test = store->testConnection();
         store->Component::startRoutine(test);
         ASSERT_TRUE(runUntil(world, [&] { return test.finished(); }));
-        EXPECT_EQ(store->connectionStatus, !c.ok);
-        EXPECT_EQ(source("T1"), quote(c.ok ? c.address : "builtin:defaultEnemyTex"));
+        // Only a failed request is a failed server; a body that is no image
+        // shows the fallback all the same.
+        EXPECT_EQ(store->connectionStatus, !c.reached);
+        EXPECT_EQ(source("T1"), quote(c.image ? c.address : "builtin:defaultEnemyTex"));
 
         store->connectionStatus = true;
         auto second = store->testConnection2();
         store->Component::startRoutine(second);
         ASSERT_TRUE(runUntil(world, [&] { return second.finished(); }));
-        // The second test only looks at the transport: an undecodable body passes.
-        bool reached = c.ok || c.address.find("not-an-image") != std::string::npos;
-        EXPECT_EQ(store->disableMe, !reached);
-        EXPECT_EQ(store->connectionStatus, !reached);
+        EXPECT_EQ(store->disableMe, !c.reached);
+        EXPECT_EQ(store->connectionStatus, !c.reached);
     }
 }
 

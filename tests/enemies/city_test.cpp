@@ -84,6 +84,9 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
             if (falling) {
                 EXPECT_EQ(o.tag, "Enemy") << o.name() << ": shots stop at enemies";
             }
+            if (auto* big = o.getComponent<game::Hp>()) {
+                EXPECT_EQ(big->hp, 10) << "the scene sets only its speed";
+            }
             if (o.getComponent<game::destroyFireball>()) {
                 EXPECT_EQ(o.getComponent<game::ItemFall1>(), nullptr) << "a fireball pays nothing";
             }

@@ -118,11 +118,12 @@ protected:
         ASSERT_EQ(board->oName.size(), 10u);
     }
 
-    /// Hands an entry to the leaderboard as the game over does.
-    void upload(const Place& entry) {
+    /// Hands an entry to the leaderboard as the game over of `game` does.
+    void upload(const Place& entry, std::uint64_t game = 1) {
         board->playerName = entry.player;
         board->characterName = entry.character;
         board->score = entry.score;
+        board->handedOverBy = game;
         store->Upload();
     }
 

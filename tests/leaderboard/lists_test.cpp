@@ -70,7 +70,33 @@ TEST_F(ListsTest, AnswersAreSplitOnStarsAndAppended) {
     EXPECT_EQ(board->dataBase, (std::vector<std::string>{"a", "", "b", ""}));
 }
 
-TEST_F(ListsTest, AnAnswerThatIsNotOneWholeBoardLeavesTheListAsItWas) {
+TEST_F(ListsTest, AnAnswerLongerThanABoardGivesItsFirstBoard) {
+    struct Case {
+        const char* what;
+        bool scores;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"six scores", true, "10*20*30*40*50*60"},
+        {"five scores and a piece that is no number", true, "10*20*30*40*50*x"},
+        {"eleven names (a trailing separator)", false, "A*x*B*y*C*z*D*w*E*v*"},
+        {"twelve names", false, "A*x*B*y*C*z*D*w*E*v*F*u"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board->num.clear();
+        board->oName.clear();
+        answer(c.scores ? "scores" : "names", c.body);
+        run(c.scores ? board->GatherScore() : board->GatherNames());
+        if (c.scores)
+            EXPECT_EQ(board->num, (std::vector<int>{10, 20, 30, 40, 50}));
+        else
+            EXPECT_EQ(board->oName,
+                      (std::vector<std::string>{"A", "x", "B", "y", "C", "z", "D", "w", "E", "v"}));
+    }
+}
+
+TEST_F(ListsTest, AnAnswerShortOfABoardLeavesTheListAsItWas) {
     struct Case {
         const char* what;
         bool scores;
@@ -80,9 +106,7 @@ TEST_F(ListsTest, AnAnswerThatIsNotOneWholeBoardLeavesTheListAsItWas) {
         {"a piece that is no number", true, "10*20*x*40*50"},
         {"a number beyond 32 bits", true, "10*20*30*40*2147483648"},
         {"four scores", true, "10*20*30*40"},
-        {"six scores", true, "10*20*30*40*50*60"},
         {"nine names", false, "A*x*B*y*C*z*D*w*E"},
-        {"eleven names (a trailing separator)", false, "A*x*B*y*C*z*D*w*E*v*"},
         {"an empty answer", false, ""},
     };
     for (const Case& c : cases) {

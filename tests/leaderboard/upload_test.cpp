@@ -96,16 +96,66 @@ TEST_F(LiveBoard, TheSameGameHandedOverAgainTakesNoSecondPlace) {
     EXPECT_EQ(world.log().count("The leaderboard already holds this score."), 2u);
 }
 
-TEST_F(LiveBoard, TwoPlayersHandedOverTwiceInTurnEachTakeOnePlace) {
-    // Both players' fatal hits in one physics step, each handed over twice.
+TEST_F(LiveBoard, ANewGameWithTheSameScorePlayerAndCharacterTakesAPlaceOfItsOwn) {
+    // 350, play again, 350: the second game ties the first and lands below it.
     serve(hundreds());
     download();
-    const Place bo{"Bo", "Kai", 250};
-    for (const Place& entry : {ann(350), bo, ann(350), bo}) upload(entry);
+    upload(ann(350), 1);
+    settle();
+    upload(ann(350), 2);
     settle();
     const Board start = hundreds();
-    EXPECT_EQ(served(), (Board{bo, start[2], ann(350), start[3], start[4]}));
+    const Board expected{start[2], ann(350), ann(350), start[3], start[4]};
+    EXPECT_EQ(served(), expected);
+    // Either game handed over once more is on the board already.
+    upload(ann(350), 1);
+    upload(ann(350), 2);
+    settle();
+    EXPECT_EQ(served(), expected);
     EXPECT_EQ(world.log().count("The leaderboard already holds this score."), 2u);
+}
+
+TEST_F(LiveBoard, FailedWritesLeaveTheCopyAsTheServerHoldsItAndTheScoreGoesOutAgain) {
+    // 350 rewrites places 0 to 2. Some of those writes fail; the copy then holds
+    // what the server holds, and the same game handed over again (the menu's
+    // upload button) is ranked against that.
+    const Board start = hundreds();
+    const Place p0 = start[0], p1 = start[1], p2 = start[2], p3 = start[3], p4 = start[4];
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> failing;
+        Board afterFailure;
+        Board afterResend;  // once every place answers again
+    };
+    const Case cases[] = {
+        {"every write", {0, 1, 2}, start, {p1, p2, ann(350), p3, p4}},
+        {"the new entry's", {2}, {p1, p2, p2, p3, p4}, {p2, p2, ann(350), p3, p4}},
+        {"a shifted place's", {0}, {p0, p2, ann(350), p3, p4}, {p0, p2, ann(350), p3, p4}},
+    };
+    const std::vector<std::string> prefixes(store->globalScore.begin(),
+                                            store->globalScore.begin() + 5);
+    std::uint64_t game = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        serve(start);
+        board->num.clear();
+        board->oName.clear();
+        download();
+        for (std::size_t place : c.failing)
+            store->globalScore[place] = live->httpUrl() + "/no-such-place?";
+        upload(ann(350), ++game);
+        settle();
+        EXPECT_EQ(served(), c.afterFailure);
+        EXPECT_EQ(held(), c.afterFailure);
+        EXPECT_TRUE(world.log().contains(
+            fmt::format("{} of 3 leaderboard place writes failed: ", c.failing.size())));
+
+        std::copy(prefixes.begin(), prefixes.end(), store->globalScore.begin());
+        upload(ann(350), game);
+        settle();
+        EXPECT_EQ(served(), c.afterResend);
+        EXPECT_EQ(held(), c.afterResend);
+    }
 }
 
 TEST_F(LiveBoard, AnEntryTheServerWouldRefuseSendsNothingAndShiftsNothing) {

@@ -315,18 +315,90 @@ TEST_F(Aiming, TouchesOnTheWallAimAndDecideShots) {
     EXPECT_EQ(reticle().bulletsToUse, 28);
 }
 
-TEST_F(Aiming, AFingerThatSlidesOffTheWallKeepsFiring) {
+TEST_F(Aiming, ATapShorterThanAFrameFiresOnceInEitherFiringMode) {
     record().joys = false;
-    reticle().machineGun = false;
-    input().touch(1, screenOf({2.0f, 1.0f, 0.0f}), engine::TouchPhase::Began);
-    frames();
-    EXPECT_EQ(reticle().bulletsToUse, 29);
-    // Onto the pad's shield: no touch meets the wall, so the decision stands,
-    // and a shot leaves after every frame whatever the cool-down.
-    input().touch(1, {102.0f, 80.0f}, engine::TouchPhase::Moved);
-    frames(5);
-    EXPECT_TRUE(reticle().shooting);
-    EXPECT_EQ(reticle().bulletsToUse, 24);
+    reticle().fireRate = 0.1f;
+    const glm::vec2 at = screenOf({2.0f, 1.0f, 0.0f});
+    int clip = reticle().bulletsToUse;
+    for (bool machineGun : {false, true}) {
+        SCOPED_TRACE(machineGun ? "machine gun" : "one shot a touch");
+        reticle().machineGun = machineGun;
+        for (int tap = 0; tap < 3; ++tap) {
+            // Pressed and released between two frames, as a quick click is.
+            input().touch(0, at, engine::TouchPhase::Began);
+            input().touch(0, at, engine::TouchPhase::Ended);
+            frames(10);  // past the cool-down
+            EXPECT_EQ(reticle().bulletsToUse, --clip);
+            EXPECT_FALSE(reticle().shooting) << "the end of the tap ends the decision";
+        }
+    }
+}
+
+TEST_F(Aiming, AFingerThatSlidesOffTheWallKeepsFiringUnlessAControlTakesIt) {
+    struct Case {
+        const char* what;
+        glm::vec2 to;
+        int clipAfter;
+    };
+    const Case cases[] = {
+        // Beside the backdrop no touch meets the wall, so the decision stands,
+        // and a shot leaves after every frame whatever the cool-down.
+        {"off the backdrop", {-4000.0f, 240.0f}, 24},
+        // The pad's shield takes the finger: it decides no more shots.
+        {"onto the movement pad", {102.0f, 80.0f}, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        build();
+        settle();
+        record().joys = false;
+        reticle().machineGun = false;
+        input().touch(1, screenOf({2.0f, 1.0f, 0.0f}), engine::TouchPhase::Began);
+        frames();
+        EXPECT_EQ(reticle().bulletsToUse, 29);
+        input().touch(1, c.to, engine::TouchPhase::Moved);
+        frames(5);
+        EXPECT_EQ(reticle().shooting, c.clipAfter < 29);
+        EXPECT_EQ(reticle().bulletsToUse, c.clipAfter);
+    }
+}
+
+TEST_F(Aiming, AHeldFingerFiresNothingWhileAPanelStandsOverIt) {
+    struct Case {
+        const char* what;
+        bool gameOver;  ///< else the pause
+    };
+    for (const Case& c : {Case{"the pause", false}, Case{"game over", true}}) {
+        SCOPED_TRACE(c.what);
+        build();
+        settle();
+        record().joys = false;
+        reticle().machineGun = true;
+        reticle().fireRate = 0.1f;
+        input().touch(0, screenOf({2.0f, 1.0f, 0.0f}), engine::TouchPhase::Began);
+        frames(7);
+        // The panel comes up just after a shot was decided, which a held finger
+        // would otherwise keep deciding.
+        for (int i = 0; i < 10 && !reticle().shooting; ++i) frames();
+        ASSERT_TRUE(reticle().shooting);
+        const int firing = reticle().bulletsToUse;
+        ASSERT_LT(firing, 30) << "the held finger fires";
+        if (c.gameOver) {
+            one().HP = 1;
+            one().GameOver();
+        } else {
+            ASSERT_EQ(named("Pause Button").require<engine::Button>().press(), "");
+        }
+        ASSERT_EQ(world.timeScale(), 0.0f);
+        frames(90);
+        EXPECT_FALSE(reticle().shooting);
+        EXPECT_EQ(reticle().bulletsToUse, firing) << "nothing leaves the clip while time stands";
+        if (c.gameOver) continue;
+        // Resumed, the finger on the backdrop fires again.
+        ASSERT_EQ(named("Pause Button").require<engine::Button>().press(), "");
+        frames(10);
+        EXPECT_LT(reticle().bulletsToUse, firing);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The player controller, hazards and projectiles, on the real level.
+#include <limits>
+
 #include "leaderboard/score_uploading.h"
 #include "platform/audio/audio.h"
 #include "platform/ui/ui.h"
@@ -68,6 +70,25 @@ TEST_F(Player, ScoreGrowsWithGameTimeAndLiftsTheBestScoreAtOnce) {
     frames(30);
     EXPECT_EQ(p.scoreInt, 220);
     EXPECT_EQ(named("HP").require<engine::Text>().text, "Health: 6");
+}
+
+TEST_F(Player, AScoreBeyondWhatAnIntHoldsStandsAtItsEnd) {
+    // A float past the range of int has no int: the conversion would be undefined.
+    const float inf = std::numeric_limits<float>::infinity();
+    const int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    struct Case {
+        float score;
+        int shown;
+    };
+    world.setTimeScale(0.0f);
+    for (const Case& c : {Case{1234.9f, 1234}, Case{-0.5f, -1}, Case{3e9f, most}, Case{inf, most},
+                          Case{-3e9f, least}, Case{-inf, least},
+                          Case{std::numeric_limits<float>::quiet_NaN(), 0}}) {
+        SCOPED_TRACE(c.score);
+        player().score = c.score;
+        frames(1);
+        EXPECT_EQ(player().scoreInt, c.shown);
+    }
 }
 
 struct HealthCase {

@@ -67,6 +67,9 @@ TEST(SaveFile, ReadsEveryStringFormAndAnyLibraryName) {
         {"null strings read as empty",
          prefix(-5, 0).null().null().string(3, "4").end().bytes,
          {-5, 0, "", "", "4"}},
+        {"a null preference reads as none",
+         prefix(6, 2).string(3, "id").string(4, "n").null().end().bytes,
+         {6, 2, "id", "n", std::nullopt}},
         {"reference to a string stored after the members",
          prefix(1, 1).reference(8).string(4, "n").string(5, "m").string(8, "late").end().bytes,
          {1, 1, "late", "n", "m"}},
@@ -90,6 +93,7 @@ TEST(SaveFile, ReadsEveryStringFormAndAnyLibraryName) {
 TEST(SaveFile, RoundTripsAwkwardValues) {
     for (const Data& d :
          {Data{}, Data{2147483647, -1, "Ω-42", "Zoë Ängström", "4"},
+          Data{1, 2, "id", "", std::nullopt},
           Data{-2147483647 - 1, 7, std::string(300, 'x'), "", std::string(20000, 'y')}}) {
         std::string error;
         auto back = game::readSaveStream(game::writeSaveStream(d), &error);

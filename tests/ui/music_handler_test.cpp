@@ -135,6 +135,18 @@ TEST_F(Music, AnEmptySlotIsSilenceAndTheNextFrameDrawsAgain) {
     EXPECT_TRUE(listen(100).empty()) << "with nothing downloaded the game stays silent";
 }
 
+TEST_F(Music, TheDrawsLeaveTheGamesNumbersAlone) {
+    // Tracks that play, and no tracks (a draw every frame): the game draws the
+    // same numbers either way, so a replay without the downloads plays alike.
+    prefer("0");
+    const engine::Random::State before = world.random().state();
+    EXPECT_GT(listen(300).size(), 10u);
+    for (int k = 1; k <= 20; ++k) track(k) = nullptr;
+    voice().stop();
+    EXPECT_TRUE(listen(30).empty());
+    EXPECT_EQ(world.random().state(), before);
+}
+
 TEST_F(Music, TheSpecialSoundtrackReplacesEveryTrackAndReachesAllFivePieces) {
     prefer("0");
     player().ultimate = true;

@@ -193,10 +193,13 @@ TEST(MenuMethods, EveryMethodDoesWhatItsButtonPromises) {
 struct FirstFrameCase {
     const char* name;
     Controls controls;
-    std::string musicType;
+    std::optional<std::string> saved;  ///< the save's preference; none for a null
     bool offline;
-    // What the first frame got to: the preference, the name, the volumes.
-    bool preference, named, volumes;
+    // What the first frame got to: the preference (the list's entry and the
+    // record's text), the name, the volumes.
+    int listShows;
+    std::string recordHolds;
+    bool named, volumes;
 };
 
 TEST(MenuFirstFrame, StepsStopAtTheFirstOneThatCannotBeCarriedOutAndDefaultsStayOutOfTheRecord) {
@@ -209,23 +212,27 @@ TEST(MenuFirstFrame, StepsStopAtTheFirstOneThatCannotBeCarriedOutAndDefaultsStay
     noName.nameText = false;
     Controls noSound = all;
     noSound.soundEf = false;
+    // The probe's list shows entry 2 until the record's preference reaches it.
     const FirstFrameCase cases[] = {
-        {"every control", all, "3", false, true, true, true},
-        {"offline hides the selector", all, "3", true, true, true, true},
-        {"offline without a selector", noSelector, "3", true, false, false, false},
-        {"online needs no selector", noSelector, "3", false, true, true, true},
-        {"no preference list", noPreference, "3", false, false, false, false},
-        {"empty preference", all, "", false, false, false, false},
-        {"blank preference", all, " ", false, false, false, false},
-        {"a preference past the list", all, "7", false, false, false, false},
-        {"no name label", noName, "3", false, true, false, false},
-        {"no effect slider", noSound, "3", false, true, true, false},
+        {"every control", all, "3", false, 3, "3", true, true},
+        {"offline hides the selector", all, "3", true, 3, "3", true, true},
+        {"offline without a selector", noSelector, "3", true, 2, "3", false, false},
+        {"online needs no selector", noSelector, "3", false, 3, "3", true, true},
+        {"no preference list", noPreference, "3", false, -1, "3", false, false},
+        {"empty preference", all, "", false, 2, "", false, false},
+        {"blank preference", all, " ", false, 2, " ", false, false},
+        {"a fraction", all, "1.5", false, 2, "1.5", false, false},
+        {"a preference past the list", all, "7", false, 2, "7", true, true},
+        {"a preference below the list", all, "-1", false, 2, "-1", true, true},
+        {"no preference saved", all, std::nullopt, false, 0, "0", true, true},
+        {"no name label", noName, "3", false, 3, "3", false, false},
+        {"no effect slider", noSound, "3", false, 3, "3", true, false},
     };
     for (const FirstFrameCase& c : cases) {
         SCOPED_TRACE(c.name);
         MenuWorld m;
         m.controls = c.controls;
-        m.start({0, 1, "ID7", "Ann", c.musicType});
+        m.start({0, 1, "ID7", "Ann", c.saved});
         m.record().soundEffect = 0.8f;
         m.record().Music = 0.6f;
         m.store().offlineMode = c.offline;
@@ -234,9 +241,9 @@ TEST(MenuFirstFrame, StepsStopAtTheFirstOneThatCannotBeCarriedOutAndDefaultsStay
             EXPECT_FALSE(m.world.find("musicSelector")) << "hidden offline";
         }
         if (c.controls.preference) {
-            EXPECT_EQ(m.controller->musicPreference->value, c.preference ? 3 : 2);
+            EXPECT_EQ(m.controller->musicPreference->value, c.listShows);
         }
-        EXPECT_EQ(m.record().musicType, c.preference ? "3" : c.musicType)
+        EXPECT_EQ(m.record().musicType, c.recordHolds)
             << "a list the record never reached leaves the record's preference alone";
         if (c.controls.nameText) {
             EXPECT_EQ(m.controller->nameText->text, c.named ? "Ann" : "from the scene");
@@ -250,16 +257,17 @@ TEST(MenuFirstFrame, StepsStopAtTheFirstOneThatCannotBeCarriedOutAndDefaultsStay
         }
         EXPECT_FLOAT_EQ(m.record().Music, 0.6f);
 
-        // Whatever the player sets goes to the record.
+        // Whatever the player sets goes to the record, the list's entry even
+        // when the player chooses the one it shows already.
         if (c.controls.soundEf) m.controller->soundEf->setValue(0.1f);
         m.controller->music->setValue(0.2f);
-        if (c.controls.preference) m.controller->musicPreference->select(4);
+        if (c.controls.preference) m.controller->musicPreference->choose(c.listShows);
         m.frames(1);
         if (c.controls.soundEf) {
             EXPECT_FLOAT_EQ(m.record().soundEffect, 0.1f);
             EXPECT_FLOAT_EQ(m.record().Music, 0.2f);
             if (c.controls.preference) {
-                EXPECT_EQ(m.record().musicType, "4");
+                EXPECT_EQ(m.record().musicType, std::to_string(c.listShows));
             }
         }
     }

@@ -23,9 +23,8 @@ std::vector<std::string> lines(const std::string& out) {
     return values;
 }
 
-TEST(GameOverEndToEnd, AGoodScoreTakesItsPlaceOnTheServerAndInTheMenu) {
-    testsupport::LiveServer server;
-    TempDir dir("varnholt-leaderboard");
+/// Registers annie on `server` and leaves her signed in in `dir`'s save.
+void signInAnnie(const testsupport::LiveServer& server, const TempDir& dir) {
     const auto curl = [&](const std::string& pathAndQuery) {
         return runProgram("curl", {"-s", "--cacert", server.certificate().string(),
                                    server.httpsUrl() + pathAndQuery})
@@ -42,6 +41,21 @@ TEST(GameOverEndToEnd, AGoodScoreTakesItsPlaceOnTheServerAndInTheMenu) {
         runProgram(VARNHOLT_BIN, {"save", "write", save.string(), "--id", id, "--name", "annie"})
             .status,
         0);
+}
+
+/// The server's board as its operator command prints it.
+std::string showLeaderboard(const testsupport::LiveServer& server) {
+    const RunResult board =
+        runProgram(VARNHOLT_SERVER_BIN,
+                   {"admin", "--data-dir", server.dataDir().string(), "show-leaderboard"});
+    EXPECT_EQ(board.status, 0) << board.err;
+    return board.out;
+}
+
+TEST(GameOverEndToEnd, AGoodScoreTakesItsPlaceOnTheServerAndInTheMenu) {
+    testsupport::LiveServer server;
+    TempDir dir("varnholt-leaderboard");
+    ASSERT_NO_FATAL_FAILURE(signInAnnie(server, dir));
 
     // The server starts with 1500, 3000, 4500, 6000 and 7500. The bot plays for a
     // while (D, which runs right, writes no test entry in the level); then the
@@ -100,10 +114,6 @@ TEST(GameOverEndToEnd, AGoodScoreTakesItsPlaceOnTheServerAndInTheMenu) {
                                         "\"6000\"", "\"annie\"", "\"Aldo\"", quoted, "\"Tess\"",
                                         "\"4500\"", "\"Mira\"", "\"3000\""}));
 
-    const RunResult board =
-        runProgram(VARNHOLT_SERVER_BIN,
-                   {"admin", "--data-dir", server.dataDir().string(), "show-leaderboard"});
-    ASSERT_EQ(board.status, 0) << board.err;
     const std::string expected = fmt::format(
         "{:<4}  {:>11}  {:<20}  {}\n"
         "{:<4}  {:>11}  {:<20}  {}\n"
@@ -113,8 +123,43 @@ TEST(GameOverEndToEnd, AGoodScoreTakesItsPlaceOnTheServerAndInTheMenu) {
         "{:<4}  {:>11}  {:<20}  {}\n",
         "slot", "score", "player", "character", 4, 7500, "Varn", "Eskil", 3, 6000, "Jorund",
         "Dagny", 2, value, "annie", "Aldo", 1, 4500, "Tess", "Cato", 0, 3000, "Mira", "Brynn");
-    EXPECT_EQ(board.out, expected);
+    EXPECT_EQ(showLeaderboard(server), expected);
     EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
+TEST(GameOverEndToEnd, EachGameTakesItsOwnPlaceAndAGameHandedOverAgainNone) {
+    // Two games end with the same score, player and character; the first is
+    // handed over a second time through the content store's gate.
+    testsupport::LiveServer server;
+    TempDir dir("varnholt-leaderboard-twice");
+    ASSERT_NO_FATAL_FAILURE(signInAnnie(server, dir));
+    const std::string endGame = R"(
+        settle
+        set Player.PlayerMovement.score 5000.5
+        set Player.PlayerMovement.HP 1
+        call Player.PlayerMovement.GameOver
+        settle
+    )";
+    RunResult run =
+        runScript(dir, "until Menu 300\nframes 2\nclick PlayButton\nuntil City 30\n" + endGame + R"(
+        call SceneHandler.ServerCommand.Upload
+        settle
+        expect-log The leaderboard already holds this score.
+        click "Retry Button"
+        until City 30
+    )" + endGame,
+                  {}, server.gameEnvironment());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string expected = fmt::format(
+        "{:<4}  {:>11}  {:<20}  {}\n"
+        "{:<4}  {:>11}  {:<20}  {}\n"
+        "{:<4}  {:>11}  {:<20}  {}\n"
+        "{:<4}  {:>11}  {:<20}  {}\n"
+        "{:<4}  {:>11}  {:<20}  {}\n"
+        "{:<4}  {:>11}  {:<20}  {}\n",
+        "slot", "score", "player", "character", 4, 7500, "Varn", "Eskil", 3, 6000, "Jorund",
+        "Dagny", 2, 5000, "annie", "Aldo", 1, 5000, "annie", "Aldo", 0, 4500, "Tess", "Cato");
+    EXPECT_EQ(showLeaderboard(server), expected);
 }
 
 TEST(TestClientsEndToEnd, TheirSceneWritesOnDReadsOnFAndSignsWithTheGivenKey) {

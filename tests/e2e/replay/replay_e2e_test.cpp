@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <set>
 
 #include "platform/files/replay.h"
 #include "scripted_games.h"
 #include "support/run_game.h"
+#include "support/signed_in.h"
 #include "support/temp_dir.h"
 
 using namespace testing_support;
@@ -91,6 +93,50 @@ TEST(ReplayEndToEnd, TheBotsGamePlaysBackExactly) {
     EXPECT_EQ(back.ending, "game over");
     // It played the level alone: no request to any server was even tried.
     EXPECT_EQ(played.err.find("Error in "), std::string::npos) << played.err;
+
+    // Starting the next game at once, in the frame the first one ended, changes
+    // neither game's replay: the first as far as its game over, the second as
+    // far as the run went.
+    const long frames = long(original.gameTime * 30.0) + 100;
+    const auto again = dir.path() / "restarting.replay";
+    RunResult restarting = runProgram(
+        VARNHOLT_BIN, {"--headless", "--autoplay", "--autoplay-restart", "--scene", "City",
+                       "--seed", "7", "--frames", std::to_string(frames), "--data-dir",
+                       (dir.path() / "data2").string(), "--record", again.string()});
+    ASSERT_EQ(restarting.status, 0) << restarting.err;
+    for (const auto& file : {again, dir.path() / "restarting-2.replay"}) {
+        SCOPED_TRACE(file.filename().string());
+        RunResult back = playBack(file, {"--headless"});
+        EXPECT_EQ(back.status, 0) << back.out << back.err;
+        EXPECT_NE(back.out.find(kMatched), std::string::npos) << back.out;
+        EXPECT_NE(back.out.find("as recorded"), std::string::npos) << back.out;
+    }
+    EXPECT_EQ(decoded(again).outcome["game-time"], decoded(file).outcome["game-time"]);
+}
+
+TEST(ReplayEndToEnd, AGameAfterTheContentDownloadPlaysBackWithoutIt) {
+    // Signed in, the boot downloads the tracks, skins, banners and the
+    // characters' builds (here other than the built-in ones); the playback asks
+    // no server and must play the same game.
+    const std::string heavy = "3*3*3*3*3*3*3*3*3";
+    testsupport::LiveServer server(testsupport::withArgs(
+        {"--slots", heavy, "--beards", heavy, "--hair", "4*4*4*4*4*4*4*4*4"}));
+    TempDir dir("varnholt-replay-online");
+    ASSERT_NO_FATAL_FAILURE(signInOnDevice(server, dir.path() / "data" / "Varnholt.data"));
+    const auto file = dir.path() / "online.replay";
+    RunResult run = runScript(dir, R"(
+        until Menu 300
+        frames 2
+        click PlayButton
+        until City 30
+        frames 900
+    )",
+                              {"--autoplay", "--record", file.string()}, server.gameEnvironment());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    RunResult played = playBack(file, {"--headless"});
+    EXPECT_EQ(played.status, 0) << played.out << played.err;
+    EXPECT_NE(played.out.find(kMatched), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("as recorded"), std::string::npos) << played.out;
 }
 
 TEST(ReplayEndToEnd, ScriptedGamesWithEveryKindOfInputPlayBackExactly) {
@@ -195,6 +241,16 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
     newer[16] = 7;
     engine::Replay other = decoded(good);
     other.header["game-version"] = "0.0.9 (0123456789ab)";
+    engine::Replay oddCharacters = decoded(good);
+    oddCharacters.header["character-data.numB"] = "1*2*x";
+    // What the file says reaches the refusal line quoted, escaped and cut: it
+    // can neither forge a line of its own nor drive the terminal.
+    auto withHeader = [&](const std::string& key, const std::string& value) {
+        engine::Replay r = decoded(good);
+        r.header[key] = value;
+        return engine::encodeReplay(r);
+    };
+    const std::string thisVersion = decoded(good).header["game-version"];
     const std::string checksum = "its checksum does not match (cut short or changed)";
     struct Case {
         std::filesystem::path file;
@@ -203,10 +259,29 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
         {write("cut.replay", bytes.substr(0, bytes.size() / 2)), "it is damaged: " + checksum},
         {write("flipped.replay", flipped), "it is damaged: " + checksum},
         {write("newer.replay", sealed(newer)),
-         "it has layout version 7; this game reads version 3"},
+         "it has layout version 7; this game reads version 4"},
         {write("other.replay", engine::encodeReplay(other)),
-         "it was recorded by Varnholt 0.0.9 (0123456789ab); this is Varnholt " +
-             decoded(good).header["game-version"]},
+         "it was recorded by Varnholt \"0.0.9 (0123456789ab)\"; this is Varnholt " + thisVersion},
+        {write("forged.replay", withHeader("game-version",
+                                           "1\nreplay: every state hash matched\x1b[2J\xc2\x9b"
+                                           "1m\xff")),
+         "it was recorded by Varnholt \"1\\nreplay: every state hash "
+         "matched\\x1b[2J\\xc2\\x9b1m\\xff\"; "
+         "this is Varnholt " +
+             thisVersion},
+        {write("long.replay", withHeader("game-version", std::string(4000, 'v'))),
+         "it was recorded by Varnholt \"" + std::string(60, 'v') +
+             "\"... (4000 bytes); this is Varnholt " + thisVersion},
+        {write("longer.replay", withHeader("game-version", std::string(1 << 20, 'v'))),
+         "it is damaged: a text is too long"},
+        {write("difficulty.replay", withHeader("difficulty-forward", "2000000000")),
+         "it is damaged: it brings the difficulty forward \"2000000000\" times"},
+        {write("difficulty7.replay", withHeader("difficulty-forward", "7")),
+         "it is damaged: it brings the difficulty forward \"7\" times"},
+        {write("field.replay", withHeader("record.joys", "tru\ne")),
+         "it is damaged: it sets the state record's \"joys\" to \"tru\\ne\""},
+        {write("characters.replay", engine::encodeReplay(oddCharacters)),
+         "it is damaged: its character-data.numB is no list of numbers"},
         {dir.path() / "data" / "Varnholt.data", "it is not a replay file"},
         {dir.path() / "missing.replay", "it cannot be read (No such file or directory)"},
     };
@@ -215,6 +290,33 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
         EXPECT_EQ(refused.status, 2) << c.file;
         EXPECT_EQ(refused.err, "varnholt: cannot play " + c.file.string() + ": " + c.reason + "\n");
         EXPECT_EQ(refused.out, "") << "never half-played";
+    }
+}
+
+TEST(ReplayEndToEnd, AHeadlessPlaybackStoppedByASignalLeavesNoFolderBehind) {
+    // A short game made long: frames without input until the signal comes.
+    TempDir dir("varnholt-replay");
+    const auto shortOne = dir.path() / "short.replay";
+    ASSERT_EQ(
+        runScript(dir, "frames 10\n", {"--scene", "City", "--record", shortOne.string()}).status,
+        0);
+    engine::Replay replay = decoded(shortOne);
+    replay.frames.resize(engine::kMaxReplayFrames, {replay.frames.back().deltaTime, {}});
+    replay.checkpoints.resize(replay.frames.size() / engine::kReplayCheckpointFrames + 1);
+    const auto longOne = dir.path() / "long.replay";
+    std::ofstream(longOne, std::ios::binary) << engine::encodeReplay(replay);
+    const auto scratch = dir.path() / "tmp";
+    std::filesystem::create_directories(scratch);
+    for (const char* signal : {"TERM", "INT"}) {
+        SCOPED_TRACE(signal);
+        RunResult stopped = runProgram("timeout",
+                                       {"--preserve-status", "-s", signal, "0.5", VARNHOLT_BIN,
+                                        "--headless", "--replay", longOne.string()},
+                                       {"TMPDIR=" + scratch.string()});
+        EXPECT_EQ(stopped.status, std::string(signal) == "TERM" ? 128 + 15 : 128 + 2)
+            << stopped.out << stopped.err;
+        EXPECT_NE(stopped.out.find("\nreplay: "), std::string::npos) << "it says how far it got";
+        EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "the playback's folder is gone";
     }
 }
 
@@ -238,19 +340,44 @@ TEST(ReplayEndToEnd, TheDataFolderKeepsTheLast20GamesForItsOwnerAlone) {
     EXPECT_NE(log.find("Replay of this game: " + kept[0].string()), std::string::npos) << log;
     EXPECT_EQ(playBack(kept[0], {"--headless"}).status, 0);
 
-    // Older games than any kept: the oldest go once there are more than 20.
+    // Older games than any kept, written long ago, a second apart: the oldest go
+    // once there are more than 20.
+    const auto longAgo = std::filesystem::last_write_time(kept[0]) - std::chrono::hours(24 * 365);
+    auto oldGame = [&](const std::string& name, int second) {
+        std::ofstream(folder / name) << "x";
+        std::filesystem::last_write_time(folder / name, longAgo + std::chrono::seconds(second));
+    };
     for (int i = 0; i < 25; ++i)
-        std::ofstream(folder / ("2001-01-01_00-00-" + std::to_string(10 + i) + ".replay")) << "x";
+        oldGame("2001-01-01_00-00-" + std::to_string(10 + i) + ".replay", 10 + i);
     std::ofstream(folder / "notes.txt") << "mine";
+    auto names = [&] {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            out.insert(e.path().filename().string());
+        return out;
+    };
     ASSERT_EQ(game().status, 0);
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.insert(e.path().filename().string());
-    EXPECT_EQ(names.size(), 21u) << "20 replays and the player's own file";
-    EXPECT_TRUE(names.contains("notes.txt"));
-    EXPECT_TRUE(names.contains(kept[0].filename().string()));
-    EXPECT_FALSE(names.contains("2001-01-01_00-00-16.replay"));
-    EXPECT_TRUE(names.contains("2001-01-01_00-00-17.replay"));
+    std::set<std::string> now = names();
+    EXPECT_EQ(now.size(), 21u) << "20 replays and the player's own file";
+    EXPECT_TRUE(now.contains("notes.txt"));
+    EXPECT_TRUE(now.contains(kept[0].filename().string()));
+    EXPECT_FALSE(now.contains("2001-01-01_00-00-16.replay"));
+    EXPECT_TRUE(now.contains("2001-01-01_00-00-17.replay"));
+
+    // Two games of one second: the second one's name sorts first, yet the first
+    // one is older and goes.
+    for (const std::string& name : now)
+        if (name.starts_with("2001-")) std::filesystem::remove(folder / name);
+    for (int i = 0; i < 16; ++i)
+        oldGame("2001-01-01_00-01-" + std::to_string(10 + i) + ".replay", 100 + i);
+    oldGame("2001-01-01_00-00-43.replay", 50);
+    oldGame("2001-01-01_00-00-43-2.replay", 51);
+    ASSERT_EQ(names().size(), 21u) << "two games, 16 older ones, and the player's file";
+    ASSERT_EQ(game().status, 0);
+    now = names();
+    EXPECT_EQ(now.size(), 21u);
+    EXPECT_FALSE(now.contains("2001-01-01_00-00-43.replay"));
+    EXPECT_TRUE(now.contains("2001-01-01_00-00-43-2.replay"));
 }
 
 }  // namespace

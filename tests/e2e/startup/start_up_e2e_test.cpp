@@ -109,7 +109,7 @@ TEST_F(Game, QuotedNamesCallsAndLogs) {
     EXPECT_EQ(show.status, 0);
     EXPECT_EQ(
         show.out,
-        "highestScore: 0\nquality: 0\naccountID: \"\"\naccountName: \"\"\naccountMusic: \"\"\n");
+        "highestScore: 0\nquality: 2\naccountID: \"\"\naccountName: \"\"\naccountMusic: \"\"\n");
 }
 
 TEST_F(Game, SaveShowRejectsWhatIsNotASave) {
@@ -144,6 +144,20 @@ TEST_F(Game, SaveWriteRefusesWhatItsReaderWouldRefuse) {
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
         EXPECT_FALSE(std::filesystem::exists(savePath())) << c.what;
     }
+}
+
+TEST_F(Game, SaveWriteTakesAFreshRecordsQualityAndRefusesAnEmptyNumber) {
+    writeSave({"--highest-score", "12"});
+    auto show = runProgram(VARNHOLT_BIN, {"save", "show", savePath()});
+    EXPECT_NE(show.out.find("highestScore: 12\nquality: 2\n"), std::string::npos) << show.out;
+    for (const char* option : {"--highest-score", "--quality"}) {
+        auto r = runProgram(VARNHOLT_BIN, {"save", "write", savePath(), option, ""});
+        EXPECT_EQ(r.status, 2) << option;
+        EXPECT_NE(r.err.find(std::string(option) + ": must be a whole number"), std::string::npos)
+            << r.err;
+    }
+    show = runProgram(VARNHOLT_BIN, {"save", "show", savePath()});
+    EXPECT_NE(show.out.find("highestScore: 12\n"), std::string::npos) << "the save stays";
 }
 
 TEST_F(Game, StartingInASceneWritesTheSaveOfAFreshRecord) {

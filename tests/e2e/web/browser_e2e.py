@@ -31,8 +31,8 @@ class Server:
         self.out = open(os.path.join(data, "..", "server.out"), "w+")
         self.process = subprocess.Popen(
             [binary, "--data-dir", data, "--bind", "127.0.0.1", "--https-port", str(self.port_hint()),
-             "--http-port", "0", "--argon-ops", "1", "--argon-memory", "8192", "--auth-rate", "10000",
-             "--threads", "4"], stdout=self.out, stderr=subprocess.STDOUT)
+             "--http-port", "0", "--metrics-port", "0", "--argon-ops", "1", "--argon-memory", "8192",
+             "--auth-rate", "10000", "--threads", "4"], stdout=self.out, stderr=subprocess.STDOUT)
         deadline = time.time() + 120
         while True:
             self.out.seek(0)

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
 
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui.h"
@@ -34,6 +37,8 @@ Replay sample() {
     r.start.input.buttons["Jump"] = {{{1, true}, {300, false}}, 1, 0};
     r.start.input.keys["D"] = {{{0, true}}, 0, 1};
     r.start.input.touches[2] = {{401.5f, 99.25f}, TouchPhase::Moved, true};
+    // Begun and ended before the latch: it begins at the next one.
+    r.start.input.touches[4] = {{12.0f, 30.0f}, TouchPhase::Ended, true, true};
     r.start.followedTouches[2] = {400.0f, 100.0f};
     r.start.touchesPress = true;
     std::vector<InputEvent> all = {
@@ -146,11 +151,86 @@ TEST(ReplayFile, RefusesNonsenseBehindAGoodChecksum) {
     std::string few = encodeReplay(r);
     EXPECT_FALSE(decodeReplay(few, &error));
     EXPECT_EQ(error, "it is damaged: it has 3 state hashes for 1000 frames");
-    // A count of random numbers no game draws would hold playback's start for long.
-    Replay far = sample();
-    far.start.random.drawn = (std::uint64_t(1) << 32) + 1;
-    EXPECT_FALSE(decodeReplay(encodeReplay(far), &error));
-    EXPECT_EQ(error, "it is damaged: it claims more random numbers than a game draws");
+}
+
+TEST(ReplayFile, RefusesWhatNoRealGameHoldsAndTakesWhatOneDoes) {
+    // Each bound is what the game writes at most: a file at it plays, one past
+    // it is damaged, however well its checksum matches.
+    using Change = std::function<void(Replay&)>;
+    const auto frames = [](std::size_t n, double dt, std::size_t events,
+                           const InputEvent& e) -> Change {
+        return [=](Replay& r) {
+            r.frames.assign(n, {dt, std::vector<InputEvent>(events, e)});
+            r.checkpoints.assign(n / kReplayCheckpointFrames + 1, 7);
+        };
+    };
+    const InputEvent touch = InputEvent::touch(1, {10.0f, 20.0f}, TouchPhase::Moved);
+    const InputEvent nav = InputEvent::navigate(NavKey::Down);
+    const InputEvent tab = InputEvent::edit(EditKey::Tab);
+    const std::size_t fullFrames = kMaxReplayEvents / kMaxFrameEvents;
+    const std::size_t focusFrames = kMaxReplayFocusMoves / kMaxFrameEvents;
+    struct Case {
+        const char* what;
+        Change change;
+        std::string reason;  ///< empty: it is taken
+    };
+    const Case cases[] = {
+        {"the most frames", frames(kMaxReplayFrames, 1.0 / 30, 0, touch), ""},
+        {"a frame more", frames(kMaxReplayFrames + 1, 1.0 / 30, 0, touch),
+         fmt::format("it claims {} frames, more than any game", kMaxReplayFrames + 1)},
+        {"the longest frames", frames(10, Time::kLongestFrame, 0, touch), ""},
+        {"a frame longer", frames(10, std::nextafter(Time::kLongestFrame, 1.0), 0, touch),
+         "a frame lasts longer than any"},
+        {"frames of 1e300 s", frames(10, 1e300, 0, touch), "a frame lasts longer than any"},
+        {"the most input of a frame", frames(3, 0.02, kMaxFrameEvents, touch), ""},
+        {"one event more", frames(3, 0.02, kMaxFrameEvents + 1, touch),
+         "a frame holds more input than devices write in one"},
+        {"the most input of a replay", frames(fullFrames, 0.02, kMaxFrameEvents, touch), ""},
+        {"one event more in all",
+         [&](Replay& r) {
+             frames(fullFrames, 0.02, kMaxFrameEvents, touch)(r);
+             r.frames.push_back({0.02, {touch}});
+             r.checkpoints.assign(r.frames.size() / kReplayCheckpointFrames + 1, 7);
+         },
+         "it holds more input than any game"},
+        {"the most focus moves", frames(focusFrames, 0.02, kMaxFrameEvents, nav), ""},
+        {"one more, by Tab",
+         [&](Replay& r) {
+             frames(focusFrames, 0.02, kMaxFrameEvents, nav)(r);
+             r.frames.push_back({0.02, {tab}});
+             r.checkpoints.assign(r.frames.size() / kReplayCheckpointFrames + 1, 7);
+         },
+         "it moves the controls' focus more often than any game"},
+        {"the most numbers drawn before",
+         [](Replay& r) { r.start.random.drawn = r.start.looksRandom.drawn = kMaxDrawnBefore; }, ""},
+        {"more numbers drawn", [](Replay& r) { r.start.random.drawn = kMaxDrawnBefore + 1; },
+         "it claims more random numbers than a game draws"},
+        {"more looks drawn", [](Replay& r) { r.start.looksRandom.drawn = kMaxDrawnBefore + 1; },
+         "it claims more random numbers than a game draws"},
+        {"time running fast", [](Replay& r) { r.start.clock.time.timeScale = 1e30f; },
+         "its clock is no game's"},
+        {"a game time that is no time",
+         [](Replay& r) { r.start.clock.time.time = std::numeric_limits<double>::quiet_NaN(); },
+         "its clock is no game's"},
+        {"a last frame too long", [](Replay& r) { r.start.clock.time.unscaledDeltaTime = 5.0; },
+         "its clock is no game's"},
+        {"a header value too long",
+         [](Replay& r) { r.header["game-version"] = std::string(kMaxEntryText + 1, 'v'); },
+         "a text is too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Replay r = sample();
+        c.change(r);
+        std::string error;
+        std::optional<Replay> back = decodeReplay(encodeReplay(r), &error);
+        if (c.reason.empty()) {
+            EXPECT_TRUE(back) << error;
+        } else {
+            EXPECT_FALSE(back);
+            EXPECT_EQ(error, "it is damaged: " + c.reason);
+        }
+    }
 }
 
 // ---- recording and playback ----------------------------------------------------------------
@@ -334,6 +414,39 @@ TEST(ReplayPlayback, NamesTheFirstCheckpointThatDiffers) {
     EXPECT_EQ(played.firstDifference, 600u);
     EXPECT_EQ(played.lastMatch, 300u);
     EXPECT_NE(played.outcome, original);
+}
+
+TEST(ReplayRecording, AGameBeyondWhatAReplayHoldsIsNotKept) {
+    // Rather than a file that no playback would take.
+    struct Case {
+        const char* what;
+        std::function<void(World&)> write;
+        double dt;
+    };
+    const Case cases[] = {
+        {"one frame's input past the most",
+         [](World& w) {
+             for (std::size_t i = 0; i <= kMaxFrameEvents; ++i)
+                 w.input().touch(1, {float(i % 800), 20.0f}, TouchPhase::Moved);
+         },
+         1.0 / 30},
+        {"a frame longer than any", [](World&) {}, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.log().setEcho(false);
+        w.registerScene("Level", buildLevel);
+        Service service(w);
+        w.switchSceneNow("Level");
+        for (int i = 0; i < 5; ++i) w.runFrame(1.0 / 30);
+        ASSERT_TRUE(service.recorder && service.recorder->complete());
+        c.write(w);
+        w.runFrame(c.dt);
+        w.runFrame(1.0 / 30);
+        EXPECT_FALSE(service.recorder->complete());
+        EXPECT_EQ(service.recorder->frames(), 5u) << "nothing after it is recorded";
+    }
 }
 
 }  // namespace

@@ -63,3 +63,49 @@ TEST(Input, TouchesMoveThroughTheirPhases) {
     in.beginFrame();
     EXPECT_TRUE(in.touches().empty());
 }
+
+TEST(Input, ATouchShorterThanAFrameBeginsInOneFrameAndEndsInTheNext) {
+    using Phases = std::vector<TouchPhase>;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<glm::vec2, TouchPhase>> between;  // written before the latch
+        Phases latched;  // finger 0 in three frames, frame by frame
+        float x;         // where it begins
+    };
+    const Case cases[] = {
+        {"a tap",
+         {{{100, 200}, TouchPhase::Began}, {{100, 200}, TouchPhase::Ended}},
+         {TouchPhase::Began, TouchPhase::Ended},
+         100},
+        {"a tap that slid",
+         {{{100, 200}, TouchPhase::Began},
+          {{110, 200}, TouchPhase::Moved},
+          {{130, 200}, TouchPhase::Ended}},
+         {TouchPhase::Began, TouchPhase::Ended},
+         130},
+        {"a tap the system took back",
+         {{{100, 200}, TouchPhase::Began}, {{100, 200}, TouchPhase::Canceled}},
+         {TouchPhase::Began, TouchPhase::Canceled},
+         100},
+        {"a second tap before the frame: it begins all the same",
+         {{{100, 200}, TouchPhase::Began},
+          {{100, 200}, TouchPhase::Ended},
+          {{300, 200}, TouchPhase::Began}},
+         {TouchPhase::Began, TouchPhase::Stationary, TouchPhase::Stationary},
+         300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Input in;
+        for (const auto& [at, phase] : c.between) in.touch(0, at, phase);
+        Phases seen;
+        for (int frame = 0; frame < 3; ++frame) {
+            in.beginFrame();
+            if (frame == 0 && !in.touches().empty()) {
+                EXPECT_EQ(in.touches()[0].position.x, c.x);
+            }
+            for (const auto& t : in.touches()) seen.push_back(t.phase);
+        }
+        EXPECT_EQ(seen, c.latched);
+    }
+}

@@ -70,17 +70,17 @@ TEST_F(HttpTest, ReadersDecodeImagesAndAudioAndReportBodiesThatAreNeither) {
     ASSERT_FALSE(image->failed()) << image->error();
     EXPECT_EQ(image->bytes(), png);
     std::string error;
-    auto texture = image->texture(&error);
+    auto texture = image->decoded<Texture>(&error);
     ASSERT_TRUE(texture) << error;
     EXPECT_EQ(texture->width(), 6);
     EXPECT_EQ(texture->height(), 3);
     EXPECT_NEAR(texture->pixel(1, 1).x, 200 / 255.0f, 0.01f);
-    EXPECT_FALSE(image->audioClip(&error));
+    EXPECT_FALSE(image->decoded<AudioClip>(&error));
     EXPECT_FALSE(error.empty());
 
     auto track = fetch(server.base() + "/track.mp3");
     error.clear();
-    auto clip = track->audioClip(&error);
+    auto clip = track->decoded<AudioClip>(&error);
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->channels(), 2);
     EXPECT_NEAR(clip->length(), 0.5, 0.15);  // the encoder pads a frame or two
@@ -88,7 +88,7 @@ TEST_F(HttpTest, ReadersDecodeImagesAndAudioAndReportBodiesThatAreNeither) {
     // Handed to the client's workers, the body moves there and the decoding
     // outlives its request, finishing on a later frame with the same clip.
     auto handed = fetch(server.base() + "/track.mp3");
-    auto decoding = handed->decodeAudio();
+    auto decoding = handed->decodeOnWorkers<AudioClip>();
     EXPECT_TRUE(handed->bytes().empty()) << "the body moved to the decoding";
     handed.reset();
     EXPECT_FALSE(decoding->result(&error));
@@ -102,15 +102,15 @@ TEST_F(HttpTest, ReadersDecodeImagesAndAudioAndReportBodiesThatAreNeither) {
     EXPECT_FALSE(decoding->take()) << "handed over once";
 
     auto notAudio = fetch(server.base() + "/skin.png");
-    auto notAudioDecoding = notAudio->decodeAudio();
+    auto notAudioDecoding = notAudio->decodeOnWorkers<AudioClip>();
     ASSERT_TRUE(runUntil(world, [&] { return notAudioDecoding->done(); }));
     EXPECT_FALSE(notAudioDecoding->result(&error));
     EXPECT_NE(error.find("MPEG"), std::string::npos) << error;
     auto gone = fetch(server.base() + "/missing.mp3");
     EXPECT_TRUE(gone->failed());
-    EXPECT_FALSE(gone->audioClip(&error));
+    EXPECT_FALSE(gone->decoded<AudioClip>(&error));
     EXPECT_EQ(error, gone->error());
-    auto goneDecoding = gone->decodeAudio();
+    auto goneDecoding = gone->decodeOnWorkers<AudioClip>();
     EXPECT_TRUE(goneDecoding->done());  // nothing to decode: finished at once
     EXPECT_FALSE(goneDecoding->result(&error));
     EXPECT_EQ(error, gone->error());
@@ -118,26 +118,26 @@ TEST_F(HttpTest, ReadersDecodeImagesAndAudioAndReportBodiesThatAreNeither) {
     auto text = fetch(server.base() + "/list.txt");
     EXPECT_EQ(text->text(), "a**b*");
     error.clear();
-    EXPECT_FALSE(text->texture(&error));
+    EXPECT_FALSE(text->decoded<Texture>(&error));
     EXPECT_NE(error.find("image"), std::string::npos) << error;
 
     // A failed request has nothing to decode; the reader says why.
     auto missing = fetch(server.base() + "/missing.png");
     error.clear();
-    EXPECT_FALSE(missing->texture(&error));
+    EXPECT_FALSE(missing->decoded<Texture>(&error));
     EXPECT_EQ(error, missing->error());
 
     // Images on the workers: what is plainly no image, and what failed, ends at
     // once with the reader's error; an image comes out as the reader makes it.
-    auto notImage = text->decodeImage();
+    auto notImage = text->decodeOnWorkers<Texture>();
     EXPECT_TRUE(notImage->done());
     EXPECT_FALSE(notImage->result(&error));
     EXPECT_NE(error.find("image"), std::string::npos) << error;
-    auto missingImage = missing->decodeImage();
+    auto missingImage = missing->decodeOnWorkers<Texture>();
     EXPECT_TRUE(missingImage->done());
     EXPECT_FALSE(missingImage->result(&error));
     EXPECT_EQ(error, missing->error());
-    auto imageDecoding = image->decodeImage();
+    auto imageDecoding = image->decodeOnWorkers<Texture>();
     EXPECT_TRUE(image->bytes().empty()) << "the body moved to the decoding";
     image.reset();
     ASSERT_TRUE(runUntil(world, [&] { return imageDecoding->done(); }));
@@ -224,7 +224,7 @@ TEST_F(HttpTest, SequentialRequestsToOneHostShareOneConnection) {
     for (int i = 0; i < 76; ++i) {
         auto request = fetch(server.base() + "/item" + std::to_string(i) + ".png");
         ASSERT_FALSE(request->failed()) << request->error();
-        ASSERT_TRUE(request->texture());
+        ASSERT_TRUE(request->decoded<Texture>());
     }
     EXPECT_EQ(http->connectionsOpened(), 1);
     EXPECT_EQ(http->connectionsByHost().size(), 1u);
@@ -245,10 +245,10 @@ TEST_F(HttpTest, ReleasingARequestInFlightAbandonsIt) {
     world.runFrame(1.0 / 30.0);
     // Let go while its audio may still be decoding; the client shuts down with
     // another decoding still queued.
-    std::vector<std::shared_ptr<AudioDecoding>> decodings;
+    std::vector<std::shared_ptr<DecodingOf<AudioClip>>> decodings;
     for (int i = 0; i < 3; ++i) {
         auto track = fetch(server.base() + "/long.mp3");
-        decodings.push_back(track->decodeAudio());
+        decodings.push_back(track->decodeOnWorkers<AudioClip>());
     }
     decodings.front().reset();
     EXPECT_EQ(http->decodings(), 2u);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/draw_list.h"
@@ -129,8 +130,7 @@ TEST_F(EffectsTest, AReactionPlaysItsCueOnTheVoiceTheSceneGaveIt) {
     Cue& hit = enemy.gameObject().addComponent<Reactions>().on(Happening::Hit);
     hit.flash = {1, 1, 1, 1};
     hit.burst.count = 4;
-    hit.sound = AudioClip::tone("Hit", 0.1);
-    hit.voice = &voice;
+    hit.sound = oneShot(AudioClip::tone("Hit", 0.1), &voice);
     react(enemy.gameObject(), Happening::Hit);
     react(enemy.gameObject(), Happening::Destroyed);  // no cue for it: nothing more
     frames();

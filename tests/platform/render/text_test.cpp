@@ -17,8 +17,10 @@ TEST(Text, AcceptsWellFormedTextUpToItsEdges) {
              "\xed\x9f\xbf", "\xee\x80\x80",  // U+D7FF and U+E000, either side of the surrogates
              "\xef\xbf\xbf", "\xf0\x90\x80\x80",  // U+FFFF, U+10000
              "\xf4\x8f\xbf\xbf",                  // U+10FFFF, the last code point
-         })
+         }) {
         EXPECT_TRUE(isValidUtf8(text)) << testing::PrintToString(text);
+        EXPECT_EQ(repairUtf8(text), text) << testing::PrintToString(text);
+    }
 }
 
 TEST(Text, RefusesEveryMalformedClass) {
@@ -39,8 +41,17 @@ TEST(Text, RefusesEveryMalformedClass) {
              Case{"above U+10FFFF", "\xf4\x90\x80\x80"},
              Case{"five-byte lead", "\xf8\x88\x80\x80\x80"},
              Case{"byte FF", "\xff"},
-         })
+         }) {
         EXPECT_FALSE(isValidUtf8(c.bytes)) << c.what;
+        EXPECT_TRUE(isValidUtf8(repairUtf8(c.bytes))) << c.what;
+    }
+}
+
+TEST(Text, RepairReplacesEachBadByteAndKeepsTheRest) {
+    const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
+    EXPECT_EQ(repairUtf8("Ann\xff"), "Ann" + bad);
+    EXPECT_EQ(repairUtf8("Zo\xc3\xab\xe2\x82z"), "Zo\xc3\xab" + bad + bad + "z");
+    EXPECT_EQ(repairUtf8("\xc0\xaf/"), bad + bad + "/");
 }
 
 TEST(Text, Utf16LengthCountsCodeUnits) {

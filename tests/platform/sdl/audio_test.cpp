@@ -240,7 +240,7 @@ TEST(Mp3, DecodesWhatAnEncoderWrote) {
     std::string bytes = encodeMp3(1.0, 440, 22050);
     ASSERT_GT(bytes.size(), 1000u);
     std::string error;
-    auto clip = AudioClip::decodeMp3(bytes, &error, "tone");
+    auto clip = AudioClip::decode(bytes, &error, "tone");
     ASSERT_TRUE(clip) << error;
     EXPECT_EQ(clip->sampleRate(), 22050);
     EXPECT_EQ(clip->channels(), 1);
@@ -261,7 +261,7 @@ TEST(StreamedClip, KnowsItsFormatAndLengthWithoutDecoding) {
     for (double seconds : {0.5, 3.0}) {
         std::string mp3 = encodeMp3(seconds, 440, 22050);
         std::string error;
-        auto decoded = AudioClip::decodeMp3(mp3, &error);
+        auto decoded = AudioClip::decode(mp3, &error);
         ASSERT_TRUE(decoded) << error;
         // With an ID3v2 tag in front, as many encoders write it.
         std::string tagged = std::string("ID3\x03\x00\x00\x00\x00\x00\x05", 10) + "12345" + mp3;
@@ -299,7 +299,7 @@ TEST(Mp3, DamagedDataGetsAClearError) {
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(AudioClip::decodeMp3(c.bytes, &error)) << c.what;
+        EXPECT_FALSE(AudioClip::decode(c.bytes, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
         error.clear();
         EXPECT_FALSE(AudioClip::streamed(c.bytes, &error)) << c.what;
@@ -318,7 +318,7 @@ class StreamTest : public SoundTest {
 protected:
     void SetUp() override {
         mp3 = encodeMp3(1.0, 440, kRate);
-        decoded = AudioClip::decodeMp3(mp3);
+        decoded = AudioClip::decode(mp3);
         ASSERT_TRUE(decoded);
         clip = AudioClip::streamed(mp3, nullptr, "track");
         ASSERT_TRUE(clip);

@@ -694,7 +694,9 @@ TEST(Offscreen, ScriptTouchesPressTheUi) {
     world.input().touch(0, {400, 240}, TouchPhase::Began);
     world.input().touch(0, {400, 240}, TouchPhase::Ended);
     world.runFrame(1.0 / 30);
-    EXPECT_EQ(counter.clicks, 1);
+    EXPECT_EQ(counter.clicks, 0) << "pressed in this frame";
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(counter.clicks, 1) << "and released in the next";
 }
 
 TEST(TextureDecode, ReadsAnEncodedImageAndRefusesADamagedOne) {

@@ -226,18 +226,27 @@ TEST_F(CanvasTest, DropdownOpensSelectsAndClosesOverWhatLiesBelow) {
     EXPECT_EQ(list.value, 1);
     EXPECT_FALSE(list.expanded);
     EXPECT_EQ(probe.clicks, 0) << "the list took the press, not the button";
+    EXPECT_EQ(list.choices, 1u);
 
     click({400, 400});
     click({700, 100});  // outside: closes, keeps the value
     EXPECT_FALSE(list.expanded);
     EXPECT_EQ(list.value, 1);
     EXPECT_EQ(probe.clicks, 0);
+    EXPECT_EQ(list.choices, 1u) << "closing is no choice";
+
+    click({400, 400});
+    click({400, 340});  // the entry shown already: a choice all the same
+    EXPECT_EQ(list.value, 1);
+    EXPECT_EQ(list.choices, 2u);
 
     click({400, 400});
     click({400, 400 - 15 - 30 * 4 - 5});  // the last entry
     EXPECT_EQ(list.value, 4);
     EXPECT_FALSE(list.select(5));
+    EXPECT_FALSE(list.choose(5));
     EXPECT_EQ(list.value, 4);
+    EXPECT_EQ(list.choices, 3u);
 }
 
 TEST_F(CanvasTest, ThumbPadFollowsTheFingerWithinItsRangeAndSpringsBack) {
@@ -267,9 +276,12 @@ TEST_F(CanvasTest, FollowedTouchesPressLikeFingers) {
     Input& in = world.input();
     canvas.setTouchesPress(true);
     auto frame = [&] { world.runFrame(1.0 / 30); };
-    // A tap that began and ended between two frames.
+    // A tap that began and ended between two frames: pressed in one frame,
+    // released in the next.
     in.touch(0, {400, 240}, TouchPhase::Began);
     in.touch(0, {400, 240}, TouchPhase::Ended);
+    frame();
+    EXPECT_EQ(probe.clicks, 0);
     frame();
     EXPECT_EQ(probe.clicks, 1);
     // A press held over a few frames, then lifted.
@@ -396,6 +408,12 @@ TEST_F(CanvasTest, AFocusedListOpensMovesItsChoiceAndClosesAndBackPressesTheCanc
     nav(NavKey::Back);
     EXPECT_FALSE(list.expanded) << "back closes the open list first";
     EXPECT_EQ(probe.clicks, 0);
+    EXPECT_EQ(list.choices, 0u);
+    nav(NavKey::Press);
+    nav(NavKey::Press);  // takes the entry shown
+    EXPECT_FALSE(list.expanded);
+    EXPECT_EQ(list.value, 2);
+    EXPECT_EQ(list.choices, 1u);
     nav(NavKey::Back);
     EXPECT_EQ(probe.clicks, 1);
     canvas.editKey(EditKey::Escape);
