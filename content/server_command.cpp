@@ -201,9 +201,13 @@ void ServerCommand::onCreate() {
     };
     for (std::size_t i = 0; i < kPortraits.size(); ++i) {
         ImageRef& field = this->*kPortraits[i];
-        if (!field.get())
+        if (!field.get()) {
+            // Until a download fills it, a portrait is a figure's silhouette.
             field = element("Por" + std::to_string(i + 1),
                             {0.5f, 0.45f + 0.05f * float(i), 0.6f, 1.0f});
+            field.get()->texture =
+                paintFallbackPortrait(builtinName("Por" + std::to_string(i + 1)));
+        }
     }
     if (!defaultIm.get()) {
         defaultIm = element("defaultIm", {0.55f, 0.55f, 0.55f, 1.0f});

@@ -91,7 +91,7 @@ void buildCreateSaveData(engine::World& world) {
 constexpr float kFieldX = 360, kFieldWidth = 290, kCaptionWidth = 160;
 constexpr float kListX = 640, kListWidth = 240;
 // clang-format off
-constexpr menu::CardLayout kSignUpCard      {"SignUp Card", {400, 224}, {752, 360}};
+constexpr menu::CardLayout kSignUpCard      {"SignUp Card", {400, 221}, {752, 354}};
 constexpr menu::ControlLayout kEmail        {"Email",           "E-mail",           {kFieldX, 352}, kFieldWidth, kCaptionWidth};
 constexpr menu::ControlLayout kConfirmEmail {"ConfirmEmail",    "Confirm e-mail",   {kFieldX, 284}, kFieldWidth, kCaptionWidth};
 constexpr menu::ControlLayout kUserName     {"UserName",        "User name",        {kFieldX, 216}, kFieldWidth, kCaptionWidth};

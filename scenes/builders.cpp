@@ -94,6 +94,7 @@ engine::Image& image(engine::World& w, const ImageLayout& layout, engine::GameOb
     auto& i = w.createObject(layout.name, parent).addComponent<engine::Image>();
     i.size = layout.size;
     i.color = layout.color;
+    i.radius = layout.radius;
     i.setScreenPosition(layout.at);
     return i;
 }

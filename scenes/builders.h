@@ -40,6 +40,7 @@ struct ImageLayout {
     glm::vec2 at;
     glm::vec2 size;
     glm::vec4 color;
+    float radius = 0.0f;
 };
 
 /// What Enter or Escape presses on a screen.

@@ -42,27 +42,39 @@ void buildNoConnection(engine::World& world) {
     button(world, kPlayOffline, controller).bindThen(controller, "MainMenu");
 }
 
-// The download pass: one bar for all of it, what is coming in under it.
-constexpr glm::vec2 kBarCentre{400.0f, 176.0f};
+// The download pass: one bar for all of it, what is coming in under it, and a
+// card with one tip for a new player at a time below.
+constexpr glm::vec2 kBarCentre{400.0f, 190.0f};
 constexpr glm::vec2 kBarSize{480.0f, 14.0f};
 constexpr glm::vec2 kBarLeftEnd{kBarCentre.x - kBarSize.x / 2, kBarCentre.y};
+constexpr float kBarEnds = kBarSize.y / 2;  // round ends
 // clang-format off
-constexpr LabelLayout kLoadingTitle{"LoadingTitle", "Downloading game content", {400, 222}, {560, 30}, kTheme.type.subheading};
-//                                   name             at           size                        colour
-constexpr ImageLayout kFrame        {"ProgressFrame", kBarCentre,  kBarSize + glm::vec2(6, 6), kTheme.colors.field};
-constexpr ImageLayout kFill         {"ProgressFill",  kBarLeftEnd, {0, kBarSize.y},            kTheme.colors.accent};
+constexpr LabelLayout kLoadingTitle{"LoadingTitle", "Downloading game content", {400, 234}, {560, 30}, kTheme.type.subheading};
+//                                   name             at           size                         colour                   radius
+constexpr ImageLayout kRim          {"ProgressRim",   kBarCentre,  kBarSize + glm::vec2(10, 10), kTheme.colors.fieldEdge, kBarEnds + 5};
+constexpr ImageLayout kFrame        {"ProgressFrame", kBarCentre,  kBarSize + glm::vec2(6, 6),   kTheme.colors.field,     kBarEnds + 3};
+constexpr ImageLayout kFill         {"ProgressFill",  kBarLeftEnd, {0, kBarSize.y},              kTheme.colors.accent,    kBarEnds};
+constexpr menu::CardLayout kTipCard {"TipCard",       {400, 72},   {700, 84}};
+//                                   name             text    at          size        font                  tone
+constexpr LabelLayout kTipHeading   {"TipHeading",    "Tip",  {400, 98}, {660, 22},  kTheme.type.caption,  Tone::Accent};
+constexpr LabelLayout kTip          {"Tip",           "",     {400, 62},  {660, 44},  kTheme.type.body};
 // clang-format on
 
 }  // namespace
 
 void addLoadingAssetsVisuals(engine::World& world) {
     label(world, kLoadingTitle);
+    image(world, kRim);
     image(world, kFrame);
     auto& fill = image(world, kFill);
     auto& bar = world.createObject("ProgressBar").addComponent<LoadingProgressBar>();
     bar.fill = &fill;
     bar.fullWidth = kBarSize.x;
     bar.leftEnd = kBarLeftEnd;
+    menu::card(world, kTipCard);
+    label(world, kTipHeading);
+    auto& tip = label(world, kTip);
+    tip.gameObject().addComponent<LoadingHints>().label = &tip;
 }
 
 void registerContentScenes(engine::World& world) {

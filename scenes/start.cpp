@@ -30,7 +30,7 @@ constexpr float kMusicVolume = 0.7f;
 //                               name           text           at             size        font
 constexpr LabelLayout kSubtitle {"Subtitle",    "Starting...", {400, 150},    {700, 30},  kTheme.type.subheading, Tone::Muted};
 constexpr LabelLayout kLoading  {"LoadingText", "Loading...",  {400, 150},    {700, 30},  kTheme.type.subheading, Tone::Muted};
-constexpr LabelLayout kProgress {"LoadingText", "",            {400, 146},    {700, 24},  kTheme.type.caption,    Tone::Muted};
+constexpr LabelLayout kProgress {"LoadingText", "",            {400, 158},    {700, 24},  kTheme.type.caption};
 constexpr LabelLayout kSaveNotice{"Save notice", "",           {400, 444},    {752, 24},  kTheme.type.caption,    Tone::Error};
 // clang-format on
 

@@ -199,30 +199,10 @@ std::string displayDatabaseUrl(const std::string& url) {
 
 namespace {
 
-constexpr const char* boardChannel = "varnholt_leaderboard";
-
-/// A name for this process's notices that no other process shares: a PID may be another
-/// host's too.
+/// A name for this process's notices that no other process's shares.
 std::string noticeSender() {
-    std::random_device random;
-    return fmt::format("{:08x}{:08x}{:08x}{:08x}", random(), random(), random(), random());
-}
-
-/// A connection of its own that LISTENs on the board's channel, or nothing.
-PGconn* listenForBoardChanges(const std::string& url) {
-    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* values[] = {"10", "varnholt-server", url.c_str(), nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 1);
-    bool listening = conn && PQstatus(conn) == CONNECTION_OK;
-    if (listening) {
-        Result result(PQexec(conn, (std::string("LISTEN ") + boardChannel).c_str()), &PQclear);
-        listening = result && PQresultStatus(result.get()) == PGRES_COMMAND_OK;
-    }
-    if (!listening) {
-        PQfinish(conn);
-        return nullptr;
-    }
-    return conn;
+    std::random_device device;
+    return fmt::format("{:08x}{:08x}-{}", device(), device(), ::getpid());
 }
 
 }  // namespace
@@ -247,6 +227,12 @@ void PostgresStorage::stopWatching() {
     wake_ = -1;
 }
 
+namespace {
+
+constexpr const char* boardChannel = "varnholt_leaderboard";
+
+}  // namespace
+
 void PostgresStorage::announceLeaderboardChange(sql::Connection& c) {
     // Sent when the transaction commits, and only then.
     c.prepare("SELECT pg_notify(?, ?)")
@@ -258,12 +244,7 @@ void PostgresStorage::announceLeaderboardChange(sql::Connection& c) {
 void PostgresStorage::watchLeaderboard(std::function<void()> changed) {
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0) throw StorageError("cannot make an eventfd for the leaderboard watcher");
-    // The first connection is made before the server answers anyone, so that from its first
-    // answer on another process's write reaches the board at once, not only with its age.
-    PGconn* first = listenForBoardChanges(url_);
-    // Whatever happened while nobody listened counts as a change.
-    changed();
-    watcher_ = std::thread([this, first, changed = std::move(changed)] {
+    watcher_ = std::thread([this, changed = std::move(changed)] {
         // Waits up to `ms` for the connection's socket (or none) and the wake-up; false
         // when it is time to stop.
         const auto wait = [this](int socket, int ms) {
@@ -271,23 +252,29 @@ void PostgresStorage::watchLeaderboard(std::function<void()> changed) {
             ::poll(fds, socket >= 0 ? 2 : 1, ms);
             return !stopping_;
         };
-        PGconn* conn = first;
         while (!stopping_) {
-            while (conn && wait(PQsocket(conn), 1000)) {
+            const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+            const char* values[] = {"10", "varnholt-server", url_.c_str(), nullptr};
+            PGconn* conn = PQconnectdbParams(keys, values, 1);
+            bool listening = conn && PQstatus(conn) == CONNECTION_OK;
+            if (listening) {
+                Result result(PQexec(conn, (std::string("LISTEN ") + boardChannel).c_str()),
+                              &PQclear);
+                listening = result && PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+            }
+            // Whatever happened while nobody listened counts as a change.
+            changed();
+            while (listening && wait(PQsocket(conn), 1000)) {
                 if (PQconsumeInput(conn) == 0 || PQstatus(conn) != CONNECTION_OK) break;
                 bool any = false;
                 while (PGnotify* notice = PQnotifies(conn)) {
-                    // This process's own writes are on its board already: reading it again
-                    // for them would only cost a database read each.
                     any = any || sender_ != notice->extra;
                     PQfreemem(notice);
                 }
                 if (any) changed();
             }
             PQfinish(conn);
-            if (!wait(-1, 1000)) return;
-            conn = listenForBoardChanges(url_);
-            changed();
+            if (!stopping_) wait(-1, 1000);
         }
     });
 }

@@ -20,9 +20,9 @@ public:
     ~PostgresStorage() override;
 
     void backup(const std::filesystem::path& file) override;
-    /// LISTENs on a connection of its own for the change notices that the other processes'
-    /// leaderboard writes send, connected before it returns; while that connection is down,
-    /// it says "changed" each second, since nothing can be known.
+    /// LISTENs on a connection of its own for the change notices that every process's
+    /// leaderboard writes send; while that connection is down, it says "changed" each second,
+    /// since nothing can be known.
     void watchLeaderboard(std::function<void()> changed) override;
     void stopWatching() override;
 
@@ -36,11 +36,12 @@ private:
     void announceLeaderboardChange(sql::Connection& c) override;
 
     std::string url_;
-    /// Sent with each notice, so that the watcher knows this process's own.
-    std::string sender_;
     std::thread watcher_;
     std::atomic<bool> stopping_{false};
     int wake_ = -1;  ///< an eventfd that ends the watcher's wait
+    /// Sent with this process's change notices, so that its watcher can tell them from
+    /// another process's: its own writes have brought its board up to date already.
+    const std::string sender_;
 };
 
 /// The URL without its password (or any parameter), fit for messages and logs.

@@ -64,4 +64,26 @@ class LoadingProgressBar : public engine::Behaviour {
     void update() override;
 };
 
+/// In "LoadingAssets": shows the tips for new players in its label one at a
+/// time, the most needed first, each for `period` seconds of unscaled time and
+/// fading in and out over `fade` seconds, round and round.
+class LoadingHints : public engine::Behaviour {
+    VARNHOLT_COMPONENT(LoadingHints, engine::Behaviour)
+    engine::Weak<engine::Text> label;
+    float period = 4.0f;
+    float fade = 0.25f;
+    int shown = 0;  ///< the tip in the label, counted from 0 in the table
+    static void describe(engine::Describer<LoadingHints>& d) {
+        d.field("label", &LoadingHints::label)
+            .field("period", &LoadingHints::period)
+            .field("fade", &LoadingHints::fade)
+            .field("shown", &LoadingHints::shown);
+    }
+    void start() override;
+    void update() override;
+
+private:
+    double startedAt_ = 0.0;
+};
+
 }  // namespace game

@@ -1,14 +1,19 @@
 #include "platform/render/ui_draw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/common.hpp>
 #include <glm/trigonometric.hpp>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <type_traits>
 #include <variant>
 
 #include "platform/core/world.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/render.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/theme.h"
 
@@ -88,7 +93,7 @@ private:
         if (auto* t = as<Text>(e))
             text(*t, c);
         else if (auto* i = as<Image>(e))
-            picture(c, e.size, e.color, i->sprite);
+            quad(c, e.size, e.color, i->radius).texture = i->sprite;
         else if (auto* r = as<RawImage>(e))
             picture(c, e.size, e.color, r->texture);
         else if (auto* p = as<Panel>(e))
@@ -194,15 +199,88 @@ private:
         quad(c, size, color).angle = degrees;
     }
 
-    /// A soft shadow under a box: a few widening layers, each fainter.
+    /// A soft shadow round a box, `softness` pixels wide outside its edge: its
+    /// corners and its four sides as pictures of their own (the middle lies under
+    /// the box), so the drawing copies a few pixels instead of filling the box's
+    /// area again and again.
     void shadow(glm::vec2 c, glm::vec2 size, float radius, glm::vec2 offset, float softness) {
-        constexpr int kLayers = 4;
-        const glm::vec4 s = theme_.colors.shadow;
-        for (int k = kLayers; k >= 1; --k) {
-            float spread = softness * float(k) / float(kLayers);
-            quad(c + offset, size + glm::vec2(spread), withAlpha(s, 1.0f / float(kLayers + 1)),
-                 radius + spread * 0.5f);
+        const ShadowPieces& pieces =
+            shadowPieces(int(std::round(radius)), int(std::round(softness)));
+        const float edge = float(pieces.edge);
+        const glm::vec2 half = size * 0.5f - glm::vec2(std::round(radius));
+        const glm::vec2 centre = c + offset;
+        const glm::vec4 tint{1.0f, 1.0f, 1.0f, 1.0f};
+        for (int k = 0; k < 4; ++k) {
+            const glm::vec2 side{k == 1 || k == 2 ? 1.0f : -1.0f, k >= 2 ? 1.0f : -1.0f};
+            picture(centre + side * (half + glm::vec2(edge * 0.5f)), glm::vec2(edge), tint,
+                    pieces.corners[std::size_t(k)]);
         }
+        const float across = std::max(0.0f, 2.0f * half.x), down = std::max(0.0f, 2.0f * half.y);
+        if (across > 0.0f) {
+            picture(centre - glm::vec2(0.0f, half.y + edge * 0.5f), {across, edge}, tint,
+                    pieces.top);
+            picture(centre + glm::vec2(0.0f, half.y + edge * 0.5f), {across, edge}, tint,
+                    pieces.bottom);
+        }
+        if (down > 0.0f) {
+            picture(centre - glm::vec2(half.x + edge * 0.5f, 0.0f), {edge, down}, tint,
+                    pieces.left);
+            picture(centre + glm::vec2(half.x + edge * 0.5f, 0.0f), {edge, down}, tint,
+                    pieces.right);
+        }
+    }
+
+    struct ShadowPieces {
+        int edge = 0;  ///< the corner's radius and the softness together
+        std::array<std::shared_ptr<Texture>, 4> corners;  ///< top left, clockwise
+        std::shared_ptr<Texture> top, bottom, left, right;
+    };
+    /// The pieces of the theme's shadow for a corner radius and softness, made once.
+    const ShadowPieces& shadowPieces(int radius, int softness) {
+        const glm::vec4 colour = theme_.colors.shadow;
+        const auto key = std::make_tuple(radius, softness, int(colour.x * 255), int(colour.y * 255),
+                                         int(colour.z * 255), int(colour.w * 255));
+        static std::map<decltype(key), ShadowPieces> made;
+        auto [it, fresh] = made.try_emplace(key);
+        ShadowPieces& p = it->second;
+        if (!fresh) return p;
+        radius = std::max(radius, 0);
+        softness = std::max(softness, 1);
+        p.edge = radius + softness;
+        const int n = p.edge;
+        // How dark a point is at `outside` pixels beyond the box's rounded edge.
+        auto dark = [&](float outside) {
+            const float t = std::clamp(1.0f - outside / float(softness), 0.0f, 1.0f);
+            return glm::vec4(glm::vec3(colour), colour.w * t * t);
+        };
+        // A corner: the box's corner circle has its centre at the piece's inner corner.
+        for (int k = 0; k < 4; ++k) {
+            auto t = std::make_shared<Texture>(n, n, "shadow corner");
+            const float cx = k == 1 || k == 2 ? 0.0f : float(n);
+            const float cy = k >= 2 ? 0.0f : float(n);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                    t->setPixel(x, y,
+                                dark(std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy) -
+                                     float(radius)));
+            p.corners[std::size_t(k)] = std::move(t);
+        }
+        auto strip = [&](int w, int h, bool acrossRows, bool outward) {
+            auto t = std::make_shared<Texture>(w, h, "shadow side");
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    // Pixels from the box's edge, which is the strip's inner side.
+                    const int along = acrossRows ? y : x;
+                    const float from = outward ? float(along) + 0.5f : float(n - along) - 0.5f;
+                    t->setPixel(x, y, dark(from - float(radius)));
+                }
+            return t;
+        };
+        p.top = strip(1, n, true, false);
+        p.bottom = strip(1, n, true, true);
+        p.left = strip(n, 1, false, false);
+        p.right = strip(n, 1, false, true);
+        return p;
     }
 
     void label(const std::string& text, int size, glm::vec2 c, glm::vec2 box, Align align,

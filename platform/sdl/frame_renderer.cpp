@@ -144,6 +144,7 @@ FrameRenderer::~FrameRenderer() {
     for (auto& [key, e] : labels_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : scaled_) SDL_DestroyTexture(e.texture);
     for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [key, t] : corners_) SDL_DestroyTexture(t);
     if (white_) SDL_DestroyTexture(white_);
     if (worldTarget_) SDL_DestroyTexture(worldTarget_);
     if (effects_) SDL_DestroyTexture(effects_);
@@ -318,6 +319,10 @@ void FrameRenderer::drawQuad(const DrawQuad& q, bool linear) {
         return;
     }
     bool straight = std::fabs(q.angle) < 0.01f && !q.flipX;
+    if (straight && !q.texture && !q.ellipse && q.uv == glm::vec4(0.0f, 0.0f, 1.0f, 1.0f)) {
+        drawRoundedBox(q);
+        return;
+    }
     // Only SDL's software renderer is slow to scale as it draws; the GPU scales for nothing.
     if (straight && q.texture && !shaped && !accelerated_) {
         // Drawn at a size it already has a copy for: place it in whole pixels, unscaled.
@@ -406,6 +411,75 @@ void FrameRenderer::drawShape(const DrawQuad& q, SDL_Texture* t) {
         fan[std::size_t(3 * i + 2)] = 1 + (i + 1) % n;
     }
     SDL_RenderGeometry(renderer_, t, vertices.data(), n + 1, fan.data(), 3 * n);
+}
+
+SDL_Texture* FrameRenderer::cornerFor(int radius, int corner) {
+    SDL_Texture*& t = corners_[radius * 4 + corner];
+    if (t) return t;
+    Texture piece(radius, radius);
+    // The disc's centre at the piece's inner corner.
+    const float cx = (corner == 1 || corner == 2) ? 0.0f : float(radius);
+    const float cy = corner >= 2 ? 0.0f : float(radius);
+    for (int y = 0; y < radius; ++y)
+        for (int x = 0; x < radius; ++x) {
+            float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
+            piece.setPixel(x, y,
+                           {1.0f, 1.0f, 1.0f, std::clamp(float(radius) - d + 0.5f, 0.0f, 1.0f)});
+        }
+    t = upload(piece, nullptr);
+    return t;
+}
+
+void FrameRenderer::drawRoundedBox(const DrawQuad& q) {
+    // Whole pixels of the frame, so that the rows meet without a seam.
+    const float x0 = std::round(q.centre.x - q.size.x * 0.5f),
+                x1 = std::round(q.centre.x + q.size.x * 0.5f);
+    const float y0 = std::round(q.centre.y - q.size.y * 0.5f),
+                y1 = std::round(q.centre.y + q.size.y * 0.5f);
+    const int r = int(std::floor(std::clamp(q.radius, 0.0f, 0.5f * std::min(x1 - x0, y1 - y0))));
+    // The rows hide what they cover when the box is opaque; the corners' edges never do.
+    const SDL_BlendMode rowMode = blendFor(q, true);
+    const SDL_BlendMode cornerMode =
+        q.blend == Blend::Add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    auto colourAt = [&](float y) {
+        return q.shaded()
+                   ? glm::mix(q.color, q.bottomColor, std::clamp((y - y0) / (y1 - y0), 0.0f, 1.0f))
+                   : q.color;
+    };
+    auto fill = [&](float left, float top, float right, float bottom, glm::vec4 c) {
+        if (right <= left || bottom <= top || c.w <= 0.0f) return;
+        SDL_SetRenderDrawBlendMode(renderer_, rowMode);
+        SDL_SetRenderDrawColor(renderer_, channel(c.x), channel(c.y), channel(c.z), channel(c.w));
+        SDL_FRect rect{left, top, right - left, bottom - top};
+        SDL_RenderFillRectF(renderer_, &rect);
+    };
+    // A shade runs down the box in rows two pixels high; a plain box is one row.
+    const int rows = q.shaded() ? std::max(1, int(y1 - y0) / 2) : 1;
+    for (int i = 0; i < rows; ++i) {
+        const float top = i == 0 ? y0 : std::round(y0 + (y1 - y0) * float(i) / float(rows));
+        const float bottom =
+            i == rows - 1 ? y1 : std::round(y0 + (y1 - y0) * float(i + 1) / float(rows));
+        const glm::vec4 c = colourAt((top + bottom) * 0.5f);
+        fill(x0 + float(r), top, x1 - float(r), bottom, c);
+        // Beside the middle, between the corners.
+        const float sideTop = std::max(top, y0 + float(r)),
+                    sideBottom = std::min(bottom, y1 - float(r));
+        fill(x0, sideTop, x0 + float(r), sideBottom, c);
+        fill(x1 - float(r), sideTop, x1, sideBottom, c);
+    }
+    if (r < 1) return;
+    const std::array<glm::vec2, 4> at{
+        {{x0, y0}, {x1 - float(r), y0}, {x1 - float(r), y1 - float(r)}, {x0, y1 - float(r)}}};
+    for (int k = 0; k < 4; ++k) {
+        SDL_Texture* t = cornerFor(r, k);
+        if (!t) continue;
+        const glm::vec4 c = colourAt(at[std::size_t(k)].y + float(r) * 0.5f);
+        SDL_SetTextureColorMod(t, channel(c.x), channel(c.y), channel(c.z));
+        SDL_SetTextureAlphaMod(t, channel(c.w));
+        SDL_SetTextureBlendMode(t, cornerMode);
+        SDL_FRect dst{at[std::size_t(k)].x, at[std::size_t(k)].y, float(r), float(r)};
+        SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+    }
 }
 
 void FrameRenderer::drawText(const DrawText& text) {

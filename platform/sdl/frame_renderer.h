@@ -100,6 +100,13 @@ private:
     void drawQuad(const DrawQuad& quad, bool linear);
     /// Quads that show part of their texture, or an ellipse, as triangles.
     void drawShape(const DrawQuad& quad, SDL_Texture* texture);
+    /// An upright plain box with rounded corners or a shade, as filled rows and
+    /// four corner pieces: SDL's software renderer blends rectangles and copies
+    /// many times faster than it fills triangles.
+    void drawRoundedBox(const DrawQuad& quad);
+    /// A quarter of a disc of `radius` pixels, white, for corner `corner` (0 top
+    /// left, 1 top right, 2 bottom right, 3 bottom left); made once a size.
+    SDL_Texture* cornerFor(int radius, int corner);
     /// Back to the frame itself (from the low-resolution world, say).
     void targetFrame();
     void drawText(const DrawText& text);
@@ -132,6 +139,7 @@ private:
     std::unordered_map<std::string, ScaledEntry> scaled_;
     float scale_ = 1.0f;  ///< the renderer's current coordinate scale
     std::unordered_map<int, TTF_Font*> fonts_;
+    std::unordered_map<int, SDL_Texture*> corners_;  ///< by radius * 4 + corner
     bool fontMissing_ = false;
     std::vector<std::uint8_t> scratch_;
 };

@@ -79,6 +79,7 @@ class ScrollView : public UiElement {
 class Image : public UiElement {
     VARNHOLT_COMPONENT(Image, UiElement)
     std::shared_ptr<Texture> sprite;
+    float radius = 0.0f;  ///< its corners' radius in pixels; 0 square
     static void describe(Describer<Image>& d) { d.field("color", &Image::color); }
 };
 

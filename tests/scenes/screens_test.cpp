@@ -12,10 +12,12 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
+#include "startup/start_up.h"
 #include "state/save_file.h"
 #include "state/scene_handler.h"
 #include "state/server_index.h"
 #include "support/temp_dir.h"
+#include "ui/play_hints.h"
 #include "ui/theme.h"
 
 namespace {
@@ -177,6 +179,22 @@ TEST_F(Screens, EveryControlCanBeHitAndEveryTextReadClearOfTheEdges) {
         for (const char* name : v.hidden) show(name, false);
         for (const char* name : v.shown) show(name);
         EXPECT_GT(checkScreen(), 0) << "a screen with nothing to read or press";
+    }
+}
+
+TEST_F(Screens, EveryTipOfTheLoadingScreenFitsItsCard) {
+    game::startInScene(world, "LoadingAssets");
+    world.runFrame(1.0 / 30.0);
+    auto* tip = world.find("Tip")->getComponent<engine::Text>();
+    auto* hints = world.find("Tip")->getComponent<game::LoadingHints>();
+    const auto table = game::playHints();
+    // Each tip in the middle of its time, at its full size.
+    world.runFrame(hints->period / 2);
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        SCOPED_TRACE(table[k].text);
+        ASSERT_EQ(tip->text, table[k].text);
+        checkScreen();
+        world.runFrame(hints->period);
     }
 }
 
