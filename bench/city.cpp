@@ -112,7 +112,7 @@ void BM_CityFrameWithFallingEnemies(benchmark::State& state) {
         world.runFrame(kFrame);
     }
     state.counters["objects"] = double(world.objectCount());
-    state.counters["bodies"] = double(engine::Physics::bodyCount());
+    state.counters["bodies"] = double(world.physics().bodyCount());
     state.counters["gameOvers"] = gameOvers;
     state.counters["floorHits"] = double(game::fallingEnemyTally(world).floorHits);
     state.counters["playerHits"] = double(game::fallingEnemyTally(world).playerHits);

@@ -82,8 +82,8 @@ void BM_CameraRay(benchmark::State& state) {
     long hits = 0;
     RaycastHit hit;
     for (auto _ : state) {
-        hits += Physics::raycast(camera.viewportPointToRay(points[next++ & 1023]), 10000.0f,
-                                 layerBit(8) | layerBit(0), hit);
+        hits += world.physics().raycast(camera.viewportPointToRay(points[next++ & 1023]), 10000.0f,
+                                        layerBit(8) | layerBit(0), hit);
         benchmark::DoNotOptimize(hit);
     }
     state.counters["hit rate"] = double(hits) / double(state.iterations());

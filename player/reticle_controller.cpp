@@ -29,7 +29,8 @@ const engine::Collider* touched(const engine::Camera& camera, const engine::Touc
                                 engine::LayerMask layers, glm::vec3& viewport,
                                 engine::RaycastHit& hit) {
     viewport = camera.screenToViewportPoint(glm::vec3(touch.position, 0.0f));
-    if (!engine::Physics::raycast(camera.viewportPointToRay(viewport), kTouchRayReach, layers, hit))
+    if (!camera.world().physics().raycast(camera.viewportPointToRay(viewport), kTouchRayReach,
+                                          layers, hit))
         return nullptr;
     return hit.collider;
 }

@@ -51,7 +51,7 @@ const Scenery kScenery[] = {
 
 /// The level's gravity, and whether player two plays (the record is told too).
 bool startLevel(engine::World& w) {
-    engine::Physics::setGravity(kValues.gravity);
+    w.physics().setGravity(kValues.gravity);
     const bool two = w.settings().on(kTwoPlayers);
     if (engine::GameObject* persistent = w.find(kPersistentObjectName))
         if (auto* record = persistent->getComponent<SceneHandler>()) record->multiplayer = two;

@@ -466,8 +466,8 @@ void addDrifterBands(engine::World& w) {
 
 void addCityEnemies(engine::World& w, engine::AudioSource& voice) {
     const CityEnemyValues& v = kEnemyValues;
-    engine::Physics::ignoreLayerCollision(v.fallingLayer, v.fallingLayer);
-    engine::Physics::ignoreLayerCollision(v.fallingLayer, v.markerLayer);
+    w.physics().ignoreLayerCollision(v.fallingLayer, v.fallingLayer);
+    w.physics().ignoreLayerCollision(v.fallingLayer, v.markerLayer);
     const SpawnPoints points = addSpawnPoints(w);
     engine::GameObject& enemyGen = addEnemySpawner(w, voice, points);
     engine::GameObject& fireGen = addFireballSpawner(w, points);

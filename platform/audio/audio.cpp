@@ -121,23 +121,25 @@ std::shared_ptr<AudioClip> AudioClip::decode(const std::string& bytes, std::stri
 
 namespace {
 double now() { return World::exists() ? World::current().time().unscaledTime : 0.0; }
-std::uint64_t nextVoiceId() {
-    static std::uint64_t next = 0;
-    return ++next;
-}
+/// The plays of a world's sources, counted, so that the mixer tells two plays
+/// of one clip begun at the same moment apart.
+struct VoiceCount {
+    std::uint64_t plays = 0;
+};
+std::uint64_t nextVoiceId(World& world) { return ++world.service<VoiceCount>().plays; }
 }  // namespace
 
 void AudioSource::play() {
     std::erase_if(voices_, [](const Voice& v) { return v.looping || v.volumeScale < 0; });
     if (!clip) return;
     AudioClip::prepareSoon(clip);
-    voices_.push_back({clip, now(), -1.0f, loop, nextVoiceId()});
+    voices_.push_back({clip, now(), -1.0f, loop, nextVoiceId(world())});
 }
 
 void AudioSource::playOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
     if (!oneShot) return;
     oneShot->prepare();
-    voices_.push_back({std::move(oneShot), now(), volumeScale, false, nextVoiceId()});
+    voices_.push_back({std::move(oneShot), now(), volumeScale, false, nextVoiceId(world())});
 }
 
 void AudioSource::stop() { voices_.clear(); }

@@ -40,6 +40,7 @@ struct Time {
 
 class Canvas;
 class Effects;
+class Physics;
 class Http;
 struct HttpOptions;
 
@@ -89,6 +90,12 @@ class Presenter {
 public:
     virtual ~Presenter() = default;
     virtual void present() = 0;
+    /// How tall `text` stands in pixels at `pixelSize`, wrapped at `wrapWidth`
+    /// (0: on one line), as this presenter draws it; negative when it cannot say.
+    virtual int textHeight(const std::string& text, int pixelSize, int wrapWidth) {
+        (void)text, (void)pixelSize, (void)wrapWidth;
+        return -1;
+    }
 };
 
 /// @brief Where the frame's sound goes (phase 8, after the picture): the sound
@@ -215,13 +222,18 @@ public:
     Http& installHttp();
     /// Shuts the client down: requests still in flight end as failures.
     void shutDownHttp();
-    /// The physics world, stepped in phase 3; null until a body or collider went live.
-    PhysicsStep* physics() { return physics_.get(); }
+    /// The physics world as the frame steps it in phase 3; null until a body or
+    /// collider went live.
+    PhysicsStep* physicsStep() { return physics_.get(); }
+    /// Queries and settings of this world's physics (platform/physics/physics.h).
+    Physics physics();
     PhysicsStep& installPhysics(std::unique_ptr<PhysicsStep> physics);
     /// Front ends hand over their presenter and sound output while they run, and
     /// take them back (detach with the same pointer) before they go.
     void attachPresenter(Presenter* presenter);
     void detachPresenter(Presenter* presenter);
+    /// The presenter attached now; null for none.
+    Presenter* presenter() const { return presenter_; }
     void attachAudioMix(AudioMix* mix);
     void detachAudioMix(AudioMix* mix);
     /// A replay recording or playback, called in phase 1, after phase 8 and

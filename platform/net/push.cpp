@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/core/world.h"
+
 namespace engine {
 
 std::string describe(PushDependencyStatus status) {
@@ -85,9 +87,6 @@ void PushClient::reset() {
     messageHandlers_.clear();
 }
 
-PushClient& push() {
-    static PushClient client;
-    return client;
-}
+PushClient& push() { return World::current().service<PushClient>(); }
 
 }  // namespace engine

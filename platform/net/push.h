@@ -118,7 +118,7 @@ private:
     Subscription next_ = 1;
 };
 
-/// The process's push client (main thread only).
+/// The current world's push client (main thread only).
 PushClient& push();
 
 }  // namespace engine

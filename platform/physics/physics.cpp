@@ -101,9 +101,9 @@ using detail::ColliderProxy;
 class PhysicsWorld : public PhysicsStep {
 public:
     /// The Bullet world of `world`, or null until one is made.
-    static PhysicsWorld* of(World& world) { return dynamic_cast<PhysicsWorld*>(world.physics()); }
-    /// That of the current world, for the queries that name no object.
-    static PhysicsWorld* current() { return World::exists() ? of(World::current()) : nullptr; }
+    static PhysicsWorld* of(World& world) {
+        return dynamic_cast<PhysicsWorld*>(world.physicsStep());
+    }
     /// The Bullet world of `world`, made when first asked for.
     static PhysicsWorld& obtain(World& world);
 
@@ -773,28 +773,30 @@ btCollisionShape* SphereCollider::makeShape() const {
     return new btSphereShape(std::max(radius, 1e-4f));
 }
 
+Physics World::physics() { return Physics(*this); }
+
 void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
-    PhysicsWorld::obtain(World::current()).ignoreLayerCollision(a, b, ignore);
+    PhysicsWorld::obtain(world_).ignoreLayerCollision(a, b, ignore);
 }
 
-bool Physics::layersCollide(int a, int b) {
-    PhysicsWorld* p = PhysicsWorld::current();
+bool Physics::layersCollide(int a, int b) const {
+    PhysicsWorld* p = PhysicsWorld::of(world_);
     return !p || p->layersCollide(a, b);
 }
 
-bool Physics::raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit) {
-    PhysicsWorld* p = PhysicsWorld::current();
+bool Physics::raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit) const {
+    PhysicsWorld* p = PhysicsWorld::of(world_);
     return p && p->raycast(ray, maxDistance, layers, hit);
 }
 
-glm::vec3 Physics::gravity() { return PhysicsWorld::obtain(World::current()).gravity(); }
-void Physics::setGravity(glm::vec3 g) { PhysicsWorld::obtain(World::current()).setGravity(g); }
-std::size_t Physics::bodyCount() {
-    PhysicsWorld* p = PhysicsWorld::current();
+glm::vec3 Physics::gravity() const { return PhysicsWorld::obtain(world_).gravity(); }
+void Physics::setGravity(glm::vec3 g) { PhysicsWorld::obtain(world_).setGravity(g); }
+std::size_t Physics::bodyCount() const {
+    PhysicsWorld* p = PhysicsWorld::of(world_);
     return p ? p->bodyCount() : 0;
 }
-std::size_t Physics::colliderCount() {
-    PhysicsWorld* p = PhysicsWorld::current();
+std::size_t Physics::colliderCount() const {
+    PhysicsWorld* p = PhysicsWorld::of(world_);
     return p ? p->colliderCount() : 0;
 }
 

@@ -139,25 +139,32 @@ struct RaycastHit {
     float distance = 0.0f;
 };
 
-/// @brief Queries and settings of the current world's physics.
+/// @brief Queries and settings of one world's physics (`World::physics()`). The
+/// Bullet world behind them is made when a body or collider first goes live, or
+/// a setting is made; until then the queries answer for an empty world.
 class Physics {
 public:
+    explicit Physics(World& world) : world_(world) {}
+
     /// The first collider on a layer in `layers` that the ray meets within
     /// `maxDistance`. Triggers are hit too, as solid colliders are. Positions are
     /// those of the last fixed step (plus colliders added since).
-    static bool raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit);
+    bool raycast(const Ray& ray, float maxDistance, LayerMask layers, RaycastHit& hit) const;
 
-    static glm::vec3 gravity();
-    static void setGravity(glm::vec3 gravity);
+    glm::vec3 gravity() const;
+    void setGravity(glm::vec3 gravity);
     /// Colliders on layers `a` and `b` never meet: no contact is made or reported
     /// between them (rays are not affected). Every pair of layers meets until told
     /// otherwise; the setting lasts as long as the engine world and applies to
     /// pairs that begin to overlap after it (set it when the scene is built).
-    static void ignoreLayerCollision(int a, int b, bool ignore = true);
-    static bool layersCollide(int a, int b);
+    void ignoreLayerCollision(int a, int b, bool ignore = true);
+    bool layersCollide(int a, int b) const;
     /// Bodies and colliders in the physics world now (for tests and diagnostics).
-    static std::size_t bodyCount();
-    static std::size_t colliderCount();
+    std::size_t bodyCount() const;
+    std::size_t colliderCount() const;
+
+private:
+    World& world_;
 };
 
 }  // namespace engine

@@ -302,7 +302,8 @@ private:
         const UiTheme::Type& type = theme_.type;
         int size = std::clamp(int(box.y * 0.5f), type.minimum, std::max(type.button, type.minimum));
         for (; size > type.minimum; --size)
-            if (measureTextHeight(text, size, int(box.x)) <= measureTextHeight(text, size, 0))
+            if (measureTextHeight(world_, text, size, int(box.x)) <=
+                measureTextHeight(world_, text, size, 0))
                 break;
         return size;
     }

@@ -15,24 +15,18 @@
 
 namespace engine::sdl {
 
-namespace {
-/// The height of wrapped text as the frames draw it, for scrolled texts.
-int wrappedTextHeight(const std::string& text, int pixelSize, int wrapWidth) {
-    struct Fonts {
-        std::map<int, TTF_Font*> bySize;
-        ~Fonts() {
-            for (auto& [size, f] : bySize)
-                if (f) TTF_CloseFont(f);
-        }
-    };
-    static std::mutex mutex;
-    static Fonts fonts;
-    static std::map<std::tuple<int, int, std::string>, int> heights;
-    std::lock_guard lock(mutex);
+TextMeasure::~TextMeasure() {
+    for (auto& [size, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+}
+
+int TextMeasure::height(const std::string& text, int pixelSize, int wrapWidth) {
+    if (!startSdl(0).empty()) return -1;
+    std::lock_guard lock(mutex_);
     pixelSize = std::clamp(pixelSize, 4, 200);
     auto key = std::make_tuple(pixelSize, wrapWidth, text);
-    if (auto it = heights.find(key); it != heights.end()) return it->second;
-    TTF_Font*& font = fonts.bySize[pixelSize];
+    if (auto it = heights_.find(key); it != heights_.end()) return it->second;
+    TTF_Font*& font = fonts_[pixelSize];
     if (!font) font = TTF_OpenFont(VARNHOLT_FONT, pixelSize);
     if (!font) return 0;
     SDL_Surface* s = wrapWidth > 0
@@ -41,11 +35,10 @@ int wrappedTextHeight(const std::string& text, int pixelSize, int wrapWidth) {
                          : TTF_RenderUTF8_Solid(font, text.c_str(), {255, 255, 255, 255});
     int height = s ? s->h : 0;
     SDL_FreeSurface(s);
-    if (heights.size() > 256) heights.clear();  // texts change seldom; keep it small all the same
-    heights.emplace(std::move(key), height);
+    if (heights_.size() > 256) heights_.clear();  // texts change seldom; keep it small all the same
+    heights_.emplace(std::move(key), height);
     return height;
 }
-}  // namespace
 
 std::string startSdl(std::uint32_t flags) {
     static std::mutex mutex;
@@ -57,7 +50,6 @@ std::string startSdl(std::uint32_t flags) {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         if (SDL_Init(0) != 0) return std::string("SDL did not start: ") + SDL_GetError();
         if (TTF_Init() != 0) return std::string("SDL_ttf did not start: ") + TTF_GetError();
-        setTextMeasure(&wrappedTextHeight);
         base = true;
     }
     if (flags && SDL_WasInit(flags) != flags && SDL_InitSubSystem(flags) != 0)

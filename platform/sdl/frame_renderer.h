@@ -7,8 +7,11 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +25,24 @@ namespace engine::sdl {
 /// @brief Starts the SDL parts named by `flags` (0: none) and SDL_ttf, once per
 /// process. Returns an error text, empty on success.
 std::string startSdl(std::uint32_t flags);
+
+/// @brief Measures text as the frames draw it, with fonts of its own, so that a
+/// presenter can answer the UI's measures before it has drawn a frame.
+class TextMeasure {
+public:
+    TextMeasure() = default;
+    ~TextMeasure();
+    TextMeasure(const TextMeasure&) = delete;
+    TextMeasure& operator=(const TextMeasure&) = delete;
+
+    /// As `Presenter::textHeight`; negative when SDL_ttf cannot start.
+    int height(const std::string& text, int pixelSize, int wrapWidth);
+
+private:
+    std::mutex mutex_;
+    std::map<int, TTF_Font*> fonts_;
+    std::map<std::tuple<int, int, std::string>, int> heights_;
+};
 
 /// @brief Draws frames into a surface of its own, or on the GPU into a texture of its own.
 class FrameRenderer {

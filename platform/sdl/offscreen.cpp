@@ -29,6 +29,9 @@ public:
         // when someone asks for it, so headless runs stay fast.
         advanceAnimators(world_);
     }
+    int textHeight(const std::string& text, int pixelSize, int wrapWidth) override {
+        return textMeasure_.height(text, pixelSize, wrapWidth);
+    }
 
 private:
     std::string shoot(const std::string& path) {
@@ -43,6 +46,7 @@ private:
 
     World& world_;
     std::unique_ptr<FrameRenderer> renderer_;
+    TextMeasure textMeasure_;
 };
 
 }  // namespace

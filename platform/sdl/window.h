@@ -55,6 +55,9 @@ public:
     /// once the player closed the window (the world is told to quit).
     bool pollEvents();
     void present() override;
+    int textHeight(const std::string& text, int pixelSize, int wrapWidth) override {
+        return textMeasure_.height(text, pixelSize, wrapWidth);
+    }
     /// Draws and shows the frame again, the animators' poses as they are.
     void redraw();
     /// Sees each event before the game does; the events it returns true for do
@@ -93,6 +96,7 @@ private:
     World& world_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<FrameRenderer> frame_;
+    TextMeasure textMeasure_;
     InputRouter router_;
     std::unique_ptr<AudioDevice> audio_;
     bool textInput_ = false;

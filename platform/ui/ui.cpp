@@ -151,14 +151,10 @@ int Dropdown::optionAt(glm::vec2 p) const {
     return i < int(options.size()) ? i : -1;
 }
 
-namespace {
-TextMeasure textMeasure = nullptr;
-}  // namespace
-
-void setTextMeasure(TextMeasure measure) { textMeasure = measure; }
-
-int measureTextHeight(const std::string& text, int pixelSize, int wrapWidth) {
-    if (textMeasure) return textMeasure(text, pixelSize, wrapWidth);
+int measureTextHeight(const World& world, const std::string& text, int pixelSize, int wrapWidth) {
+    if (Presenter* presenter = world.presenter())
+        if (int height = presenter->textHeight(text, pixelSize, wrapWidth); height >= 0)
+            return height;
     // About half an em a character, and a line of 1.2 em, for DejaVu Sans.
     double perLine = wrapWidth > 0 ? std::max(1.0, wrapWidth / (0.55 * pixelSize)) : 1e9;
     int lines = 0;
@@ -177,7 +173,7 @@ int measureTextHeight(const std::string& text, int pixelSize, int wrapWidth) {
 float ScrollView::maxScroll() const {
     const Text* label = getComponent<Text>();
     if (!label || label->text.empty()) return 0.0f;
-    int height = measureTextHeight(label->text, label->fontSize, int(label->size.x));
+    int height = measureTextHeight(world(), label->text, label->fontSize, int(label->size.x));
     return std::max(0.0f, float(height) - size.y);
 }
 

@@ -51,11 +51,9 @@ class Text : public UiElement {
 };
 
 /// @brief How tall `text` stands in pixels when wrapped at `wrapWidth`, as the
-/// front end draws it. A front end installs its own measure; without one the
-/// height is estimated from the font size.
-using TextMeasure = int (*)(const std::string& text, int pixelSize, int wrapWidth);
-void setTextMeasure(TextMeasure measure);
-int measureTextHeight(const std::string& text, int pixelSize, int wrapWidth);
+/// world's presenter draws it; without one that can say, the height is
+/// estimated from the font size.
+int measureTextHeight(const World& world, const std::string& text, int pixelSize, int wrapWidth);
 
 /// Lets the text of the label on its object scroll within the label's box: the
 /// pointer drags it, the mouse wheel turns it, and Up and Down move it while it

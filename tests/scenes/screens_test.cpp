@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/world.h"
-#include "platform/sdl/frame_renderer.h"
+#include "platform/sdl/offscreen.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui.h"
 #include "scenes/scenes.h"
@@ -34,8 +35,8 @@ struct Box {
 class Screens : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Text is measured as the window draws it.
-        ASSERT_EQ(engine::sdl::startSdl(0), "");
+        // Text is measured as the frames draw it.
+        offscreen = engine::sdl::installOffscreen(world);
         world.log().setEcho(false);
         world.files().setFolder(dir.path() / "data");
         ASSERT_EQ(world.settings().set(game::settings::httpsBase, kNobody), "");
@@ -86,7 +87,7 @@ protected:
                 EXPECT_GE(t.fontSize, minimum) << "\"" << t.text << "\" is too small to read";
                 // The lines as drawn, wrapped at the box's width, centred on it.
                 const float lines =
-                    float(engine::measureTextHeight(t.text, t.fontSize, int(t.size.x)));
+                    float(engine::measureTextHeight(world, t.text, t.fontSize, int(t.size.x)));
                 EXPECT_LE(lines, t.size.y + 2.0f)
                     << "\"" << t.text << "\" runs out of its box into its neighbours'";
                 const Box b = around(at, {t.size.x, std::max(t.size.y, lines)});
@@ -112,8 +113,8 @@ protected:
                 auto& label = static_cast<engine::Button&>(*e).label;
                 // On one line at the smallest size, in the room the face leaves.
                 const int width = int(e->size.x) - 12;
-                EXPECT_EQ(engine::measureTextHeight(label, minimum, width),
-                          engine::measureTextHeight(label, minimum, 0))
+                EXPECT_EQ(engine::measureTextHeight(world, label, minimum, width),
+                          engine::measureTextHeight(world, label, minimum, 0))
                     << "\"" << label << "\" does not fit its button";
             }
             if (auto* list = dynamic_cast<engine::Dropdown*>(e)) {
@@ -128,6 +129,7 @@ protected:
 
     testing_support::TempDir dir;
     engine::World world;
+    std::unique_ptr<engine::Presenter> offscreen;
 };
 
 TEST_F(Screens, EveryControlCanBeHitAndEveryTextReadClearOfTheEdges) {

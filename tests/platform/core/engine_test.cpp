@@ -95,7 +95,7 @@ TEST_F(EngineTest, EachServiceRunsInItsOwnPhaseWhateverOrderItCameIn) {
     GameObject& zone = listener.gameObject();
     zone.addComponent<BoxCollider>().isTrigger = true;
     zone.addComponent<RigidBody>().useGravity = false;
-    ASSERT_NE(world.physics(), nullptr);
+    ASSERT_NE(world.physicsStep(), nullptr);
     world.createObject("Block").addComponent<BoxCollider>();
     log.clear();
     world.canvas().pointerDown(0, {400, 240});

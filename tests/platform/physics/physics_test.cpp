@@ -243,34 +243,34 @@ TEST_F(PhysicsTest, RaysFromTheCameraHonourReachAndLayers) {
     step();
 
     RaycastHit hit;
-    ASSERT_TRUE(
-        Physics::raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 10000, kAllLayers, hit));
+    ASSERT_TRUE(world.physics().raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 10000,
+                                        kAllLayers, hit));
     EXPECT_EQ(&hit.collider->gameObject(), &crate);
     EXPECT_NEAR(hit.point.z, -6.0f, 1e-3f);
     EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
 
-    ASSERT_TRUE(
-        Physics::raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 10000, layerBit(8), hit));
+    ASSERT_TRUE(world.physics().raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 10000,
+                                        layerBit(8), hit));
     EXPECT_EQ(hit.collider->tag(), "Wall");
     EXPECT_NEAR(hit.point.z, -0.1f, 1e-3f);
 
     // Off to the side the ray meets the wall where the screen point lies.
     glm::vec3 screen = camera.worldToScreenPoint({3, 2, 0});
-    ASSERT_TRUE(Physics::raycast(camera.viewportPointToRay(camera.screenToViewportPoint(screen)),
-                                 10000, kAllLayers, hit));
+    ASSERT_TRUE(world.physics().raycast(
+        camera.viewportPointToRay(camera.screenToViewportPoint(screen)), 10000, kAllLayers, hit));
     EXPECT_EQ(&hit.collider->gameObject(), &wall);
     EXPECT_NEAR(hit.point.x, 3.0f, 1e-3f);
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
 
     EXPECT_FALSE(
-        Physics::raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 3.0f, kAllLayers, hit))
+        world.physics().raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 3.0f, kAllLayers, hit))
         << "out of reach";
-    EXPECT_FALSE(
-        Physics::raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 10000, layerBit(3), hit))
+    EXPECT_FALSE(world.physics().raycast(camera.viewportPointToRay({0.5f, 0.5f, 0}), 10000,
+                                         layerBit(3), hit))
         << "no collider on layer 3";
     wall.setActive(false);
-    EXPECT_FALSE(Physics::raycast(camera.viewportPointToRay(camera.screenToViewportPoint(screen)),
-                                  10000, kAllLayers, hit))
+    EXPECT_FALSE(world.physics().raycast(
+        camera.viewportPointToRay(camera.screenToViewportPoint(screen)), 10000, kAllLayers, hit))
         << "inactive objects are not in the world";
 }
 
@@ -282,17 +282,17 @@ TEST_F(PhysicsTest, TemplatesAndInactiveObjectsAreNeverInTheWorld) {
     GameObject& target = box("Target", {0, 0, 0}, {1, 1, 1}, true);
     record(target);
     step();
-    EXPECT_EQ(Physics::bodyCount(), 0u);
-    EXPECT_EQ(Physics::colliderCount(), 1u);
+    EXPECT_EQ(world.physics().bodyCount(), 0u);
+    EXPECT_EQ(world.physics().colliderCount(), 1u);
 
     GameObject& copy = world.instantiate(bullet, {0, 0, 0}, glm::quat(1, 0, 0, 0));
     step();
-    EXPECT_EQ(Physics::bodyCount(), 1u);
+    EXPECT_EQ(world.physics().bodyCount(), 1u);
     auto got = take();
     EXPECT_EQ(std::count(got.begin(), got.end(), "Bullet enter Target"), 1);
     copy.setActive(false);
-    EXPECT_EQ(Physics::bodyCount(), 0u);
-    EXPECT_EQ(Physics::colliderCount(), 1u);
+    EXPECT_EQ(world.physics().bodyCount(), 0u);
+    EXPECT_EQ(world.physics().colliderCount(), 1u);
     copy.setActive(true);
     step();
     got = take();
@@ -304,9 +304,9 @@ TEST_F(PhysicsTest, TemplatesAndInactiveObjectsAreNeverInTheWorld) {
 
 namespace {
 TEST_F(PhysicsTest, LayersToldToIgnoreEachOtherNeverMeet) {
-    Physics::ignoreLayerCollision(9, 9);
-    EXPECT_FALSE(Physics::layersCollide(9, 9));
-    EXPECT_TRUE(Physics::layersCollide(9, 10));
+    world.physics().ignoreLayerCollision(9, 9);
+    EXPECT_FALSE(world.physics().layersCollide(9, 9));
+    EXPECT_TRUE(world.physics().layersCollide(9, 10));
     // Two falling things on the ignored layer overlap without a word; a third
     // on another layer still meets both.
     GameObject& a = box("A", {0, 0, 0}, {2, 2, 2}, true);

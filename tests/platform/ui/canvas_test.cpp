@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/core/world.h"
@@ -592,4 +593,33 @@ TEST_F(CanvasTest, EachDispatchSaysWhatThePlayerDidForTheSoundsToAnswer) {
     }
     EXPECT_EQ(list.value, 1);
     EXPECT_EQ(probe.clicks, 4) << "the presses reached their buttons";
+}
+
+TEST_F(CanvasTest, TextIsMeasuredAsItsOwnWorldsPresenterDrawsIt) {
+    // A presenter whose text stands 40 pixels a line, whatever the font says.
+    struct TallText : Presenter {
+        void present() override {}
+        int textHeight(const std::string& text, int, int) override {
+            return 40 * int(std::count(text.begin(), text.end(), '\n') + 1);
+        }
+    } tall;
+    auto scrolled = [](World& w) -> ScrollView& {
+        GameObject& o = w.createObject("Info");
+        auto& text = o.addComponent<Text>();
+        text.size = {300, 100};
+        text.text = "one\ntwo\nthree\nfour\nfive";
+        auto& view = o.addComponent<ScrollView>();
+        view.size = text.size;
+        return view;
+    };
+    ScrollView& here = scrolled(world);
+    const float estimated = here.maxScroll();
+    World other;
+    ScrollView& there = scrolled(other);
+    other.attachPresenter(&tall);
+    EXPECT_FLOAT_EQ(there.maxScroll(), 5 * 40 - 100.0f);
+    EXPECT_FLOAT_EQ(here.maxScroll(), estimated)
+        << "the other world's presenter measures only there";
+    other.detachPresenter(&tall);
+    EXPECT_FLOAT_EQ(there.maxScroll(), estimated) << "without a presenter, the estimate";
 }
