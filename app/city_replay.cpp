@@ -315,8 +315,7 @@ void LevelRecorder::finish(const char* ending) {
 void LevelRecorder::write(const std::string& bytes) {
     auto keep = [&](engine::Files& folder, const std::string& name) {
         folder.setOwnerOnly(true);
-        std::string error;
-        if (!folder.writeAtomic(name, bytes, &error)) {
+        if (std::string error = folder.writeAtomic(name, bytes); !error.empty()) {
             world_.log().info("The replay of this game could not be written: " + error);
             return false;
         }

@@ -72,7 +72,7 @@ int saveWrite(const std::string& path, const game::Data& data) {
         std::cerr << "varnholt: refusing to write " << path << ": " << error << "\n";
         return 1;
     }
-    if (!files.writeAtomic(target.filename().string(), *bytes, &error)) {
+    if (error = files.writeAtomic(target.filename().string(), *bytes); !error.empty()) {
         std::cerr << "varnholt: " << error << "\n";
         return 1;
     }
@@ -197,7 +197,7 @@ int runGame(engine::Settings settings) {
     world.files().setFolder(dataDir.empty() ? engine::defaultDataFolder()
                                             : std::filesystem::path(dataDir));
     // Better to stop now than to play games whose scores cannot be kept.
-    if (std::string error; !world.files().checkWritable(&error)) {
+    if (std::string error = world.files().checkWritable(); !error.empty()) {
         std::cerr << "varnholt: the data folder cannot hold the save file (" << error
                   << "); choose another with --data-dir\n";
         return 1;

@@ -109,7 +109,8 @@ void SceneHandler::Save() {
     // A record the reader would refuse leaves the last good save in place.
     std::string error;
     const auto bytes = writeReadableSaveStream(toData(), &error);
-    const bool saved = bytes && world().files().writeAtomic(kSaveFileName, *bytes, &error);
+    if (bytes) error = world().files().writeAtomic(kSaveFileName, *bytes);
+    const bool saved = bytes && error.empty();
     if (!saved) world().log().info("The save file could not be written: " + error);
     if (!saved) {
         notify("Your progress could not be saved: " + error);

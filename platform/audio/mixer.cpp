@@ -67,7 +67,7 @@ void Mixer::mix(float* out, int frames) {
     std::lock_guard lock(mutex_);
     for (Voice& v : voices_) {
         if (v.done || v.gain <= 0.0f) continue;
-        const float gain = v.gain * master_ / 32768.0f;
+        const float gain = v.gain / 32768.0f;
         if (v.stream)
             mixStream(v, out, frames, gain);
         else
@@ -140,11 +140,6 @@ std::size_t Mixer::voiceCount() const {
     std::lock_guard lock(mutex_);
     return std::size_t(
         std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return !v.done; }));
-}
-
-void Mixer::setMasterVolume(float volume) {
-    std::lock_guard lock(mutex_);
-    master_ = std::clamp(volume, 0.0f, 4.0f);
 }
 
 }  // namespace engine

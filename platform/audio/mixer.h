@@ -37,8 +37,6 @@ public:
     int sampleRate() const { return rate_; }
     /// The device's rate, once it is known (before it starts pulling).
     void setSampleRate(int sampleRate) { rate_ = sampleRate > 0 ? sampleRate : rate_; }
-    /// Scales everything (the listener's volume).
-    void setMasterVolume(float volume);
 
 private:
     struct Voice {
@@ -59,7 +57,6 @@ private:
     int rate_;
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
-    float master_ = 1.0f;
     std::vector<std::uint64_t> ids_;  ///< the voices' ids, for the main thread alone
 };
 

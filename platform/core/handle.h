@@ -44,7 +44,6 @@ public:
             return slots_[h.index].target;
         return nullptr;
     }
-    std::size_t liveCount() const { return slots_.size() - free_.size(); }
 
 private:
     struct Slot {

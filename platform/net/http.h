@@ -197,8 +197,6 @@ public:
     void poll() override;
 
     const HttpOptions& options() const { return options_; }
-    /// Options for the requests started from now on.
-    void setOptions(HttpOptions options) { options_ = std::move(options); }
     std::size_t inFlight() const { return active_.size(); }
     /// Bodies handed to decodings and still being decoded.
     std::size_t decodings() const { return decodings_.size(); }

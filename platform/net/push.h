@@ -87,7 +87,6 @@ public:
 
     /// Uses `service`; null means this machine has none.
     void setService(std::shared_ptr<PushService> service) { service_ = std::move(service); }
-    bool hasService() const { return service_ != nullptr; }
 
     /// Checks that the push service is there and usable. Finishes at once with the
     /// status; a routine that waits for it resumes on the next frame.

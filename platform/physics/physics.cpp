@@ -760,11 +760,6 @@ void Collider::onDisable() {
     if (PhysicsWorld* p = PhysicsWorld::of(world())) p->removeCollider(*this);
 }
 
-RigidBody* Collider::attachedRigidbody() const {
-    if (proxy_ && proxy_->body) return proxy_->body->body;
-    return gameObject().getComponentInParent<RigidBody>();
-}
-
 btCollisionShape* BoxCollider::makeShape() const {
     return new btBoxShape(toBt(glm::max(size, glm::vec3(1e-4f)) * 0.5f));
 }

@@ -92,8 +92,6 @@ class Collider : public Component {
 
     const std::string& tag() const { return gameObject().tag; }
     bool compareTag(std::string_view t) const { return gameObject().tag == t; }
-    /// The body this collider moves with, or null for a static collider.
-    RigidBody* attachedRigidbody() const;
 
     Collider() = default;
     Collider(const Collider& other);

@@ -9,11 +9,6 @@
 
 namespace engine {
 
-int Animator::getInteger(std::string_view name) const {
-    auto it = ints_.find(name);
-    return it == ints_.end() ? 0 : it->second;
-}
-
 bool Animator::getBool(std::string_view name) const {
     auto it = bools_.find(name);
     return it != bools_.end() && it->second;

@@ -30,7 +30,6 @@ class Animator : public Component {
     float speed = 1.0f;  ///< playback speed
 
     void setInteger(std::string_view name, int value) { ints_[std::string(name)] = value; }
-    int getInteger(std::string_view name) const;
     void setBool(std::string_view name, bool value) { bools_[std::string(name)] = value; }
     bool getBool(std::string_view name) const;
     void setLayerWeight(int layer, float weight);

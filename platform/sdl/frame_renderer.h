@@ -86,9 +86,6 @@ public:
     glm::ivec2 outputSize() const;
     /// @brief Width and height in pixels of `text` at `pixelSize` (0, 0 without a font).
     glm::ivec2 measure(const std::string& text, int pixelSize);
-    /// Textures and labels kept for reuse (for tests of the caches).
-    std::size_t cachedTextures() const { return textures_.size(); }
-    std::size_t cachedLabels() const { return labels_.size(); }
 
 private:
     struct TextureEntry {

@@ -50,7 +50,6 @@ public:
     /// two play already. Opening a device calls it; tests call it directly.
     int assignController(SDL_JoystickID id);
     int controllerSlot(SDL_JoystickID id) const;
-    int controllerCount() const { return int(slots_.size()); }
 
     std::function<void()> onToggleOverlay;     ///< F3
     std::function<void()> onToggleFullscreen;  ///< F11, Alt+Enter

@@ -63,26 +63,23 @@ std::optional<std::string> Files::read(std::string_view name, std::size_t maxByt
     return bytes;
 }
 
-bool Files::ensureFolder(std::string* error) {
+std::string Files::ensureFolder() {
     std::error_code ec;
-    if (fs::is_directory(folder_, ec)) return true;
+    if (fs::is_directory(folder_, ec)) return {};
     fs::create_directories(folder_, ec);
-    if (ec && !fs::is_directory(folder_)) {
-        if (error) *error = "cannot create " + folder_.string() + ": " + ec.message();
-        return false;
-    }
+    if (ec && !fs::is_directory(folder_))
+        return "cannot create " + folder_.string() + ": " + ec.message();
     // Only a folder made here is made the owner's alone; one that was there is left as it is.
     if (ownerOnly_) fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
-    return true;
+    return {};
 }
 
-bool Files::writeAtomic(std::string_view name, std::string_view bytes, std::string* error) {
-    if (!ensureFolder(error)) return false;
+std::string Files::writeAtomic(std::string_view name, std::string_view bytes) {
+    if (std::string error = ensureFolder(); !error.empty()) return error;
     fs::path target = pathOf(name);
     fs::path temp = pathOf(std::string(name) + ".tmp");
     auto fail = [&](const char* what) {
-        if (error) *error = std::string(what) + " " + temp.string() + ": " + std::strerror(errno);
-        return false;
+        return std::string(what) + " " + temp.string() + ": " + std::strerror(errno);
     };
     int fd =
         ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly_ ? 0600 : 0644);
@@ -117,18 +114,19 @@ bool Files::writeAtomic(std::string_view name, std::string_view bytes, std::stri
         ::close(dir);
     }
     changed();
-    return true;
+    return {};
 }
 
-bool Files::checkWritable(std::string* error) {
-    if (!ensureFolder(error)) return false;
+std::string Files::checkWritable() {
+    if (std::string error = ensureFolder(); !error.empty()) return error;
     fs::path probe = pathOf(".write-test-" + std::to_string(::getpid()));
     int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && ::write(fd, "1", 1) == 1;
-    if (!ok && error) *error = "cannot write in " + folder_.string() + ": " + std::strerror(errno);
+    std::string error;
+    if (!ok) error = "cannot write in " + folder_.string() + ": " + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     ::unlink(probe.c_str());
-    return ok;
+    return error;
 }
 
 bool Files::remove(std::string_view name) {

@@ -28,11 +28,12 @@ public:
                                     std::string* error = nullptr) const;
     /// Replaces the file so that a crash at any moment leaves either the old or
     /// the new content: write a temporary file beside it, flush it to disk, then
-    /// rename it over the old one.
-    bool writeAtomic(std::string_view name, std::string_view bytes, std::string* error = nullptr);
+    /// rename it over the old one. Returns what went wrong; empty on success.
+    std::string writeAtomic(std::string_view name, std::string_view bytes);
     /// Makes the folder if need be and proves that a file can be written in it; a
-    /// folder that cannot take the save would lose every score unnoticed.
-    bool checkWritable(std::string* error);
+    /// folder that cannot take the save would lose every score unnoticed. Returns
+    /// what went wrong; empty on success.
+    std::string checkWritable();
     bool remove(std::string_view name);
     /// Moves an unreadable file aside under a free name; returns that name.
     std::optional<std::string> keepAside(std::string_view name, std::string_view suffix);
@@ -48,7 +49,8 @@ public:
     std::function<void()> onChanged;
 
 private:
-    bool ensureFolder(std::string* error);
+    /// What went wrong; empty on success.
+    std::string ensureFolder();
     void changed();
     std::filesystem::path folder_;
     bool ownerOnly_ = false;

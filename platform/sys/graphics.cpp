@@ -27,7 +27,6 @@ void GraphicsSettings::setQualityLevel(int level, bool applyExpensiveChanges) {
     if (level < 0 || level >= kPresetCount) return;
     quality_ = level;
     if (applyExpensiveChanges) filteringFrom_ = level;
-    ++selections_;
 }
 
 }  // namespace engine

@@ -29,7 +29,6 @@ public:
     /// Selects a preset 0 to 5; other numbers are ignored. `applyExpensiveChanges`
     /// makes changes such as texture filtering take effect at once.
     void setQualityLevel(int level, bool applyExpensiveChanges = true);
-    int qualitySelections() const { return selections_; }
 
     /// @brief The table of presets, 0 (fastest) to 5 (best looking).
     static const QualityPreset& preset(int level);
@@ -50,7 +49,6 @@ public:
 private:
     int quality_ = 2;
     int filteringFrom_ = 2;  ///< the preset whose filtering is in effect
-    int selections_ = 0;
 };
 
 }  // namespace engine

@@ -74,7 +74,7 @@ struct Screens : ::testing::Test {
     std::string errorLine() { return on<engine::Text>("Error").text; }
 
     void writeSave(const game::Data& d) {
-        ASSERT_TRUE(world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(d)));
+        ASSERT_EQ(world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(d)), "");
     }
     std::optional<game::Data> readSave() {
         auto bytes = world.files().read(game::kSaveFileName, game::kMaxSaveFileBytes);

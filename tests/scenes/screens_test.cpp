@@ -42,8 +42,9 @@ protected:
         ASSERT_EQ(world.settings().set(game::settings::httpsBase, kNobody), "");
         ASSERT_EQ(world.settings().set(game::settings::httpBase, kNobody), "");
         // Signed in, so no screen leaves for the sign-in.
-        ASSERT_TRUE(world.files().writeAtomic(game::kSaveFileName,
-                                              game::writeSaveStream({0, 2, "ID7", "Ann", "0"})));
+        ASSERT_EQ(world.files().writeAtomic(game::kSaveFileName,
+                                            game::writeSaveStream({0, 2, "ID7", "Ann", "0"})),
+                  "");
         game::registerScenes(world);
         game::createPersistentObject(world);
     }

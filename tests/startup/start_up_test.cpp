@@ -29,7 +29,7 @@ struct StartUp : ::testing::Test {
         for (int i = 0; i < n; ++i) world.runFrame(1.0 / 30.0);
     }
     void writeSave(const Data& d) {
-        ASSERT_TRUE(world.files().writeAtomic(kSaveFileName, writeSaveStream(d)));
+        ASSERT_EQ(world.files().writeAtomic(kSaveFileName, writeSaveStream(d)), "");
     }
     std::optional<Data> readSave() {
         auto bytes = world.files().read(kSaveFileName, kMaxSaveFileBytes);
@@ -175,7 +175,7 @@ TEST_F(StartUp, DeleteDataKeepsEverythingButTheAccountAndQuits) {
 
 TEST_F(StartUp, AnUnreadableSaveIsKeptAsideAndTheGameGoesOn) {
     std::string damaged = writeSaveStream({5, 1, "A1", "Ann", "0"}).substr(0, 40);
-    ASSERT_TRUE(world.files().writeAtomic(kSaveFileName, damaged));
+    ASSERT_EQ(world.files().writeAtomic(kSaveFileName, damaged), "");
     world.switchSceneNow("StartingApplication");
     frames(1);
     EXPECT_EQ(world.activeSceneName(), "CreateSaveData");

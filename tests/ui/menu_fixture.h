@@ -47,7 +47,7 @@ struct MenuWorld {
 
     /// Starts in "Probe" with a save file that holds `saved`, as `--scene` does.
     void start(const game::Data& saved = {120, 1, "ID7", "Ann", "3"}) {
-        ASSERT_TRUE(world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(saved)));
+        ASSERT_EQ(world.files().writeAtomic(game::kSaveFileName, game::writeSaveStream(saved)), "");
         game::createPersistentObject(world);
         world.switchSceneNow("Probe");
     }
