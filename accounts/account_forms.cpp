@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
+
 #include "platform/net/http.h"
 #include "platform/render/text.h"
 
@@ -100,6 +103,42 @@ std::string signInMessage(SignInReply reply) {
         case SignInReply::Accepted:
             return "Signing in...";
         case SignInReply::Ignored:
+            break;
+    }
+    return {};
+}
+
+RequestTrouble troubleOf(bool failed, long status) {
+    constexpr long kTooManyRequests = 429;
+    if (!failed) return RequestTrouble::None;
+    if (status == 0) return RequestTrouble::Unreachable;
+    if (status == kTooManyRequests) return RequestTrouble::HeldBack;
+    return RequestTrouble::None;
+}
+
+namespace {
+/// "42 seconds", "3 minutes": how long a wait of that many seconds is, rounded up.
+std::string howLong(std::string_view retryAfter) {
+    long seconds = -1;
+    auto [end, fault] =
+        std::from_chars(retryAfter.data(), retryAfter.data() + retryAfter.size(), seconds);
+    if (fault != std::errc() || end != retryAfter.data() + retryAfter.size() || seconds < 0)
+        return "a little while";
+    if (seconds < 60)
+        return fmt::format("{} second{}", std::max(seconds, 1L), seconds > 1 ? "s" : "");
+    const long minutes = (seconds + 59) / 60;
+    return fmt::format("{} minute{}", minutes, minutes > 1 ? "s" : "");
+}
+}  // namespace
+
+std::string troubleMessage(RequestTrouble trouble, std::string_view retryAfter) {
+    switch (trouble) {
+        case RequestTrouble::Unreachable:
+            return "The account server cannot be reached. Check your connection and try again.";
+        case RequestTrouble::HeldBack:
+            return fmt::format("Too many attempts. Please wait {} and try again.",
+                               howLong(retryAfter));
+        case RequestTrouble::None:
             break;
     }
     return {};

@@ -72,6 +72,15 @@ SignInReply readSignInReply(bool failed, std::string_view reply, bool fieldLeftE
 /// The status line a reply shows; empty for a reply that changes nothing.
 std::string signInMessage(SignInReply reply);
 
+/// Why an account request failed, where the player can do something about it:
+/// no answer came at all (no network, no server), or the server holds this
+/// player back for a while (too many attempts). Other failures are None.
+enum class RequestTrouble { None, Unreachable, HeldBack };
+RequestTrouble troubleOf(bool failed, long status);
+/// The line that says what happened and what to do; `retryAfter` is the
+/// answer's Retry-After (seconds), which says how long to wait. "" for None.
+std::string troubleMessage(RequestTrouble trouble, std::string_view retryAfter);
+
 enum class RegistrationReply { NameTaken, EmailTaken, Failed, Created };
 RegistrationReply readRegistrationReply(bool failed, std::string_view reply);
 std::string registrationMessage(RegistrationReply reply);

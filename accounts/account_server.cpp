@@ -18,4 +18,11 @@ std::shared_ptr<engine::HttpRequest> accountRequest(std::string_view path, std::
     return engine::httpGet(accountUrl(path, query));
 }
 
+RequestTrouble showTrouble(const engine::HttpRequest& request, engine::Text& line) {
+    const RequestTrouble trouble = troubleOf(request.failed(), request.status());
+    if (trouble != RequestTrouble::None)
+        line.text = troubleMessage(trouble, request.header("Retry-After"));
+    return trouble;
+}
+
 }  // namespace game

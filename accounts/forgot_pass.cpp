@@ -49,6 +49,7 @@ void ForgotPass::logIn() { world().loadScene("CreateSaveData"); }
 engine::Routine ForgotPass::requestingReset() {
     auto request = accountRequest(kResetRequestPath, resetRequestQuery(email->text));
     co_await request;
+    if (showTrouble(*request, *error) != RequestTrouble::None) co_return;
     switch (readResetReply(request->failed(), request->text())) {
         case ResetReply::Failed:
             error->text = kTransportError;
@@ -68,6 +69,7 @@ engine::Routine ForgotPass::requestingReset() {
 engine::Routine ForgotPass::settingPassword() {
     auto request = accountRequest(kNewPasswordPath, newPasswordQuery(password->text, code->text));
     co_await request;
+    if (showTrouble(*request, *error) != RequestTrouble::None) co_return;
     switch (readResetReply(request->failed(), request->text())) {
         case ResetReply::Failed:
             error->text = kTransportError;

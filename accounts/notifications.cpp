@@ -32,8 +32,8 @@ engine::Routine Notifications::checkingDependencies() {
         engine::push().defaultInstance();
         pushOn = true;
     } else {
-        world().log().error("Could not resolve all push messaging dependencies: " +
-                            engine::describe(check->status()));
+        world().log().info("Could not resolve all push messaging dependencies: " +
+                           engine::describe(check->status()));
     }
 }
 

@@ -22,6 +22,7 @@ void SignIn::describe(engine::Describer<SignIn>& d) {
         .field("email", &SignIn::email)
         .field("password", &SignIn::password)
         .field("error", &SignIn::error)
+        .field("playOffline", &SignIn::playOffline)
         .method("Begin", &SignIn::Begin);
 }
 
@@ -49,6 +50,11 @@ engine::Routine SignIn::signingIn() {
     auto request = accountRequest(kSignInPath, signInQuery(typedEmail, typedPassword));
     co_await request;
 
+    // Where the player can do something about a failure, the line says what.
+    const RequestTrouble trouble = showTrouble(*request, *error);
+    if (engine::GameObject* offline = playOffline.get())
+        offline->setActive(trouble == RequestTrouble::Unreachable);
+    if (trouble != RequestTrouble::None) co_return;
     const SignInReply reply = readSignInReply(request->failed(), request->text(),
                                               typedEmail.empty() || typedPassword.empty());
     if (reply == SignInReply::Ignored) co_return;

@@ -23,6 +23,9 @@ class SignIn : public engine::Behaviour {
     engine::Weak<engine::InputField> email;
     engine::Weak<engine::InputField> password;
     engine::Weak<engine::Text> error;
+    /// Scene value: the way on without an account, shown while the account
+    /// server cannot be reached.
+    engine::Weak<engine::GameObject> playOffline;
 
     static void describe(engine::Describer<SignIn>& d);
 

@@ -63,6 +63,7 @@ engine::Routine SignUp::registering() {
     if (request->failed())
         world().log().info("Registration could not be sent: " + request->error());
     co_await request;
+    if (showTrouble(*request, *error) != RequestTrouble::None) co_return;
     const RegistrationReply reply = readRegistrationReply(request->failed(), request->text());
     if (reply == RegistrationReply::Created)
         signedUp->setActive(true);

@@ -316,11 +316,11 @@ void LevelRecorder::write(const std::string& bytes) {
     auto keep = [&](engine::Files& folder, const std::string& name) {
         folder.setOwnerOnly(true);
         if (std::string error = folder.writeAtomic(name, bytes); !error.empty()) {
-            world_.log().info("The replay of this game could not be written: " + error);
+            world_.log().warning("The replay of this game could not be written: " + error);
             return false;
         }
         written_.push_back(folder.pathOf(name));
-        world_.log().info("Replay of this game: " + written_.back().string());
+        world_.log().notice("Replay of this game: " + written_.back().string());
         return true;
     };
     if (options_.keepInDataFolder) {

@@ -18,6 +18,7 @@
 #include "bot/autoplay.h"
 #include "platform/core/world.h"
 #include "platform/sdl/offscreen.h"
+#include "platform/sys/quit_signals.h"
 #include "scenes/scenes.h"
 #include "state/persistent_object.h"
 #include "state/save_file.h"
@@ -145,6 +146,7 @@ int playReplay(engine::Settings settings) {
     engine::World world;
     world.settings() = std::move(settings);
     const engine::Settings& s = world.settings();
+    world.log().setVerbose(s.on(app::kVerbose));
     world.files().setFolder(scratch.path());
     game::registerScenes(world);
     game::LevelPlayback playback(world, std::move(*replay));
@@ -193,6 +195,7 @@ int runGame(engine::Settings settings) {
     engine::World world;
     world.settings() = std::move(settings);
     const engine::Settings& s = world.settings();
+    world.log().setVerbose(s.on(app::kVerbose));
     std::string dataDir = s.text(app::kDataDir);
     world.files().setFolder(dataDir.empty() ? engine::defaultDataFolder()
                                             : std::filesystem::path(dataDir));
@@ -200,6 +203,16 @@ int runGame(engine::Settings settings) {
     if (std::string error = world.files().checkWritable(); !error.empty()) {
         std::cerr << "varnholt: the data folder cannot hold the save file (" << error
                   << "); choose another with --data-dir\n";
+        return 1;
+    }
+    // One game a folder, before anything is written there: the log, the save.
+    std::string lockError;
+    std::optional<engine::FolderLock> folderLock =
+        engine::FolderLock::take(world.files().folder(), &lockError);
+    if (!folderLock) {
+        std::cerr << "varnholt: the data folder " << world.files().folder().string()
+                  << " is in use: " << lockError
+                  << "; close that game first, or choose another folder with --data-dir\n";
         return 1;
     }
     if (!world.log().openFile(world.files().pathOf("varnholt.log")))
@@ -219,9 +232,13 @@ int runGame(engine::Settings settings) {
     recording.file = s.text(app::kRecord);
     game::LevelRecorder recorder(world, recording);
     struct EndOfRun {
+        engine::World& world;
         game::LevelRecorder& recorder;
-        ~EndOfRun() { recorder.endOfRun(); }
-    } endOfRun{recorder};
+        ~EndOfRun() {
+            world.endRun();
+            recorder.endOfRun();
+        }
+    } endOfRun{world, recorder};
     if (!script)
         world.onSceneLoaded = [](const std::string& name) {
             std::cout << "scene: " << name << std::endl;
@@ -349,6 +366,8 @@ int main(int argc, char** argv) {
         std::cerr << "varnholt: " << error << "\n";
         return 2;
     }
+    // A stop signal ends the run as closing the window does, saving on the way out.
+    engine::catchQuitSignals();
     if (!settings.text(app::kReplay).empty()) return playReplay(std::move(settings));
     return runGame(std::move(settings));
 }

@@ -720,7 +720,8 @@ bool ScriptDriver::print(const ScriptCommand& c) {
     }
     const engine::FieldInfo* f = field(c, *b);
     if (!f) return false;
-    out_ << engine::formatValue(f->get(*b)) << "\n";
+    // At once, for whoever watches the run from outside as it goes on.
+    out_ << engine::formatValue(f->get(*b)) << std::endl;
     return true;
 }
 

@@ -30,6 +30,7 @@ engine::SettingTable gameSettings() {
                                                 &kRecord,
                                                 &kReplay,
                                                 &kAnyVersion,
+                                                &kVerbose,
                                                 &game::settings::sharedKey};
         for (const engine::Setting* s : game::serverSettings()) all.push_back(s);
         return all;

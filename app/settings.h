@@ -76,6 +76,10 @@ inline constexpr engine::Setting kAnyVersion{
     .description =
         "With --replay: play a replay that another version of the game recorded (of the same "
         "layout), to see whether a change left the game state as it was"};
+inline constexpr engine::Setting kVerbose{
+    .name = "verbose",
+    .kind = SettingKind::Switch,
+    .description = "Every log line to the terminal too, not only to varnholt.log"};
 
 /// Every setting of the game, in the order --help lists them.
 engine::SettingTable gameSettings();

@@ -9,7 +9,8 @@
 //                    [--set NAME=VALUE]...
 //
 // --set tries other scene values without building the game again (hp, ordinary,
-// tiny, big, fireMin, fireMax, laserForce, laserMin, laserMax, firstLaser).
+// tiny, big, fireMin, fireMax, level (the ramp's first step), reserve (the first
+// ammunition besides the clip), laserForce, laserMin, laserMax, firstLaser).
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 
 #include "bot/autoplay.h"
 #include "enemies/ai.h"
+#include "enemies/difficulty.h"
 #include "enemies/falling.h"
 #include "enemies/spawners.h"
 #include "platform/input/input.h"
@@ -30,6 +32,7 @@
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 #include "player/player_movement.h"
+#include "player/reticle_controller.h"
 #include "scenes/scenes.h"
 #include "state/scene_handler.h"
 
@@ -131,6 +134,7 @@ void override(engine::World& world, const Overrides& values) {
     auto& player = world.find("Player")->require<game::PlayerMovement>();
     auto& enemies = world.find("Enemy Spawner")->require<game::ItemGenerator>();
     auto& fireballs = world.find("Fireball Spawner")->require<game::ItemGenerator1>();
+    auto& ramp = world.find("Difficulty")->require<game::DifficultyAmp>();
     std::vector<game::Shooting*> guns;
     for (const char* name : {"Drim 1", "Drim 2"})
         guns.push_back(&world.find(name)->require<game::Shooting>());
@@ -141,6 +145,9 @@ void override(engine::World& world, const Overrides& values) {
         if (name == "big") enemies.difficulty3 = value;
         if (name == "fireMin") fireballs.difficulty = value;
         if (name == "fireMax") fireballs.difficulty2 = value;
+        if (name == "level") ramp.level = int(value);
+        if (name == "reserve")
+            world.find("Reticle")->require<game::ReticleController>().ammuReserve = int(value);
         for (game::Shooting* gun : guns) {
             if (name == "laserForce") gun->speed = int(value);
             if (name == "laserMin") gun->difficultyMin = value;

@@ -1,7 +1,8 @@
 #include "content/server_command.h"
 
+#include <fmt/format.h>
+
 #include <array>
-#include <charconv>
 
 #include "content/builtin_looks.h"
 #include "content/character_slot_data.h"
@@ -103,26 +104,15 @@ SC::MaterialRef builtinMaterial(std::string_view name, glm::vec4 color) {
     return material;
 }
 
-std::string enemyMessage(int number) {
-    return "Loading artificial intelligence data... " + std::to_string(number) + "/15";
-}
-
-// The message written once step `step` (1 to 14) has been applied. Step 2's
-// message says 3: no message ever says 2 of 15.
-std::string messageAfter(int step) {
-    if (step == 1) return enemyMessage(1);
-    return enemyMessage(step + 1);
-}
-
-// The message written when the request of step `step` (16 to 76) starts.
-std::string messageAtStart(int step) {
-    if (step <= 31)
-        return "Loading advertisement banner data... " + std::to_string(step - 15) + "/16";
-    if (step <= 47) return "Loading character texture data... " + std::to_string(step - 31) + "/16";
-    if (step <= 55) return "Loading character portrait data... " + std::to_string(step - 47) + "/8";
-    if (step == 68) return "Loading music files...12/20";
-    return "Loading music files... " + std::to_string(step - 56) + "/20";
-}
+// The kinds of content in the order the pass fetches them, by their steps.
+struct PassKind {
+    const char* name;
+    int first, last;
+};
+constexpr PassKind kPassKinds[] = {
+    {"Enemy skins", 1, 15}, {"Banners", 16, 31},    {"Character skins", 32, 39}, {"Hair", 40, 47},
+    {"Portraits", 48, 55},  {"Music list", 56, 56}, {"Music", 57, 76},
+};
 
 // Failures of the last character skin and the last hair do not count as a
 // server failure.
@@ -155,9 +145,10 @@ void ServerCommand::describe(engine::Describer<ServerCommand>& d) {
                     VARNHOLT_SKIN_MATERIALS(VARNHOLT_SOURCE) VARNHOLT_PORTRAITS(VARNHOLT_SOURCE)
                         VARNHOLT_CLIPS(VARNHOLT_SOURCE) VARNHOLT_SOURCE(defaultTex)
                             VARNHOLT_SOURCE(defaultEnemyTex) VARNHOLT_SOURCE(defaultIm)
-                                VARNHOLT_FIELD(offlineMode) VARNHOLT_IMAGE_URLS(VARNHOLT_FIELD)
-                                    VARNHOLT_FIELD(GlobalMusic) VARNHOLT_SONG_URLS(VARNHOLT_FIELD)
-                                        VARNHOLT_FIELD(noConnection);
+                                VARNHOLT_FIELD(offlineMode) VARNHOLT_FIELD(offlineChosen)
+                                    VARNHOLT_IMAGE_URLS(VARNHOLT_FIELD) VARNHOLT_FIELD(GlobalMusic)
+                                        VARNHOLT_SONG_URLS(VARNHOLT_FIELD)
+                                            VARNHOLT_FIELD(noConnection);
     d.method("startRoutine", &SC::startRoutine)
         .method("Distribute", &SC::Distribute)
         .method("resetConnection", &SC::resetConnection)
@@ -301,7 +292,7 @@ void ServerCommand::Distribute() {
 engine::Routine ServerCommand::WWWData() {
     if (offlineMode) {
         connectionStatus = true;
-        world().loadScene("NoConnection");
+        if (!offlineChosen) world().loadScene("NoConnection");
         co_return;
     }
     connectionStatus = false;
@@ -314,6 +305,7 @@ engine::Routine ServerCommand::WWWData() {
     for (engine::Routine* fetch : {&l, &lb, &lh})
         if (fetch->valid()) engine::Component::startRoutine(*fetch);
 
+    showProgress(1, 0);
     auto request = engine::httpGet(addressOf(*this, 1));
     std::deque<PendingImage> images;
     for (int step = 1; step <= kSteps; ++step) {
@@ -335,21 +327,26 @@ engine::Routine ServerCommand::WWWData() {
         else
             applyTrack(step, *request);
         request.reset();
-        if (step == kSteps) break;
-        if (step <= 3) {
-            data = messageAfter(step);
-            co_await engine::nextFrame();
-        } else {
-            data = step < kLastEnemyStep ? messageAfter(step) : messageAtStart(step + 1);
+        if (step == kSteps) {
+            progress.done = kSteps;
+            break;
         }
+        showProgress(step + 1, step);
+        // The first downloads give the loading screen a frame each to show up.
+        if (step <= 3) co_await engine::nextFrame();
         request = engine::httpGet(addressOf(*this, step + 1));
     }
-    if (connectionStatus) {
-        offlineMode = true;
-        world().loadScene("NoConnection");
-    } else {
-        world().loadScene("Menu");
-    }
+    if (connectionStatus) offlineMode = true;
+    // A player who went on offline meanwhile is somewhere of their own choosing.
+    if (offlineChosen) co_return;
+    world().loadScene(connectionStatus ? "NoConnection" : "Menu");
+}
+
+void ServerCommand::showProgress(int step, int done) {
+    for (const PassKind& kind : kPassKinds)
+        if (step >= kind.first && step <= kind.last)
+            progress = {kind.name, step - kind.first + 1, kind.last - kind.first + 1, done, kSteps};
+    data = progress.text();
 }
 
 void ServerCommand::receiveImage(int step, engine::HttpRequest& request,
@@ -482,27 +479,8 @@ std::shared_ptr<engine::Material> contentMaterial(engine::World& w, std::string_
     return store ? store->sharedMaterial(name) : nullptr;
 }
 
-float downloadProgress(const std::string& message) {
-    struct Phase {
-        std::string_view prefix;
-        int before;  // downloads of the earlier phases
-    };
-    static constexpr Phase kPhases[] = {{"Loading artificial intelligence data...", 0},
-                                        {"Loading advertisement banner data...", 15},
-                                        {"Loading character texture data...", 31},
-                                        {"Loading character portrait data...", 47},
-                                        {"Loading music files...", 56}};
-    for (const Phase& phase : kPhases) {
-        if (!message.starts_with(phase.prefix)) continue;
-        std::size_t slash = message.rfind('/');
-        if (slash == std::string::npos) return 0.0f;
-        std::size_t begin = slash;
-        while (begin > 0 && message[begin - 1] >= '0' && message[begin - 1] <= '9') --begin;
-        int done = 0;
-        std::from_chars(message.data() + begin, message.data() + slash, done);
-        return std::min(1.0f, float(phase.before + done) / float(kSteps));
-    }
-    return 0.0f;
+std::string PassProgress::text() const {
+    return kind.empty() ? std::string() : fmt::format("{} {}/{}", kind, ofKind, kindTotal);
 }
 
 ServerCommand::MaterialRef ServerCommand::sharedMaterial(std::string_view name) const {

@@ -24,6 +24,22 @@
 
 namespace game {
 
+/// How far the download pass has come, for the loading screen: the kind of
+/// content being fetched, which one of its kind, and how much of the whole
+/// pass is done.
+struct PassProgress {
+    std::string kind;   ///< "Enemy skins", "Banners", ... "Music"; "" before a pass
+    int ofKind = 0;     ///< which of its kind is being fetched, 1 to kindTotal
+    int kindTotal = 0;  ///< how many of its kind the pass fetches
+    int done = 0;       ///< downloads of the whole pass finished so far
+    int total = 0;      ///< downloads of the whole pass
+    /// The share of the pass done, 0 to 1.
+    float share() const { return total > 0 ? float(done) / float(total) : 0.0f; }
+    /// "Enemy skins 3/15"; "" before a pass.
+    std::string text() const;
+    bool operator==(const PassProgress&) const = default;
+};
+
 class ServerCommand : public ContentStoreBase {
     VARNHOLT_COMPONENT(ServerCommand, ContentStoreBase)
     using MaterialRef = std::shared_ptr<engine::Material>;
@@ -32,7 +48,9 @@ class ServerCommand : public ContentStoreBase {
 
     ServerCommand();
 
+    /// The pass's progress as the loading screen shows it: `progress.text()`.
     std::string data;
+    PassProgress progress;
     bool connectionStatus = false;
     bool disableMe = false;
     std::vector<std::string> globalList;
@@ -68,6 +86,9 @@ class ServerCommand : public ContentStoreBase {
     ImageRef defaultIm;
 
     bool offlineMode = false;
+    /// The player chose to play offline: from then on no download pass sends
+    /// them to "NoConnection" or "Menu", wherever they have gone meanwhile.
+    bool offlineChosen = false;
 
     std::string Turl1, Turl2, Turl3, Turl4, Turl5;
     std::string Murl1, Murl2, Murl3, Murl4, Murl5;
@@ -137,6 +158,8 @@ class ServerCommand : public ContentStoreBase {
     engine::RawImage* portrait(int number) const;
 
 private:
+    /// The pass is about to fetch download `step` (1 to 76), with `done` finished.
+    void showProgress(int step, int done);
     template <auto Member>
     std::string source() const {
         return sourceOf(this->*Member);
@@ -165,9 +188,5 @@ inline ServerCommand& contentStore() {
 /// The content store's shared material of that name (`T1`, `Ban23`, `chat4`...),
 /// so that what wears it shows the download; null without a content store.
 std::shared_ptr<engine::Material> contentMaterial(engine::World& w, std::string_view name);
-
-/// The progress text of the download pass as a share of the whole, 0 to 1
-/// (0 for text that is not one of its messages).
-float downloadProgress(const std::string& message);
 
 }  // namespace game

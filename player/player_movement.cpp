@@ -127,7 +127,11 @@ void PlayerMovementBase::update() {
     }
     _anim->setInteger("WeaponNumber", weaponNum);
 
-    score += float(w.time().deltaTime) * kScorePerSecond;
+    // A game that is over (for both players: the panel is theirs) scores no more:
+    // the panel's buttons let time run again in the frame they leave the level
+    // in, and the best kept must be the score the panel showed.
+    const bool over = gameOver && gameOver->activeSelf();
+    if (!over) score += float(w.time().deltaTime) * kScorePerSecond;
     scoreInt = wholeScore(score);
     scoreText->text = "Score: " + std::to_string(scoreInt);
 
@@ -276,10 +280,10 @@ void PlayerMovementBase::GameOver() {
     scoreInt = wholeScore(score);
     SceneHandler = &persistentObject();
     game::SceneHandler& r = record();
-    if (scoreInt > r.highScore) {
-        r.highScore = scoreInt;
-        r.Save();
-    }
+    // The per-frame step has usually raised the live best already, so it is
+    // what the file holds that decides: a game closed at the panel keeps it.
+    if (scoreInt > r.highScore) r.highScore = scoreInt;
+    r.saveIfChanged();
     r.Load();
     handOverToLeaderboard();
     world().setTimeScale(0.0f);
@@ -317,7 +321,8 @@ engine::Routine PlayerMovement::signUp() {
     // so it ends while the game-over freeze holds.
     auto request = engine::httpGet(post_url);
     co_await request;
-    world().log().info(post_url);
+    // The query carries the account: the log names only the address.
+    world().log().info("Last upload sent: " + engine::withoutQuery(post_url));
 }
 
 Player2Movement::Player2Movement() : PlayerMovementBase(kPlayerTwo) {}

@@ -51,6 +51,8 @@ constexpr LabelLayout kForgot          {"Forgot",     "Forgot your password?",  
 constexpr ButtonLayout kSignInButton   {"SignInButton",     "Sign in",           {580, 142}, {300, 48},        "Begin",      Tone::Accent, Key::Default};
 constexpr ButtonLayout kSignUpButton   {"SignUpButton",     "Create an account", {210, 222}, {260, kTarget},   "JoinUs"};
 constexpr ButtonLayout kForgotButton   {"ForgotPassButton", "Reset password",    {210, 134}, {260, kTarget},   "ForgotPass"};
+// Shown while the account server cannot be reached: on without an account.
+constexpr ButtonLayout kPlayOffline    {"PlayOffline",      "Play offline",      {210, 70},  {260, kTarget},   "OfflineStatus"};
 // clang-format on
 constexpr glm::vec2 kSignInStatus{580, 90};
 
@@ -84,6 +86,11 @@ void buildCreateSaveData(engine::World& world) {
     button(world, kSignUpButton, controller);
     label(world, kForgot);
     button(world, kForgotButton, controller);
+    // By the no-connection screen's way: offline for the run, then the menu.
+    auto& offline = button(world, kPlayOffline, controller);
+    offline.bindThen(controller, "MainMenu");
+    offline.gameObject().setActive(false);
+    signIn.playOffline = &offline.gameObject();
 }
 
 // ---- "Sign Up": the texts on the left, the choices and the button on the right

@@ -8,7 +8,9 @@
 #include "scenes/builders.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"
+#include "state/persistent_object.h"
 #include "ui/choice_marks.h"
+#include "ui/player_two_choice.h"
 #include "ui/scene_remover.h"
 
 namespace game {
@@ -55,6 +57,10 @@ constexpr LabelLayout kNameLayout    {"Character Name",     "",                 
 //                                     name          text    at          size              method    tone          key
 constexpr ButtonLayout kBack         {"BackButton", "Back", {96, 51},   {144, kTarget},    "MainMenu", Tone::Plain, Key::Cancel};
 constexpr ButtonLayout kPlay         {"PlayButton", "Play", {680, 53},  {180, 48},         "Retry",    Tone::Accent, Key::Default};
+// Player two's row, between the ways back and on: its name between a step back and on.
+constexpr LabelLayout kPlayerTwoName {"Player Two Name",   "",                 {390, 51},  {140, 22},    kTheme.type.caption};
+constexpr ButtonLayout kPlayerTwoBack{"PlayerTwoPrevious", "<",   {294, 51},  {kTarget, kTarget}, "Previous"};
+constexpr ButtonLayout kPlayerTwoOn  {"PlayerTwoNext",     ">",   {486, 51},  {kTarget, kTarget}, "Next"};
 // clang-format on
 
 engine::GameObject& spotlight(engine::World& w, const std::string& name, glm::vec3 feet,
@@ -72,7 +78,12 @@ void buildCharacterSelection(engine::World& w) {
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
     c.LevelNum = int(Route::CharacterSelection);
     c.on = true;
-    c.char2Num = kPlayerTwoCharacter;
+    // The screen opens on the characters chosen last (this run's, or the last
+    // run's, which the record takes from the preferences file).
+    const engine::GameObject* persistent = w.find(kPersistentObjectName);
+    const SceneHandler* record = persistent ? persistent->getComponent<SceneHandler>() : nullptr;
+    c.charNum = record ? record->charNum : 1;
+    c.char2Num = record && record->char2Num > 0 ? record->char2Num : kPlayerTwoCharacter;
     menu::title(w, kTitle);
 
     // Player two's figure stands beside player one's only when two play.
@@ -166,6 +177,15 @@ void buildCharacterSelection(engine::World& w) {
     }
     c.currentName = c.nameLabel(1);
 
+    if (two) {
+        auto& choice = w.createObject("PlayerTwoChoice").addComponent<PlayerTwoChoice>();
+        choice.controller = &c;
+        auto& name = label(w, kPlayerTwoName).gameObject().addComponent<PlayerTwoName>();
+        name.controller = &c;
+        name.prefix = "Player 2: ";
+        button(w, kPlayerTwoBack, choice);
+        button(w, kPlayerTwoOn, choice);
+    }
     button(w, kBack, c);
     button(w, kPlay, c);
 }

@@ -33,9 +33,9 @@ namespace {
 // The camera shows x from -8.3 to 8.3 and y from -5 to 5; the floor's top is at
 // y = -3.5 and a standing player reaches up to y = -1.7. Every falling enemy that
 // is not shot costs a health point when it reaches the floor or a player, so the
-// pace is how many enemies a second must be shot: about 0.4 at the start, about
-// 0.5 once the ramp has run (11.5 minutes), with ever more fireballs to dodge
-// (one every 2.6 s at first, one every 1.4 s at the end) and a laser now and then.
+// pace is how many enemies a second must be shot: about 0.18 at the start, about
+// 0.23 once the ramp has run (25 minutes), with ever more fireballs to dodge
+// (one every 4 s at first, one every 1.5 s at the end) and a laser now and then.
 struct PickupKind {
     const char* name;
     bool coin, heart, maxHeart, ammo;
@@ -65,12 +65,15 @@ struct CityEnemyValues {
 
     // The enemy spawner: ordinary, tiny and big enemies. Ordinary ones fall at 2
     // to 8 units/s (1.2 to 4.8 s to the floor), tiny ones at 5 to 12.
-    // A first game starts gently (a player who does nothing lasts about 20 s) and
-    // the ramp takes 1.2 s off each interval; the fireballs, near to the ramp's
-    // reach from the start, are what ends a long game (bench/first_game.cpp).
-    float ordinaryInterval = 4.0f;
-    float tinyInterval = 10.0f;
-    float bigInterval = 26.0f;
+    // A first game starts gently: over twenty seeds a player who does nothing
+    // lasts about 40 s, a beginner who keeps moving and shooting about 2.5
+    // minutes (bench/first_game.cpp). The ramp starts seven steps early and takes
+    // 0.2 s off each interval every 115 s, 13 times; the fireballs are what ends
+    // a long game, at about today's pace once the ramp has run.
+    float ordinaryInterval = 9.0f;
+    float tinyInterval = 24.0f;
+    float bigInterval = 34.0f;
+    int firstRampLevel = -7;
     glm::vec2 ordinarySize{0.9f, 0.9f};
     glm::vec2 tinySize{0.5f, 0.5f};
     glm::vec2 bigSize{1.5f, 1.5f};
@@ -80,8 +83,8 @@ struct CityEnemyValues {
 
     // Fireballs: no fall of their own, so the template carries a steady velocity
     // (2 s from the spawn points to a player's head); they live 4 s.
-    float fireballMin = 1.9f;
-    float fireballMax = 3.4f;
+    float fireballMin = 3.3f;
+    float fireballMax = 4.8f;
     glm::vec3 fireballVelocity{0.0f, -4.0f, 0.0f};
     float fireballRadius = 0.35f;
 
@@ -106,7 +109,7 @@ struct CityEnemyValues {
         Band band;
     };
     std::array<Drifter, 2> drifters{{
-        {{-10.0f, 2.9f, 0.0f}, false, {-7.5f, 7.5f, 3.5f, 2.2f}},
+        {{-10.0f, 2.4f, 0.0f}, false, {-7.5f, 7.5f, 2.7f, 2.0f}},
         {{10.0f, 0.8f, 0.0f}, true, {-7.5f, 7.5f, 1.5f, 0.0f}},
     }};
     // Between the bands the two inner markers share the gap; elsewhere they are deep.
@@ -126,16 +129,17 @@ struct CityEnemyValues {
     // The health label: centred above the skin (1.17 units across), clear of it.
     float labelHeight = 0.85f;
     float labelSize = 0.36f;
-    // Their guns: a laser every 12 to 18 s, pushed to 2.5 units/s (the players run
+    // Their guns: a laser every 30 to 40 s, pushed to 2.5 units/s (the players run
     // at 5: a step aside dodges it), so with a 1.3 s life it reaches 3.25 units:
     // only the lower one's lasers reach the players' heads, from not far aside.
-    // The first comes 15 s into the game, long after both flew in.
+    // A laser costs 3 to 9 hearts: the first comes a minute into the game, once a new
+    // player has found the keys.
     int laserForce = 125;
     float laserMass = 1.0f;
     float laserRadius = 0.15f;
-    float shotIntervalMin = 12.0f;
-    float shotIntervalMax = 18.0f;
-    float firstShot = 15.0f;  ///< seconds before a gun's first laser
+    float shotIntervalMin = 30.0f;
+    float shotIntervalMax = 40.0f;
+    float firstShot = 60.0f;  ///< seconds before a gun's first laser
 
     // Shown while the hidden extras' speed-up runs.
     LabelLayout ultimateBadge{"Ultimate Badge", "ULTIMATE", {400, 425}, {160, 40}, 16};
@@ -409,7 +413,7 @@ void addDifficulty(engine::World& w, engine::GameObject& enemyGen, engine::GameO
     auto& ramp = rampObject.addComponent<DifficultyAmp>();
     ramp.BubbleGen = &enemyGen;
     ramp.FireGen = &fireGen;
-    ramp.level = 0;
+    ramp.level = v.firstRampLevel;
     engine::GameObject& ultimate = w.createObject("Ultimate Difficulty");
     ultimate.addComponent<utimateDifficulty>().d = &ramp;
     ultimate.setActive(false);

@@ -18,6 +18,7 @@
 #include "state/scene_handler.h"
 #include "ui/best_mark.h"
 #include "ui/hud.h"
+#include "ui/player_two_choice.h"
 #include "ui/scene_remover.h"
 
 namespace game::city_scene {
@@ -120,11 +121,22 @@ struct HudLayout {
         {{                     "Ammo Reserve",     "90",        {744, 44},  {56, 32},  18, Tone::Muted, Align::Left}, 0},
         {{                     "Weapon",           "",          {712, 76},  {120, 28}, 18, Tone::Muted}, 3},
     }};
+    // Player two's clip and reserve under its hearts, beside its character's name.
+    std::array<Readout, 2> readouts2{{
+        {{                     "Ammo Clip 2",      "30",        {690, 430}, {44, 26},  20}, 1},
+        {{                     "Ammo Reserve 2",   "90",        {732, 430}, {44, 26},  15}, 0},
+    }};
+    LabelLayout character2    {"Player 2 Character", "",          {636, 430}, {96, 22},  14, Tone::Plain, engine::Text::Align::Left};
+    // While a gun reloads, over its player's ammunition.
+    LabelLayout reloading     {"Reloading",        "Reloading", {720, 102}, {120, 24}, 16, Tone::Accent};
+    LabelLayout reloading2    {"Reloading 2",      "Reloading", {711, 408}, {100, 20}, 14, Tone::Accent};
+    // The first game's tips, under the top line, across the middle.
+    LabelLayout hint          {"Hint",             "",          {400, 398}, {740, 26}, 17, Tone::Accent};
     //                         name                at                 size                 colour
-    ImageLayout pad           {"Move Pad",         kValues.padCentre, {150, 90},           {0.6f, 0.9f, 1, 0.55f}};
+    ImageLayout pad           {"Move Pad",         kValues.padCentre, kValues.padSize,     {0.6f, 0.9f, 1, 0.55f}};
     ImageLayout thumb         {"Move Thumb",       kValues.padCentre, {44, 44},            {0.6f, 0.9f, 1, 0.75f}};
     // Player two's pad rests in the same stop window, above player one's.
-    ImageLayout pad2          {"Move Pad 2",       kValues.pad2Centre, {150, 90},          {1, 0.75f, 0.45f, 0.55f}};
+    ImageLayout pad2          {"Move Pad 2",       kValues.pad2Centre, kValues.padSize,    {1, 0.75f, 0.45f, 0.55f}};
     ImageLayout thumb2        {"Move Thumb 2",     kValues.pad2Centre, {44, 44},           {1, 0.75f, 0.45f, 0.75f}};
     // The panels dim the level and carry a card of their own in the middle.
     ImageLayout pausePanel    {"Pause Panel",      kScreenCentre,     engine::kScreenSize, kTheme.colors.dim};
@@ -202,11 +214,20 @@ CityHud buildHud(engine::World& w, bool two) {
     label(w, kHud.health);
     for (const Readout& readout : kHud.readouts)
         label(w, readout.label).gameObject().addComponent<GUIText>().dataType = readout.dataType;
+    label(w, kHud.reloading).gameObject().addComponent<ReloadMark>();
+    label(w, kHud.hint).gameObject().addComponent<FirstGameHints>();
 
     // Player two's displays are there in every game and show in a two-player one.
     // The top lines come before the panels, which lie over them.
     engine::GameObject& top1 = object(w, "Player 1 Display");
     engine::GameObject& top2 = object(w, "Player 2 Display");
+    for (const Readout& readout : kHud.readouts2) {
+        auto& text = label(w, readout.label, &top2).gameObject().addComponent<GUIText>();
+        text.dataType = readout.dataType;
+        text.reticleName = "Reticle2";
+    }
+    label(w, kHud.reloading2, &top2).gameObject().addComponent<ReloadMark>().reticleName =
+        "Reticle2";
     // The movement pads, one a player, both resting in the controllers' stop window.
     struct PadLayout {
         const ImageLayout& pad;
@@ -228,7 +249,10 @@ CityHud buildHud(engine::World& w, bool two) {
         if (i == 1 && !two) pad.gameObject().setActive(false);
     }
 
+    // Escape pauses, resumes and, once the game is over, leads to the menu: the
+    // way back is the topmost of these that takes a press.
     engine::Button& pauseButton = button(w, kHud.pause);
+    pauseButton.isCancel = true;
     pauseButton.reach = kHud.pauseReach;
     engine::GameObject& pausePanel = image(w, kHud.pausePanel).gameObject();
     // The panels fade in over the level (they do not rise: their dim is their own).
@@ -236,6 +260,7 @@ CityHud buildHud(engine::World& w, bool two) {
     menu::card(w, kHud.pauseBox, &pausePanel);
     menu::title(w, kHud.pauseTitle, &pausePanel);
     engine::Button& resume = button(w, kHud.resume, &pausePanel);
+    resume.isCancel = true;
     engine::Button& pauseToMenu = button(w, kHud.pauseMenu, &pausePanel);
     auto& enabler = pauseButton.gameObject().addComponent<GUIEnabler>();
     enabler.PAUSE = &pausePanel;
@@ -258,6 +283,7 @@ CityHud buildHud(engine::World& w, bool two) {
     }
     engine::Button& again = button(w, kHud.retry, &gameOver);
     engine::Button& toMenu = button(w, kHud.mainMenu, &gameOver);
+    toMenu.isCancel = true;
 
     engine::GameObject& pauseRow2 = object(w, "Player 2 Pause Row", {}, &pausePanel);
     engine::GameObject& gameOverRow2 = object(w, "Player 2 Game Over Row", {}, &gameOver);
@@ -272,9 +298,9 @@ CityHud buildHud(engine::World& w, bool two) {
     hud1.thumb = thumbs[0];
     hud2.thumb = thumbs[1];
 
-    return {hud1,         hud2,        &top1,     {padImages[0], padImages[1]},
-            &pauseButton, &pausePanel, &gameOver, &again,
-            &toMenu,      &pauseToMenu};
+    return {hud1,         hud2,        &top1,     &top2,  {padImages[0], padImages[1]},
+            &pauseButton, &pausePanel, &gameOver, &again, &toMenu,
+            &pauseToMenu};
 }
 
 SceneRemover& buildController(engine::World& w, const CityHud& hud) {
@@ -294,6 +320,9 @@ SceneRemover& buildController(engine::World& w, const CityHud& hud) {
         controller.nameLabel(k) = &label;
     }
     controller.currentName = controller.nameLabel(1);
+    // Player two's character under its hearts, by the same names.
+    label(w, kHud.character2, hud.top2).gameObject().addComponent<PlayerTwoName>().controller =
+        &controller;
     hud.again->bind(controller, "Retry");
     hud.toMenu->bind(controller, "MainMenu");
     hud.pauseToMenu->bind(controller, "MainMenu");

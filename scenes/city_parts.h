@@ -45,8 +45,10 @@ struct CityValues {
     // Touch rays hit only the backdrop's layer.
     int backdropLayer = 8;
     // The thumb rests at x = 102 px, inside the pad's stop window (90..115).
-    glm::vec2 padCentre{102.0f, 80.0f};
-    glm::vec2 pad2Centre{102.0f, 178.0f};
+    // Player two's pad sits between player one's and the first billboard.
+    glm::vec2 padCentre{102.0f, 62.0f};
+    glm::vec2 pad2Centre{102.0f, 144.0f};
+    glm::vec2 padSize{150.0f, 72.0f};
     float padReach = 50.0f;
 };
 inline const CityValues kValues;
@@ -79,6 +81,7 @@ struct PlayerDisplays {
 struct CityHud {
     PlayerDisplays one, two;
     engine::GameObject* top1 = nullptr;  ///< player one's top line
+    engine::GameObject* top2 = nullptr;  ///< player two's
     std::array<engine::Image*, 2> pads{};
     engine::Button* pause = nullptr;
     engine::GameObject* pausePanel = nullptr;

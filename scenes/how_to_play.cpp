@@ -2,6 +2,7 @@
 #include "scenes/builders.h"
 #include "scenes/menu_look.h"
 #include "scenes/scenes.h"
+#include "ui/play_hints.h"
 #include "ui/scene_remover.h"
 
 namespace game {
@@ -27,7 +28,7 @@ const Column kColumns[] = {
       {"Jump", "W or Space (player 2: ↑)"},
       {"Aim and fire", "Click or hold the mouse"},
       {"Reload", "R (player 2: Right Shift)"},
-      {"Pause", "The II button, top right"}}},
+      {"Pause", "Escape, or the II button"}}},
     {"Touch",
      400.0f,
      {{"Run", "Drag the pad, bottom left"},
@@ -67,7 +68,9 @@ void buildHowToPlay(engine::World& w) {
     auto& c = w.createObject("SceneRemover").addComponent<SceneRemover>();
     c.LevelNum = int(Route::HowToPlay);
     menu::title(w, kTitle);
-    label(w, kGoal);
+    // What ends most first games, first.
+    const std::string goal = std::string(playHints()[0].text) + ".";
+    label(w, {kGoal.name, goal.c_str(), kGoal.at, kGoal.size, kGoal.fontSize, kGoal.tone});
     for (const Column& column : kColumns) {
         const std::string card = std::string(column.heading) + " Card";
         menu::card(w, {card.c_str(), {column.x, kCardMiddle}, kCardSize});

@@ -47,7 +47,8 @@ constexpr const char* kCredits =
     "VARNHOLT, a side-view arcade shooter for one player, or two on one device.\n\n"
     "Design, code, pictures and sound: the Varnholt team. Every picture and sound "
     "is drawn and played by the game itself, the ninth character's soundtrack too.\n\n"
-    "Type: DejaVu Sans. Built on SDL2, SDL_ttf, Bullet, libcurl, GLM, libmpg123, stb, fmt "
+    "Type: DejaVu Sans, with Droid Sans Fallback, Nanum Gothic and Symbola for names. Built on "
+    "SDL2, SDL_ttf, Bullet, libcurl, GLM, libmpg123, stb, fmt "
     "and CLI11; the server on Boost.Beast, OpenSSL, SQLite, libpq, libsodium and LAME.\n\n"
     "Thank you for playing. Hold the line!";
 

@@ -47,6 +47,8 @@ engine::GameObject& createPersistentObject(engine::World& world) {
     record.Music = kMusicVolume;
     record.musicType = kFreshMusicType;
     record.char2Num = kPlayerTwoCharacter;
+    // The characters and volumes of the last run, over the scene values.
+    record.loadPreferences();
     auto& store = persistent.addComponent<ServerCommand>();
     // The characters' own skins and hair, until the downloads replace them.
     for (int n = 1; n <= 8; ++n) {
@@ -84,8 +86,9 @@ engine::GameObject& createPersistentObject(engine::World& world) {
 void startInScene(engine::World& world, const std::string& scene) {
     engine::GameObject* persistent = world.find(kPersistentObjectName);
     if (!persistent) persistent = &createPersistentObject(world);
-    // The save of a fresh record, as sign-in would leave it but without an account.
-    if (!world.files().exists(kSaveFileName))
+    // The save of a fresh record, as sign-in would leave it but without an account,
+    // where there is none that can be read (a damaged one is kept aside).
+    if (!readSaveFile(world))
         world.files().writeAtomic(kSaveFileName,
                                   writeSaveStream(persistent->require<SceneHandler>().toData()));
     world.switchSceneNow(scene);

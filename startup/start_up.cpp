@@ -40,7 +40,7 @@ void LoadingScreenData::update() {
 
 void LoadingProgressBar::update() {
     ServerCommand* store = contentStore(world());
-    progress = store ? downloadProgress(store->data) : 0.0f;
+    progress = store ? store->progress.share() : 0.0f;
     if (engine::Image* bar = fill.get()) {
         bar->size.x = fullWidth * progress;
         bar->setScreenPosition({leftEnd.x + bar->size.x / 2, leftEnd.y});

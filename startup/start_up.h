@@ -48,7 +48,7 @@ class LoadingScreenData : public engine::Behaviour {
 };
 
 /// In "LoadingAssets": fills a bar with the share of the download pass done so
-/// far, read each frame from the content store's progress text.
+/// far, read each frame from the content store's progress.
 class LoadingProgressBar : public engine::Behaviour {
     VARNHOLT_COMPONENT(LoadingProgressBar, engine::Behaviour)
     engine::Weak<engine::Image> fill;

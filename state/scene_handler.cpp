@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace game {
 
 engine::PerWorld<engine::Weak<SceneHandler>, SceneHandler> SceneHandler::control;
@@ -74,33 +76,48 @@ void SceneHandler::applyQuality() {
     if (preset >= 0) world().graphics().setQualityLevel(preset, true);
 }
 
+std::optional<Data> readSaveFile(engine::World& world) {
+    engine::Files& files = world.files();
+    if (!files.exists(kSaveFileName)) return std::nullopt;
+    std::string error;
+    std::optional<Data> data;
+    if (auto bytes = files.read(kSaveFileName, kMaxSaveFileBytes, &error))
+        data = readSaveStream(*bytes, &error);
+    if (data) return data;
+    auto aside = files.keepAside(kSaveFileName, kDamagedSaveSuffix, kDamagedSavesKept);
+    world.log().warning(
+        fmt::format("The save file {} could not be read ({}); {}", kSaveFileName, error,
+                    aside ? fmt::format("kept it as {} (the {} newest damaged saves are kept)",
+                                        *aside, kDamagedSavesKept)
+                          : "it could not be moved aside"));
+    return std::nullopt;
+}
+
 void SceneHandler::Load() {
-    engine::Files& files = world().files();
-    bool haveFile = files.exists(kSaveFileName);
-    if (haveFile) {
-        std::string error;
-        std::optional<Data> data;
-        if (auto bytes = files.read(kSaveFileName, kMaxSaveFileBytes, &error))
-            data = readSaveStream(*bytes, &error);
-        if (data) {
-            highScore = data->highestScore;
-            qualityLev = data->quality;
-            ID = data->accountID;
-            name = data->accountName;
-            // A save without a preference reads as the first entry of the menu's
-            // list (all twenty tracks), as a fresh record starts.
-            musicType = data->accountMusic.value_or(kFreshMusicType);
-            if (ID.empty() && world().activeSceneName() == "StartingApplication")
-                world().loadScene("CreateSaveData");
-            return;
-        }
-        // An unreadable save is kept aside, never overwritten, and the game goes
-        // on as if there were none.
-        auto aside = files.keepAside(kSaveFileName, ".corrupt");
-        world().log().info(fmt::format("The save file {} could not be read ({}); {}", kSaveFileName,
-                                       error, aside ? "kept it as " + *aside : "left it in place"));
+    std::optional<Data> data = readSaveFile(world());
+    if (!data) {
+        stored_ = toData();
+        if (!mini && world().activeSceneName() != "CreateSaveData")
+            world().loadScene("CreateSaveData");
+        return;
     }
-    if (!mini && world().activeSceneName() != "CreateSaveData") world().loadScene("CreateSaveData");
+    const int unsavedBest = highScore;
+    highScore = data->highestScore;
+    qualityLev = data->quality;
+    ID = data->accountID;
+    name = data->accountName;
+    // A save without a preference reads as the first entry of the menu's list
+    // (all twenty tracks), as a fresh record starts.
+    musicType = data->accountMusic.value_or(kFreshMusicType);
+    stored_ = toData();
+    if (savePending_) {
+        // A best score is never given up for an older file: it waits in the
+        // record for the save that keeps it, and this is the next chance.
+        highScore = std::max(highScore, unsavedBest);
+        Save();
+    }
+    if (ID.empty() && world().activeSceneName() == "StartingApplication")
+        world().loadScene("CreateSaveData");
 }
 
 Data SceneHandler::toData() const { return Data{highScore, qualityLev, ID, name, musicType}; }
@@ -111,14 +128,56 @@ void SceneHandler::Save() {
     const auto bytes = writeReadableSaveStream(toData(), &error);
     if (bytes) error = world().files().writeAtomic(kSaveFileName, *bytes);
     const bool saved = bytes && error.empty();
-    if (!saved) world().log().info("The save file could not be written: " + error);
-    if (!saved) {
+    savePending_ = !saved;
+    if (saved) {
+        stored_ = toData();
+        if (saveNotice) {
+            saveNotice->text.clear();
+            saveNotice->gameObject().setActive(false);
+        }
+    } else {
+        world().log().warning("The save file could not be written: " + error);
         notify("Your progress could not be saved: " + error);
-    } else if (saveNotice) {
-        saveNotice->text.clear();
-        saveNotice->gameObject().setActive(false);
     }
-    if (mini) world().destroy(gameObject());
+    if (mini) {
+        world().destroy(gameObject());
+        return;
+    }
+    savePreferencesIfChanged();
+}
+
+Preferences SceneHandler::preferences() const {
+    return Preferences{charNum, char2Num, soundEffect, Music};
+}
+
+void SceneHandler::loadPreferences() {
+    const Preferences p = readPreferencesFile(world(), preferences());
+    charNum = p.character;
+    char2Num = p.character2;
+    soundEffect = p.soundEffects;
+    Music = p.music;
+    storedPreferences_ = p;
+}
+
+void SceneHandler::savePreferencesIfChanged() {
+    const Preferences now = preferences();
+    if (storedPreferences_ == now) return;
+    if (std::string error =
+            world().files().writeAtomic(kPreferencesFileName, writePreferences(now));
+        !error.empty())
+        world().log().warning("The preferences could not be written: " + error);
+    else
+        storedPreferences_ = now;
+}
+
+void SceneHandler::saveIfChanged() {
+    if (savePending_ || !stored_ || *stored_ != toData()) Save();
+}
+
+void SceneHandler::onApplicationQuit() {
+    if (!control->refersTo(this)) return;
+    saveIfChanged();
+    savePreferencesIfChanged();
 }
 
 void SceneHandler::notify(const std::string& text) {

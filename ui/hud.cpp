@@ -5,6 +5,7 @@
 #include "player/reticle_controller.h"
 #include "state/persistent_object.h"
 #include "state/scene_handler.h"
+#include "ui/play_hints.h"
 
 namespace game {
 
@@ -24,11 +25,13 @@ void GUIEnabler::PauseRelease() {
 }
 
 void GUIText::describe(engine::Describer<GUIText>& d) {
-    d.field("reticle", &GUIText::reticle).field("dataType", &GUIText::dataType);
+    d.field("reticle", &GUIText::reticle)
+        .field("dataType", &GUIText::dataType)
+        .field("reticleName", &GUIText::reticleName);
 }
 
 void GUIText::update() {
-    reticle = &engine::componentOn<ReticleController>("Reticle");
+    reticle = &engine::componentOn<ReticleControllerBase>(reticleName);
     engine::Text& label = gameObject().require<engine::Text>();
     switch (dataType) {
         case 0:
@@ -43,6 +46,30 @@ void GUIText::update() {
         default:
             break;  // keeps the text the scene gave it
     }
+}
+
+void ReloadMark::update() {
+    const auto& reticle = engine::componentOn<ReticleControllerBase>(reticleName);
+    const engine::GameObject* timer = reticle.reloadController.get();
+    gameObject().require<engine::Text>().setEnabled(timer && timer->activeSelf());
+}
+
+void FirstGameHints::start() {
+    auto& label = gameObject().require<engine::Text>();
+    label.setEnabled(false);
+    // A new save has no best score; any game played leaves one.
+    if (persistentComponent<SceneHandler>().highScore == 0) startRoutine(showing());
+}
+
+engine::Routine FirstGameHints::showing() {
+    auto& label = gameObject().require<engine::Text>();
+    for (const PlayHint& hint : playHints()) {
+        if (!hint.inFirstGame) continue;
+        label.text = hint.text;
+        label.setEnabled(true);
+        co_await engine::waitSeconds(seconds);
+    }
+    label.setEnabled(false);
 }
 
 void userName::start() {

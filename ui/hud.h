@@ -3,14 +3,16 @@
 /// ammunition and weapon labels, the editable player name, and two followers.
 
 #include <set>
+#include <string>
 
+#include "platform/core/routine.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"
 
 namespace game {
 
-class ReticleController;
+class ReticleControllerBase;
 
 /// The pause button's action: shows the pause panel and stops game time, or,
 /// pressed again, hides it and lets time run.
@@ -26,13 +28,39 @@ class GUIEnabler : public engine::Behaviour {
     void PauseRelease();
 };
 
-/// A label showing player one's reserve (0), clip (1) or weapon name (3).
+/// A label showing a player's reserve (0), clip (1) or weapon name (3): player
+/// one's, or the player whose reticle `reticleName` names.
 class GUIText : public engine::Behaviour {
     VARNHOLT_COMPONENT(GUIText, engine::Behaviour)
-    engine::Weak<ReticleController> reticle;
+    engine::Weak<ReticleControllerBase> reticle;
     int dataType = 0;
+    /// Scene value: the reticle looked up each frame.
+    std::string reticleName = "Reticle";
     static void describe(engine::Describer<GUIText>& d);
     void update() override;
+};
+
+/// Shows its label while the gun of the player whose reticle `reticleName` names
+/// reloads, so that a player who cannot shoot sees why.
+class ReloadMark : public engine::Behaviour {
+    VARNHOLT_COMPONENT(ReloadMark, engine::Behaviour)
+    std::string reticleName = "Reticle";
+    static void describe(engine::Describer<ReloadMark>& d) {
+        d.field("reticleName", &ReloadMark::reticleName);
+    }
+    void update() override;
+};
+
+/// In the first game of a new save (no best score yet): the tips marked for it,
+/// one after another, each for `seconds` of game time, on its label.
+class FirstGameHints : public engine::Behaviour {
+    VARNHOLT_COMPONENT(FirstGameHints, engine::Behaviour)
+    float seconds = 6.0f;
+    static void describe(engine::Describer<FirstGameHints>& d) {
+        d.field("seconds", &FirstGameHints::seconds);
+    }
+    void start() override;
+    engine::Routine showing();
 };
 
 /// Marks the score display; the player controller writes the score labels.

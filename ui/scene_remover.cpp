@@ -254,6 +254,9 @@ void SceneRemover::OfflineStatus() {
     auto& store = onPersistent<ServerCommand>();
     store.connectionStatus = true;
     store.offlineMode = true;
+    store.offlineChosen = true;
+    // Chosen on the sign-in screen, which holds the store's per-frame step off.
+    store.setEnabled(true);
 }
 
 void SceneRemover::Quit() { world().quit(); }

@@ -67,6 +67,8 @@ glm::vec3 eulerFromQuat(glm::quat q);
 /// - start: once, before the first update, while the object is active;
 /// - update, lateUpdate: each frame while active and enabled;
 /// - onTrigger*: contacts of the physics layer;
+/// - onApplicationQuit: once, when the run ends (World::endRun), to every live
+///   component, while the world and its services are still whole;
 /// - onEnable/onDisable: the component joins or leaves the live world, at once,
 ///   inside the call that activated, enabled or added it (the engine's systems
 ///   register renderers, bodies and so on here). A behaviour whose timing starts
@@ -95,6 +97,7 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+    virtual void onApplicationQuit() {}
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;

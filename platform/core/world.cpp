@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/sys/quit_signals.h"
+
 namespace engine {
 
 namespace {
@@ -594,6 +596,21 @@ void World::setTimeScale(float scale) {
     if (!timeSet_) return;
     time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
     time_.time = frameStartTime_ + time_.deltaTime;
+}
+
+bool World::quitRequested() const { return quitRequested_ || quitSignalled(); }
+
+void World::endRun() {
+    if (runEnded_) return;
+    runEnded_ = true;
+    // Over a snapshot: a handler may make or remove objects, and those are not asked.
+    std::vector<Weak<Component>> live;
+    for (const auto& o : objects_)
+        for (const auto& c : o->components_)
+            if (c->isLive()) live.emplace_back(c.get());
+    for (const Weak<Component>& weak : live)
+        if (Component* c = weak.get(); c && c->isLive())
+            guarded(*c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
 }
 
 // ---- services -------------------------------------------------------------------------------

@@ -277,7 +277,13 @@ public:
     /// The front end installs it; without one there is nothing to take a picture of.
     std::function<std::string(const std::string& path)> screenshot;
     void quit() { quitRequested_ = true; }
-    bool quitRequested() const { return quitRequested_; }
+    /// A behaviour asked to quit, or the process was told to stop (a signal,
+    /// see platform/sys/quit_signals.h).
+    bool quitRequested() const;
+    /// The run ends, however it ends: every live component hears
+    /// onApplicationQuit once (under the guard), so that what must outlive the run
+    /// (a save) is written while everything still works. Later calls do nothing.
+    void endRun();
 
     // ---- what behaviours, UI elements and the physics world call ------------------
     /// Starts a routine owned by `owner`: its first step runs at once.
@@ -379,6 +385,7 @@ private:
     ReplayTap* replay_ = nullptr;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     bool quitRequested_ = false;
+    bool runEnded_ = false;
     bool inFrame_ = false;
     bool timeSet_ = false;  ///< this frame's time is set (phase 2 has run)
     double frameStartTime_ = 0.0;

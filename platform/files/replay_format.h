@@ -31,7 +31,7 @@
 namespace engine {
 
 /// The layout version this build writes and reads.
-inline constexpr std::uint32_t kReplayFormatVersion = 4;
+inline constexpr std::uint32_t kReplayFormatVersion = 5;
 /// A state hash is kept after every this many frames.
 inline constexpr std::uint64_t kReplayCheckpointFrames = 300;
 /// The largest replay file that is read.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <mutex>
 
 namespace engine {
@@ -41,6 +42,19 @@ struct DecodeJob {
 // ---- the request ----------------------------------------------------------------
 
 HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {}
+
+std::string HttpRequest::header(std::string_view name) const {
+    auto sameName = [&](const std::string& other) {
+        return other.size() == name.size() &&
+               std::equal(other.begin(), other.end(), name.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) ==
+                          std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    for (const auto& [key, value] : headers_)
+        if (sameName(key)) return value;
+    return {};
+}
 
 HttpRequest::~HttpRequest() {
     if (client_) client_->release(*this);

@@ -111,6 +111,9 @@ public:
     const std::string& error() const { return error_; }
     /// The HTTP status of the answer; 0 when none came.
     long status() const { return status_; }
+    /// A header of the answer (the last one, after redirects), by its name in
+    /// any case; "" when it has none.
+    std::string header(std::string_view name) const;
 
     /// The body as text. A failed request keeps whatever body arrived (the
     /// server's error page, or nothing).
@@ -172,6 +175,7 @@ private:
     std::string url_;
     std::string body_;
     std::string statusLine_;
+    std::vector<std::pair<std::string, std::string>> headers_;
     std::string error_;
     long status_ = 0;
     Http* client_ = nullptr;  ///< set while in flight

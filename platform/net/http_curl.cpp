@@ -23,11 +23,16 @@ CURL* easyOf(void* p) { return static_cast<CURL*>(p); }
 // one (or a length that lies) grows as it arrives.
 constexpr curl_off_t kMaxBodyReserve = curl_off_t(64) << 20;
 
+struct HeaderSink {
+    std::string* statusLine;
+    std::vector<std::pair<std::string, std::string>>* headers;
+};
+
 struct Transfer {
     HttpRequest* request;
     CURL* easy;
     std::string* body;
-    std::string* statusLine;
+    HeaderSink headers;
     bool reserved;
     char errorBuffer[CURL_ERROR_SIZE];
 };
@@ -38,12 +43,25 @@ Transfer* transferOf(CURL* easy) {
     return static_cast<Transfer*>(p);
 }
 
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
+                             text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<HeaderSink*>(user);
     std::string_view line(data, size * count);
-    // Every answer on a redirect chain starts with a status line; keep the last.
+    // Every answer on a redirect chain starts with a status line; keep the last
+    // one's line and headers.
     if (line.starts_with("HTTP/")) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-        *static_cast<std::string*>(user) = std::string(line);
+        *sink->statusLine = std::string(trimmed(line));
+        sink->headers->clear();
+    } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+        sink->headers->emplace_back(std::string(trimmed(line.substr(0, colon))),
+                                    std::string(trimmed(line.substr(colon + 1))));
     }
     return size * count;
 }
@@ -111,8 +129,9 @@ std::shared_ptr<HttpRequest> Http::get(const std::string& url) {
         request->complete(0, "the HTTP client could not make a request");
         return request;
     }
-    auto* transfer =
-        new Transfer{request.get(), easy, &request->body_, &request->statusLine_, false, {}};
+    auto* transfer = new Transfer{
+        request.get(), easy, &request->body_, HeaderSink{&request->statusLine_, &request->headers_},
+        false,         {}};
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
@@ -120,7 +139,7 @@ std::shared_ptr<HttpRequest> Http::get(const std::string& url) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer->statusLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer->headers);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

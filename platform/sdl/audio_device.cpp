@@ -29,7 +29,7 @@ int openRate(std::string* error, SDL_AudioDeviceID* device, void* self, SDL_Audi
 AudioDevice::AudioDevice(World& world) : world_(world) {
     int rate = openRate(&error_, &device_, this, &AudioDevice::callback);
     if (rate > 0) mixer_.setSampleRate(rate);
-    if (!error_.empty()) world_.log().info(error_ + "; the game runs silently");
+    if (!error_.empty()) world_.log().warning(error_ + "; the game runs silently");
     world_.attachAudioMix(this);
     if (device_) SDL_PauseAudioDevice(device_, 0);
 }

@@ -13,12 +13,13 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/sdl/font_set.h"
+
 namespace engine::sdl {
 
-TextMeasure::~TextMeasure() {
-    for (auto& [size, f] : fonts_)
-        if (f) TTF_CloseFont(f);
-}
+// Out of line, where a font set is whole.
+TextMeasure::TextMeasure() = default;
+TextMeasure::~TextMeasure() = default;
 
 int TextMeasure::height(const std::string& text, int pixelSize, int wrapWidth) {
     if (!startSdl(0).empty()) return -1;
@@ -26,13 +27,11 @@ int TextMeasure::height(const std::string& text, int pixelSize, int wrapWidth) {
     pixelSize = std::clamp(pixelSize, 4, 200);
     auto key = std::make_tuple(pixelSize, wrapWidth, text);
     if (auto it = heights_.find(key); it != heights_.end()) return it->second;
-    TTF_Font*& font = fonts_[pixelSize];
-    if (!font) font = TTF_OpenFont(VARNHOLT_FONT, pixelSize);
-    if (!font) return 0;
-    SDL_Surface* s = wrapWidth > 0
-                         ? TTF_RenderUTF8_Solid_Wrapped(font, text.c_str(), {255, 255, 255, 255},
-                                                        Uint32(wrapWidth))
-                         : TTF_RenderUTF8_Solid(font, text.c_str(), {255, 255, 255, 255});
+    // Measured with the fallbacks, as the frames draw it.
+    std::unique_ptr<FontSet>& font = fonts_[pixelSize];
+    if (!font) font = std::make_unique<FontSet>(VARNHOLT_FONT, fallbackFontFiles(), pixelSize);
+    if (!font->ok()) return 0;
+    SDL_Surface* s = font->render(text, wrapWidth, Text::Align::Left);
     int height = s ? s->h : 0;
     SDL_FreeSurface(s);
     if (heights_.size() > 256) heights_.clear();  // texts change seldom; keep it small all the same
@@ -135,7 +134,6 @@ FrameRenderer::~FrameRenderer() {
     for (auto& [key, e] : textures_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : labels_) SDL_DestroyTexture(e.texture);
     for (auto& [key, e] : scaled_) SDL_DestroyTexture(e.texture);
-    for (auto& [size, f] : fonts_) TTF_CloseFont(f);
     for (auto& [key, t] : corners_) SDL_DestroyTexture(t);
     if (white_) SDL_DestroyTexture(white_);
     if (worldTarget_) SDL_DestroyTexture(worldTarget_);
@@ -246,28 +244,23 @@ FrameRenderer::Drawn FrameRenderer::scaledFor(const std::shared_ptr<Texture>& te
     return {it->second.texture, it->second.opaque};
 }
 
-TTF_Font* FrameRenderer::font(int pixelSize) {
+FontSet* FrameRenderer::font(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 4, 200);
     auto it = fonts_.find(pixelSize);
-    if (it != fonts_.end()) return it->second;
+    if (it != fonts_.end()) return it->second.get();
     if (fontMissing_) return nullptr;
-    TTF_Font* f = TTF_OpenFont(VARNHOLT_FONT, pixelSize);
-    if (!f) {
+    auto set = std::make_unique<FontSet>(VARNHOLT_FONT, fallbackFontFiles(), pixelSize);
+    if (!set->ok()) {
         fontMissing_ = true;
-        if (error_.empty())
-            error_ = std::string("cannot open the font " VARNHOLT_FONT ": ") + TTF_GetError();
+        if (error_.empty()) error_ = set->error();
         return nullptr;
     }
-    fonts_[pixelSize] = f;
-    return f;
+    return (fonts_[pixelSize] = std::move(set)).get();
 }
 
 glm::ivec2 FrameRenderer::measure(const std::string& text, int pixelSize) {
-    TTF_Font* f = font(pixelSize);
-    int w = 0, h = 0;
-    if (!f || text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0)
-        return {0, f ? TTF_FontHeight(f) : 0};
-    return {w, h};
+    FontSet* f = font(pixelSize);
+    return f ? f->measure(text) : glm::ivec2(0, 0);
 }
 
 FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pixelSize,
@@ -275,16 +268,9 @@ FrameRenderer::LabelEntry* FrameRenderer::label(const std::string& text, int pix
     std::string key = fmt::format("{}|{}|{}|{}", pixelSize, wrapWidth, int(align), text);
     auto it = labels_.find(key);
     if (it == labels_.end()) {
-        TTF_Font* f = font(pixelSize);
+        FontSet* f = font(pixelSize);
         if (!f) return nullptr;
-        SDL_Color white{255, 255, 255, 255};
-        // Wrapped lines line up inside the block as the label asks.
-        TTF_SetFontWrappedAlign(f, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                   : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                 : TTF_WRAPPED_ALIGN_CENTER);
-        SDL_Surface* s = wrapWidth > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white,
-                                                                        Uint32(wrapWidth))
-                                       : TTF_RenderUTF8_Blended(f, text.c_str(), white);
+        SDL_Surface* s = f->render(text, wrapWidth, align);
         if (!s) return nullptr;
         SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
         LabelEntry entry{t, s->w, s->h, frame_};
@@ -476,12 +462,12 @@ void FrameRenderer::drawRoundedBox(const DrawQuad& q) {
 
 void FrameRenderer::drawText(const DrawText& text) {
     if (text.text.empty() && text.caret < 0) return;
-    TTF_Font* f = font(text.pixelSize);
+    FontSet* f = font(text.pixelSize);
     if (!f) return;
     int wrap = (!text.singleLine && text.box.x > 0.0f) ? int(text.box.x) : 0;
     LabelEntry* l =
         text.text.empty() ? nullptr : label(text.text, text.pixelSize, wrap, text.align);
-    int w = l ? l->width : 0, h = l ? l->height : TTF_FontHeight(f);
+    int w = l ? l->width : 0, h = l ? l->height : f->height();
     float left;
     float boxW = text.box.x > 0.0f ? text.box.x : float(w);
     switch (text.align) {

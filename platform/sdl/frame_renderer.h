@@ -18,7 +18,9 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/render.h"
 
-typedef struct _TTF_Font TTF_Font;
+namespace engine::sdl {
+class FontSet;
+}
 
 namespace engine::sdl {
 
@@ -30,7 +32,7 @@ std::string startSdl(std::uint32_t flags);
 /// presenter can answer the UI's measures before it has drawn a frame.
 class TextMeasure {
 public:
-    TextMeasure() = default;
+    TextMeasure();
     ~TextMeasure();
     TextMeasure(const TextMeasure&) = delete;
     TextMeasure& operator=(const TextMeasure&) = delete;
@@ -40,7 +42,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::map<int, TTF_Font*> fonts_;
+    std::map<int, std::unique_ptr<FontSet>> fonts_;
     std::map<std::tuple<int, int, std::string>, int> heights_;
 };
 
@@ -112,7 +114,7 @@ private:
     SDL_Texture* upload(const Texture& texture, SDL_Texture* reuse);
     /// Sets how `texture` is filtered; a change waits for the draws queued with the old one.
     void setScaleMode(SDL_Texture* texture, bool linear);
-    TTF_Font* font(int pixelSize);
+    FontSet* font(int pixelSize);
     LabelEntry* label(const std::string& text, int pixelSize, int wrapWidth, Text::Align align);
     void drawCommand(const DrawCommand& command, bool linear);
     void drawQuad(const DrawQuad& quad, bool linear);
@@ -156,7 +158,7 @@ private:
     };
     std::unordered_map<std::string, ScaledEntry> scaled_;
     float scale_ = 1.0f;  ///< the renderer's current coordinate scale
-    std::unordered_map<int, TTF_Font*> fonts_;
+    std::unordered_map<int, std::unique_ptr<FontSet>> fonts_;
     std::unordered_map<int, SDL_Texture*> corners_;  ///< by radius * 4 + corner
     bool fontMissing_ = false;
     std::vector<std::uint8_t> scratch_;

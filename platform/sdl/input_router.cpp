@@ -104,9 +104,9 @@ void InputRouter::openControllers() {
             continue;
         }
         open_[id] = c;
-        world_.log().info(std::string("Controller ") + std::to_string(controllerSlot(id) + 1) +
-                          ": " +
-                          (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "unnamed"));
+        world_.log().notice(std::string("Controller ") + std::to_string(controllerSlot(id) + 1) +
+                            ": " +
+                            (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "unnamed"));
     }
 }
 

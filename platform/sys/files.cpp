@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -149,18 +151,62 @@ std::vector<std::string> Files::names() const {
     return out;
 }
 
-std::optional<std::string> Files::keepAside(std::string_view name, std::string_view suffix) {
+std::optional<std::string> Files::keepAside(std::string_view name, std::string_view suffix,
+                                            int keep) {
+    const std::string newest = std::string(name) + std::string(suffix);
+    auto older = [&](int age) { return age ? fmt::format("{}.{}", newest, age) : newest; };
     std::error_code ec;
-    for (int i = 0; i < 1000; ++i) {
-        std::string aside =
-            std::string(name) + std::string(suffix) + (i ? fmt::format(".{}", i) : "");
-        if (fs::exists(pathOf(aside), ec)) continue;
-        fs::rename(pathOf(name), pathOf(aside), ec);
-        if (ec) return std::nullopt;
-        changed();
-        return aside;
+    // Past the limit, the oldest go first, numbered as high as an earlier game
+    // may have numbered them.
+    const int last = std::max(keep, 1) - 1;
+    for (const std::string& file : names()) {
+        if (!file.starts_with(newest + ".")) continue;
+        std::string_view age = std::string_view(file).substr(newest.size() + 1);
+        int n = 0;
+        auto [end, fault] = std::from_chars(age.data(), age.data() + age.size(), n);
+        if (fault == std::errc() && end == age.data() + age.size() && n >= last)
+            fs::remove(pathOf(file), ec);
     }
-    return std::nullopt;
+    for (int age = last - 1; age >= 0; --age)
+        if (fs::exists(pathOf(older(age)), ec))
+            fs::rename(pathOf(older(age)), pathOf(older(age + 1)), ec);
+    fs::rename(pathOf(name), pathOf(newest), ec);
+    changed();
+    if (ec) return std::nullopt;
+    return newest;
+}
+
+// ---- one game a folder ------------------------------------------------------------
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<FolderLock> FolderLock::take(const fs::path& folder, std::string* error) {
+    const fs::path path = folder / "varnholt.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error) *error = "cannot open " + path.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // The holder wrote its process id there as it took the lock.
+        char holder[32] = {};
+        ssize_t n = ::pread(fd, holder, sizeof holder - 1, 0);
+        std::string pid = n > 0 ? std::string(holder, std::size_t(n)) : std::string();
+        pid.erase(std::remove_if(pid.begin(), pid.end(), [](char c) { return c < '0' || c > '9'; }),
+                  pid.end());
+        if (error)
+            *error = pid.empty() ? std::string("another game uses it")
+                                 : "another game uses it (process " + pid + ")";
+        ::close(fd);
+        return std::nullopt;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+        // The lock holds all the same; only the message of a second game is the poorer.
+    }
+    return FolderLock(fd);
 }
 
 }  // namespace engine

@@ -6,9 +6,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
+
+/// @brief Holds a data folder for one running game: a second game on the same
+/// folder would write over the first one's save. The operating system lets go
+/// of it when the process ends, however it ends.
+class FolderLock {
+public:
+    FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FolderLock& operator=(FolderLock&&) = delete;
+    ~FolderLock();
+    /// Takes `folder`'s lock file; nothing, with `error` saying who holds it,
+    /// when another process does.
+    static std::optional<FolderLock> take(const std::filesystem::path& folder, std::string* error);
+
+private:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    int fd_;
+};
 
 /// The data folder when the settings name none: $XDG_DATA_HOME/varnholt, else
 /// ~/.local/share/varnholt (where the system's own variables point).
@@ -35,8 +53,11 @@ public:
     /// what went wrong; empty on success.
     std::string checkWritable();
     bool remove(std::string_view name);
-    /// Moves an unreadable file aside under a free name; returns that name.
-    std::optional<std::string> keepAside(std::string_view name, std::string_view suffix);
+    /// Moves an unreadable file aside as `name` + `suffix`, where the newest of
+    /// them is; the older ones move up to `.1`, `.2`..., and of all of them the
+    /// `keep` newest stay. Returns the name it now has, or nothing when it could
+    /// not be moved.
+    std::optional<std::string> keepAside(std::string_view name, std::string_view suffix, int keep);
     /// The names of the regular files in the folder, in name order (none when
     /// there is no folder).
     std::vector<std::string> names() const;

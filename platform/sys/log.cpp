@@ -24,11 +24,11 @@ bool Log::openFile(const std::filesystem::path& path) {
     return file_ != nullptr;
 }
 
-void Log::write(std::string_view line) {
+void Log::write(std::string_view line, bool toTerminal) {
     // One line per entry: a newline inside a message would fake a second entry.
     std::string clean(line);
     std::replace(clean.begin(), clean.end(), '\n', ' ');
-    if (echo_) std::cerr << clean << '\n';
+    if (echo_ && toTerminal) std::cerr << clean << '\n';
     if (file_) {
         std::fwrite(clean.data(), 1, clean.size(), file_);
         std::fputc('\n', file_);
@@ -38,16 +38,17 @@ void Log::write(std::string_view line) {
     if (lines_.size() > kMaxLines) lines_.pop_front();
 }
 
-void Log::info(std::string_view line) { write(line); }
-
-void Log::error(std::string_view line) { write(line); }
+void Log::info(std::string_view line) { write(line, verbose_); }
+void Log::notice(std::string_view line) { write(line, true); }
+void Log::warning(std::string_view line) { write(line, true); }
+void Log::error(std::string_view line) { write(line, true); }
 
 void Log::guardFailure(std::string_view site, std::string_view what) {
     int& count = guardCounts_[std::string(site)];
     if (++count > kGuardReportsPerSite) return;
     std::string line = "Error in " + std::string(site) + ": " + std::string(what);
     if (count == kGuardReportsPerSite) line += " (further errors here are not logged)";
-    write(line);
+    write(line, true);
 }
 
 bool Log::contains(std::string_view text) const {

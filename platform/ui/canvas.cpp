@@ -265,7 +265,7 @@ std::vector<Component*> Canvas::selectables() const {
     for (UiElement* e : elements(world_)) {
         // The focus reaches only what the pointer could press: nothing under an
         // open panel's backdrop.
-        if (!e->navigable || handlerFor(hitTest(e->screenPosition())) != e) continue;
+        if (!e->navigable || !reachable(*e)) continue;
         auto* b = as<Button>(e);
         auto* d = as<Dropdown>(e);
         if ((b && b->interactable) || as<InputField>(e) || (d && !d->options.empty()) ||
@@ -348,10 +348,16 @@ bool Canvas::pressSelected() {
     return false;
 }
 
+bool Canvas::reachable(UiElement& element) const {
+    return handlerFor(hitTest(element.screenPosition())) == &element;
+}
+
 void Canvas::pressDefault() {
     for (UiElement* e : elements(world_)) {
         auto* b = dynamic_cast<Button*>(e);
-        if (!b || !b->isDefault || !b->interactable) continue;
+        // Only the open panel's own: a button under its backdrop belongs to the
+        // screen behind it, however it was reached before the panel opened.
+        if (!b || !b->isDefault || !b->interactable || !reachable(*b)) continue;
         press(*b);
         return;
     }
@@ -380,10 +386,11 @@ void Canvas::apply(const Key& e) {
         return;
     }
     if (e.key == EditKey::Enter) {
-        // On a field, Enter ends the typing and sends the screen's main button.
+        // On a field, Enter sends the main button of the panel it is on; the
+        // field keeps the focus and the typing, so a refused sign-in can be
+        // mended where it stands.
         Component* c = selected();
         if (c && !as<InputField>(c) && pressSelected()) return;
-        setFocus(nullptr);
         pressDefault();
         return;
     }

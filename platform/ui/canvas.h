@@ -140,8 +140,11 @@ private:
     void moveFocus(glm::vec2 direction);
     /// Enter or A on the focused control: a button presses, a list opens or closes.
     bool pressSelected();
-    /// Enter: the first live default button takes the press.
+    /// Enter: the first default button the pointer could press takes it.
     void pressDefault();
+    /// Whether a press at the element's centre reaches it: nothing lies over
+    /// it, such as an open panel's backdrop.
+    bool reachable(UiElement& element) const;
     /// Escape or B: an open list closes, else the topmost live cancel button takes the press.
     void goBack();
     /// Runs a button's methods, logging what went wrong, and says so in the cues.

@@ -206,6 +206,27 @@ TEST(AccountForms, RepliesMeanWhatTheServerSays) {
     EXPECT_FALSE(accountDeleted("A1", true, "no")) << "a failed check means nothing";
 }
 
+TEST(AccountForms, AFailureThePlayerCanActOnSaysWhatToDo) {
+    EXPECT_EQ(troubleOf(false, 200), RequestTrouble::None);
+    EXPECT_EQ(troubleOf(false, 429), RequestTrouble::None) << "only a failed request";
+    EXPECT_EQ(troubleOf(true, 0), RequestTrouble::Unreachable) << "no answer at all";
+    EXPECT_EQ(troubleOf(true, 429), RequestTrouble::HeldBack);
+    EXPECT_EQ(troubleOf(true, 500), RequestTrouble::None) << "left to the screen's own line";
+    EXPECT_EQ(troubleMessage(RequestTrouble::None, "5"), "");
+
+    // How long to wait, from the answer's Retry-After, rounded up.
+    const std::pair<const char*, const char*> waits[] = {
+        {"1", "1 second"},         {"0", "1 second"},          {"59", "59 seconds"},
+        {"60", "1 minute"},        {"61", "2 minutes"},        {"900", "15 minutes"},
+        {"", "a little while"},    {"soon", "a little while"}, {"-5", "a little while"},
+        {"12x", "a little while"},
+    };
+    for (const auto& [retryAfter, wait] : waits)
+        EXPECT_EQ(troubleMessage(RequestTrouble::HeldBack, retryAfter),
+                  std::string("Too many attempts. Please wait ") + wait + " and try again.")
+            << retryAfter;
+}
+
 TEST(AccountForms, TheDeletedAccountMessageNamesThePlayerAndTheError) {
     EXPECT_EQ(deletedAccountMessage("Ann", ""),
               "It seems Ann's account has been deleted. This check occurs even if you are in "

@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 
 /// Nothing listens here, so a request fails as with a server that is down.
 inline constexpr const char* kNobodyListens = "http://127.0.0.1:1";
+/// What the account screens say when no answer came at all.
+inline constexpr const char* kUnreachable =
+    "The account server cannot be reached. Check your connection and try again.";
 
 struct Screens : ::testing::Test {
     http_fixture::TempDir dir;
@@ -44,6 +47,14 @@ struct Screens : ::testing::Test {
     /// The account server's reply to requests of `path`.
     void reply(const std::string& path, const std::string& body) {
         http_fixture::writeFile(dir.path() / "www" / path.substr(1), body);
+        fs::remove(dir.path() / "www" / (path.substr(1) + ".status"));
+    }
+    /// As reply, with an HTTP status of its own (and a Retry-After, unless empty).
+    void replyWithStatus(const std::string& path, int status, const std::string& retryAfter,
+                         const std::string& body = "") {
+        reply(path, body);
+        http_fixture::writeFile(dir.path() / "www" / (path.substr(1) + ".status"),
+                                std::to_string(status) + " " + retryAfter);
     }
 
     void frames(int n) {

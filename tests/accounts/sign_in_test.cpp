@@ -31,32 +31,40 @@ TEST_F(SignInScreen, RepliesThatDoNotSignInLeaveEverythingAsItWas) {
         const char* email;
         const char* password;
         const char* message;
+        int status = 200;
+        const char* retryAfter = "";
     };
     const Case cases[] = {
         {"wrong password", "no", "annie", "secret1", "Username or password is incorrect."},
         {"empty password: sent, and told after the reply", "no", "annie", "",
          "No fields can be left empty."},
         {"empty name", "A1*Ann*2", "", "secret1", "No fields can be left empty."},
-        {"server down", nullptr, "annie", "secret1",
-         "An error has occurred. Please try again later."},
-        {"server down, empty field", nullptr, "", "",
-         "An error has occurred. Please try again later."},
+        {"server down", nullptr, "annie", "secret1", kUnreachable},
+        {"server down, empty field", nullptr, "", "", kUnreachable},
+        {"too many attempts", "", "annie", "secret1",
+         "Too many attempts. Please wait 42 seconds and try again.", 429, "42"},
+        {"too many attempts, for minutes", "", "annie", "secret1",
+         "Too many attempts. Please wait 3 minutes and try again.", 429, "125"},
+        {"another failure of the server", "oops", "annie", "secret1",
+         "An error has occurred. Please try again later.", 500},
         {"a reply without \"*\" changes nothing", "um", "annie", "secret1", "earlier line"},
         {"an empty reply changes nothing", "", "annie", "secret1", "earlier line"},
         {"\"No\" is not \"no\"", "No", "annie", "secret1", "earlier line"},
     };
     enterFromTheStartScene();
+    EXPECT_FALSE(shown("PlayOffline")) << "while nothing says the server is out of reach";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.reply) {
             reachServer();
-            reply("/games/Varnholt/login.php", c.reply);
+            replyWithStatus("/games/Varnholt/login.php", c.status, c.retryAfter, c.reply);
         } else {
             serverDown();
         }
         on<engine::Text>("Error").text = "earlier line";
         signInWith(c.email, c.password);
         EXPECT_EQ(errorLine(), c.message);
+        EXPECT_EQ(shown("PlayOffline"), !c.reply) << "offered while the server is out of reach";
         EXPECT_EQ(world.activeSceneName(), "CreateSaveData");
         EXPECT_FALSE(readSave()) << "nothing is saved";
         EXPECT_TRUE(signIn().dataBlock.empty());
@@ -65,6 +73,21 @@ TEST_F(SignInScreen, RepliesThatDoNotSignInLeaveEverythingAsItWas) {
         EXPECT_EQ(on<engine::InputField>("Password").text, c.password);
     }
     EXPECT_FALSE(on<ServerCommand>("SceneHandler").enabled()) << "no server lists while signing in";
+}
+
+TEST_F(SignInScreen, WithTheServerOutOfReachPlayOfflineLeadsToTheMenu) {
+    enterFromTheStartScene();
+    serverDown();
+    signInWith("annie", "secret1");
+    ASSERT_TRUE(shown("PlayOffline"));
+    click("PlayOffline");
+    for (int i = 0; i < 10 && world.activeSceneName() != "Menu"; ++i) frames(1);
+    EXPECT_EQ(world.activeSceneName(), "Menu");
+    auto& store = on<ServerCommand>("SceneHandler");
+    EXPECT_TRUE(store.offlineMode);
+    EXPECT_TRUE(store.enabled()) << "the content store's own step runs again";
+    frames(60);
+    EXPECT_EQ(world.activeSceneName(), "Menu");
 }
 
 TEST_F(SignInScreen, AnAcceptedReplySavesTheAccountAndRestartsTheRoad) {

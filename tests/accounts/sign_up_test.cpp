@@ -64,11 +64,14 @@ TEST_F(SignUpScreen, TheReplyDecidesBetweenTheMessagesAndTheSignedUpPanel) {
         const char* reply;  // null: the server is down
         const char* message;
         bool signedUp;
+        int status = 200;
     };
     const Case cases[] = {
         {"um", "This username is already taken", false},
         {"em", "This email is already in use.", false},
-        {nullptr, "An error has occured. Please try again later.", false},
+        {nullptr, kUnreachable, false},
+        {"busy", "An error has occured. Please try again later.", false, 503},
+        {"", "Too many attempts. Please wait 1 minute and try again.", false, 429},
         {"", "earlier line", true},
         {"ok", "earlier line", true},
         {"no", "earlier line", true},
@@ -78,7 +81,7 @@ TEST_F(SignUpScreen, TheReplyDecidesBetweenTheMessagesAndTheSignedUpPanel) {
         SCOPED_TRACE(c.reply ? c.reply : "(down)");
         if (c.reply) {
             reachServer();
-            reply("/register.php", c.reply);
+            replyWithStatus("/register.php", c.status, "60", c.reply);
         } else {
             serverDown();
         }
@@ -105,7 +108,7 @@ TEST_F(SignUpScreen, AnAddressThatCannotBeUsedIsLoggedAtOnce) {
     click("RegisterButton");
     EXPECT_TRUE(logMentions("Registration could not be sent: no HTTP client is running"));
     frames(2);
-    EXPECT_EQ(errorLine(), "An error has occured. Please try again later.");
+    EXPECT_EQ(errorLine(), kUnreachable) << "no answer came";
 }
 
 struct ForgotPassScreen : Screens {
@@ -130,13 +133,15 @@ TEST_F(ForgotPassScreen, PageOneAsksForTheAddressAndMovesOnWhenTheServerTakesIt)
     struct Case {
         const char* reply;
         const char* message;
+        int status = 200;
     };
-    for (Case c : {Case{"no", "The email entered is invalid."},
-                   Case{nullptr, "An error has occurred. Please try again later."}}) {
+    for (Case c : {Case{"no", "The email entered is invalid."}, Case{nullptr, kUnreachable},
+                   Case{"", "An error has occurred. Please try again later.", 500},
+                   Case{"", "Too many attempts. Please wait 1 minute and try again.", 429}}) {
         SCOPED_TRACE(c.reply ? c.reply : "(down)");
         if (c.reply) {
             reachServer();
-            reply("/games/Varnholt/forgotpass.php", c.reply);
+            replyWithStatus("/games/Varnholt/forgotpass.php", c.status, "60", c.reply);
         } else {
             serverDown();
         }
@@ -171,13 +176,15 @@ TEST_F(ForgotPassScreen, PageTwoChecksThenSetsThePassword) {
     struct Case {
         const char* reply;
         const char* message;
+        int status = 200;
     };
-    for (Case c : {Case{"no", "Code entered is not valid."},
-                   Case{nullptr, "An error has occurred. Please try again later."}}) {
+    for (Case c : {Case{"no", "Code entered is not valid."}, Case{nullptr, kUnreachable},
+                   Case{"", "An error has occurred. Please try again later.", 500},
+                   Case{"", "Too many attempts. Please wait 1 minute and try again.", 429}}) {
         SCOPED_TRACE(c.reply ? c.reply : "(down)");
         if (c.reply) {
             reachServer();
-            reply("/newpass.php", c.reply);
+            replyWithStatus("/newpass.php", c.status, "60", c.reply);
         } else {
             serverDown();
         }

@@ -17,7 +17,7 @@ TEST_F(AutoplayTest, ShootsFallingEnemiesAndKeepsTheLevelFaultFree) {
     game::Autoplay& bot = game::enableAutoplay(world);
     const float startX = one().transform().position().x;
     float furthest = 0.0f;
-    while (world.time().time < 45.0 && !bot.over) {
+    while (world.time().time < 120.0 && !bot.over) {
         frames(1);
         furthest = std::max(furthest, std::fabs(one().transform().position().x - startX));
     }

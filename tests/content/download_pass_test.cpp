@@ -143,6 +143,7 @@ TEST_F(PassTest, EverythingArrivesInOrderOnSharedMaterialsAndTheBootEndsInMenu) 
 
     EXPECT_EQ(loads, std::vector<std::string>{"Menu"});
     EXPECT_EQ(probe->seen, allMessages());
+    EXPECT_EQ(store->progress, (PassProgress{"Music", 20, 20, 76, 76})) << "the whole pass done";
     EXPECT_EQ(store->globalList.size(), 77u);
     EXPECT_EQ(store->globalScore, scores);
     EXPECT_TRUE(world.log().contains("Data 3"));
@@ -226,11 +227,13 @@ TEST_F(PassTest, FailedDownloadsTakeTheirFallbacksAndOnlyTheRightOnesCount) {
         EXPECT_EQ(store->offlineMode, std::string(c.endsIn) == "NoConnection");
         EXPECT_EQ(errorLines() - errorsBefore, c.position <= 1 ? 1u : 0u);
         std::size_t step = c.position < 55 ? c.position + 1 : c.position;
+        // Each message names the download about to start, so a step's failure
+        // shows with the next one's message.
         if (step < 76) {
             ASSERT_EQ(probe->flagged.size(), allMessages().size());
-            EXPECT_EQ(probe->flagged[step - 1], c.counts);
+            EXPECT_EQ(probe->flagged[step], c.counts);
             if (step > 1 && step <= 56) {  // the music index of step 56 always fails
-                EXPECT_FALSE(probe->flagged[step - 2]);
+                EXPECT_FALSE(probe->flagged[step - 1]);
             }
         }
         std::tie(links, music) = saved;
@@ -416,16 +419,11 @@ TEST(ServerText, SplitsOnEveryStarKeepingEmptyEntries) {
         EXPECT_EQ(splitServerText(c.body), c.entries) << c.body;
 }
 
-TEST(DownloadProgress, FollowsTheMessagesOverTheWholePass) {
-    EXPECT_EQ(downloadProgress(""), 0.0f);
-    EXPECT_EQ(downloadProgress("Data 1"), 0.0f);
-    EXPECT_FLOAT_EQ(downloadProgress("Loading artificial intelligence data... 3/15"), 3.0f / 76);
-    EXPECT_FLOAT_EQ(downloadProgress("Loading advertisement banner data... 1/16"), 16.0f / 76);
-    EXPECT_FLOAT_EQ(downloadProgress("Loading character texture data... 16/16"), 47.0f / 76);
-    EXPECT_FLOAT_EQ(downloadProgress("Loading character portrait data... 8/8"), 55.0f / 76);
-    EXPECT_FLOAT_EQ(downloadProgress("Loading music files... 0/20"), 56.0f / 76);
-    EXPECT_FLOAT_EQ(downloadProgress("Loading music files...12/20"), 68.0f / 76);
-    EXPECT_FLOAT_EQ(downloadProgress("Loading music files... 20/20"), 1.0f);
+TEST(DownloadProgress, CountsEachKindAndTheWholePass) {
+    EXPECT_EQ(PassProgress{}.text(), "");
+    EXPECT_EQ(PassProgress{}.share(), 0.0f);
+    EXPECT_EQ((PassProgress{"Enemy skins", 3, 15, 2, 76}.text()), "Enemy skins 3/15");
+    EXPECT_FLOAT_EQ((PassProgress{"Enemy skins", 3, 15, 2, 76}.share()), 2.0f / 76);
 }
 
 }  // namespace

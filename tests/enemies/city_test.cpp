@@ -37,6 +37,7 @@ TEST_F(CityLevel, UnlockingTheHiddenExtrasSpeedsTheLevelUpOnce) {
     level();
     frames(3);
     const float ordinary = enemySpawner().difficulty, fireMin = fireSpawner().difficulty;
+    const int rampLevel = world.find("Difficulty")->require<game::DifficultyAmp>().level;
     EXPECT_FALSE(world.find("Ultimate Badge"));
     world.find("SceneHandler")->require<game::SceneHandler>().ultimateActivate = true;
     frames(3);
@@ -45,7 +46,7 @@ TEST_F(CityLevel, UnlockingTheHiddenExtrasSpeedsTheLevelUpOnce) {
     EXPECT_TRUE(world.find("Ultimate Badge"));
     frames(30);
     EXPECT_EQ(enemySpawner().difficulty, ordinary - 0.75f) << "once, when its object starts";
-    EXPECT_EQ(world.find("Difficulty")->require<game::DifficultyAmp>().level, 0);
+    EXPECT_EQ(world.find("Difficulty")->require<game::DifficultyAmp>().level, rampLevel);
 }
 
 TEST_F(CityLevel, TheBackdropShowsOneAdvertisementAtEachOfItsFourPlaces) {
@@ -69,7 +70,7 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
     std::map<std::string, int> seen;
     std::set<std::uint64_t> counted;  // handle keys: a removed copy's address is reused
     std::map<std::string, std::set<std::string>> skins;  // the skins each kind wore
-    for (int i = 0; i < 1200; ++i) {                     // 40 s
+    for (int i = 0; i < 2100; ++i) {                     // 70 s: the first laser comes at 60
         one().HP = one().maxHP;
         frames(1);
         world.forEachObject([&](engine::GameObject& o) {
@@ -103,7 +104,7 @@ TEST_F(CityLevel, EverySpawnerDropsWhatItShouldAndNothingFaults) {
             }
         });
     }
-    ASSERT_NEAR(world.time().time, 40.0, 1e-6) << "the game went on";
+    ASSERT_NEAR(world.time().time, 70.0, 1e-6) << "the game went on";
     for (const char* kind :
          {"Bubble", "Tiny Bubble", "Big Bubble", "Fireball", "Coin", "Heart", "Ammo", "Laser"})
         EXPECT_GT(seen[kind], 0) << kind;

@@ -3,8 +3,11 @@
 
 #include "leaderboard/score_uploading.h"
 #include "platform/audio/audio.h"
+#include "platform/net/http.h"
 #include "platform/ui/ui.h"
+#include "state/server_index.h"
 #include "support/city_fixture.h"
+#include "support/http_server.h"
 
 namespace city_test {
 namespace {
@@ -161,19 +164,50 @@ TEST_F(Player, HitsHurtUntilTheLastOneEndsTheGame) {
     EXPECT_EQ(p.scoreInt, 250) << "time is frozen";
 }
 
+TEST_F(Player, GameOverSavesTheBestThatTheRunningCopyAlreadyRaised) {
+    PlayerMovement& p = player();
+    p.score = 472.5f;
+    frames(3);
+    ASSERT_EQ(record().highScore, p.scoreInt) << "the live best follows the running score";
+    p.HP = 1;
+    p.GameOver();
+    frames(30);
+    const std::string shown = object("Game Over Score").require<engine::Text>().text;
+    auto saved = readSaveStream(*world.files().read(kSaveFileName, kMaxSaveFileBytes));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(std::to_string(saved->highestScore), shown) << "the best saved is the score shown";
+    EXPECT_EQ(record().highScore, saved->highestScore);
+    // The panel's buttons let time run again in the frame that leaves the level:
+    // the score of a game that is over stays as shown, for both players.
+    object("Player 2").setActive(true);
+    world.setTimeScale(1.0f);
+    frames(2);
+    EXPECT_EQ(object("Game Over Score").require<engine::Text>().text, shown);
+    EXPECT_EQ(record().highScore, saved->highestScore);
+}
+
 TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
     struct Case {
         const char* id;
         const char* character;
         const char* query;
     };
+    // The upload log is a file server that keeps the requests it was sent.
+    http_fixture::TempDir served;
+    http_fixture::FileServer uploadLog{served.path()};
+    world.installHttp();
+    ASSERT_EQ(world.settings().set(game::settings::uploadLogHost, uploadLog.base()), "");
+    auto requestsSent = [&] {
+        auto request = engine::httpGet(uploadLog.base() + "/requests");
+        EXPECT_TRUE(http_fixture::runUntil(world, [&] { return request->done(); }));
+        return request->text();
+    };
     auto& board =
         named("SceneHandler").require<ScoreUploading>();  // the persistent object carries it
     for (Case c : {Case{"A1", "Kai", "name=1234*A1*Kai"}, Case{"", "Kai", "name=1234**Kai"},
                    Case{"a b&c", "Jo*", "name=1234*a%20b%26c*Jo%2A"}}) {
         SCOPED_TRACE(c.query);
-        // The death path reads the save back before it reports, so the account is the saved one.
-        world.files().writeAtomic(kSaveFileName, writeSaveStream(Data{5000, 2, c.id, "Ann", "0"}));
+        record().ID = c.id;
         named("Character Name 1").require<engine::Text>().text = c.character;
         world.setTimeScale(1.0f);
         player().score = 1234.0f;
@@ -181,13 +215,21 @@ TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
         player().HP = 1;
         player().GameOver();
         EXPECT_EQ(board.characterName, c.character);
-        const std::string line = "/games/Varnholt/lastUpload.php?" + std::string(c.query);
-        for (int i = 0; i < 300 && logLinesWith(line) == 0; ++i) frames();
-        EXPECT_EQ(logLinesWith(line), 1u) << "sent while time is frozen, and logged";
+        const std::string line = "/games/Varnholt/lastUpload.php?" + std::string(c.query) + "\n";
+        const std::size_t before = logLinesWith("Last upload sent");
+        EXPECT_TRUE(http_fixture::runUntil(
+            world, [&] { return logLinesWith("Last upload sent") > before; }));
+        const std::string sent = requestsSent();
+        EXPECT_NE(sent.find(line), std::string::npos) << "sent while time is frozen: " << sent;
         EXPECT_EQ(world.timeScale(), 0.0f);
     }
+    // The log names the address, never the account in its query.
+    EXPECT_EQ(logLinesWith("lastUpload.php?"), 0u);
+    EXPECT_EQ(
+        logLinesWith("Last upload sent: " + uploadLog.base() + "/games/Varnholt/lastUpload.php"),
+        3u);
     // Player two's death hands its score and its own character over and reports nothing.
-    std::size_t reports = logLinesWith("lastUpload.php");
+    std::size_t reports = logLinesWith("Last upload sent");
     object("Player 2").setActive(true);
     frames();
     auto& two = named("Player 2").require<Player2Movement>();
@@ -202,7 +244,7 @@ TEST_F(Player, TheDeathOfPlayerOneReportsTheLastUpload) {
     two.GameOver();
     EXPECT_EQ(board.characterName, "");
     frames(30);
-    EXPECT_EQ(logLinesWith("lastUpload.php"), reports);
+    EXPECT_EQ(logLinesWith("Last upload sent"), reports);
 }
 
 TEST_F(Player, ALaserCostsThreeToNineAndEndsNothingByItself) {

@@ -1,4 +1,4 @@
-// The download progress bar follows the content store's progress text.
+// The download progress bar follows the content store's progress.
 #include <gtest/gtest.h>
 
 #include "content/server_command.h"
@@ -22,19 +22,18 @@ TEST(LoadingProgressBar, FillsWithTheShareOfThePassDone) {
     auto* bar = world.find("ProgressBar")->getComponent<LoadingProgressBar>();
     auto* fill = world.find("ProgressFill")->getComponent<Image>();
     struct Case {
-        std::string data;
+        PassProgress progress;
         float share;
     };
-    for (const Case& c :
-         {Case{"", 0.0f}, Case{"Loading character portrait data... 8/8", 55.0f / 76},
-          Case{"Loading music files... 20/20", 1.0f}}) {
-        store.data = c.data;
+    for (const Case& c : {Case{{}, 0.0f}, Case{{"Portraits", 8, 8, 54, 76}, 54.0f / 76},
+                          Case{{"Music", 20, 20, 76, 76}, 1.0f}}) {
+        store.progress = c.progress;
         world.runFrame(1.0 / 30.0);
-        EXPECT_FLOAT_EQ(bar->progress, c.share) << c.data;
-        EXPECT_FLOAT_EQ(fill->size.x, bar->fullWidth * c.share) << c.data;
+        EXPECT_FLOAT_EQ(bar->progress, c.share) << c.progress.text();
+        EXPECT_FLOAT_EQ(fill->size.x, bar->fullWidth * c.share) << c.progress.text();
         // The fill grows from the frame's left edge.
         EXPECT_FLOAT_EQ(fill->screenPosition().x - fill->size.x / 2, 400.0f - bar->fullWidth / 2)
-            << c.data;
+            << c.progress.text();
     }
 }
 

@@ -1,8 +1,10 @@
 // The state record and the start-up road on the real scenes.
 #include "startup/start_up.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/ui/canvas.h"
@@ -174,16 +176,115 @@ TEST_F(StartUp, DeleteDataKeepsEverythingButTheAccountAndQuits) {
 }
 
 TEST_F(StartUp, AnUnreadableSaveIsKeptAsideAndTheGameGoesOn) {
-    std::string damaged = writeSaveStream({5, 1, "A1", "Ann", "0"}).substr(0, 40);
-    ASSERT_EQ(world.files().writeAtomic(kSaveFileName, damaged), "");
+    const std::string damaged = writeSaveStream({5, 1, "A1", "Ann", "0"}).substr(0, 40);
+    // However many damaged saves came before, the new one is kept, as the newest;
+    // of all of them the five newest stay.
+    for (int before : {0, 1, 4, 1000}) {
+        SCOPED_TRACE(std::to_string(before) + " damaged saves before");
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+        for (int age = 0; age < before; ++age) {
+            const std::string name = age ? fmt::format("Varnholt.data.corrupt.{}", age)
+                                         : std::string("Varnholt.data.corrupt");
+            std::ofstream(dir.path() / name) << "older " << age;
+        }
+        ASSERT_EQ(world.files().writeAtomic(kSaveFileName, damaged), "");
+        world.switchSceneNow("StartingApplication");
+        frames(1);
+        EXPECT_EQ(world.activeSceneName(), "CreateSaveData");
+        EXPECT_TRUE(world.log().contains("could not be read"));
+        EXPECT_EQ(world.files().read("Varnholt.data.corrupt", 1 << 20), damaged);
+        if (before > 0) {
+            EXPECT_EQ(world.files().read("Varnholt.data.corrupt.1", 1 << 20), "older 0");
+        }
+        EXPECT_FALSE(world.files().exists(kSaveFileName));
+        auto names = world.files().names();
+        EXPECT_EQ(std::count_if(
+                      names.begin(), names.end(),
+                      [](const std::string& n) { return n.starts_with("Varnholt.data.corrupt"); }),
+                  std::min(before + 1, kDamagedSavesKept));
+    }
+}
+
+TEST_F(StartUp, StartingInASceneWithADamagedSaveGoesOnAsIfThereWereNone) {
+    ASSERT_EQ(world.files().writeAtomic(kSaveFileName, "VARN"), "");
+    startInScene(world, "City");
+    frames(3);
+    EXPECT_EQ(world.activeSceneName(), "City") << "not sent to sign-in";
+    EXPECT_EQ(world.files().read("Varnholt.data.corrupt", 1 << 20), "VARN");
+    ASSERT_TRUE(readSave()) << "a fresh save in its place";
+    EXPECT_EQ(readSave()->accountID, "");
+}
+
+TEST_F(StartUp, AFailedSaveKeepsItsBestScoreInTheRecordUntilASaveSucceeds) {
+    writeSave({500, 3, "A1", "Ann", "2"});
+    world.switchSceneNow("StartingApplication");
+    frames(2);
+    auto& notice = world.find("SceneHandler")->children().front()->require<engine::Text>();
+    // A folder where the save's temporary file must go: every save fails, and
+    // the last good file stays (as on a full disk).
+    const auto blocker = dir.path() / "Varnholt.data.tmp";
+    std::filesystem::create_directory(blocker);
+    record().highScore = 900;
+    record().Save();
+    EXPECT_TRUE(notice.gameObject().activeInHierarchy());
+
+    // The next level start reads the file back: the best it lacks stays.
+    record().Load();
+    EXPECT_EQ(record().highScore, 900);
+    EXPECT_EQ(readSave()->highestScore, 500);
+    EXPECT_TRUE(notice.gameObject().activeInHierarchy()) << "still not saved";
+
+    // Space again: the next chance saves it and the notice goes.
+    std::filesystem::remove(blocker);
+    record().Load();
+    EXPECT_EQ(readSave()->highestScore, 900);
+    EXPECT_EQ(record().highScore, 900);
+    EXPECT_FALSE(notice.gameObject().activeInHierarchy());
+}
+
+TEST_F(StartUp, TheRunEndsWithASaveOfWhatTheFileLacks) {
+    // Another library name than the game writes: the bytes stay as they are
+    // unless the game saves.
+    Data onFile{500, 3, "A1", "Ann", "2"};
+    std::string untouched = writeSaveStream(onFile);
+    untouched.replace(untouched.find("Varnholt,"), 9, "Elsewhere");
+    ASSERT_TRUE(readSaveStream(untouched));
+    struct Case {
+        const char* what;
+        void (*change)(SceneHandler&);
+        bool saved;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](SceneHandler&) {}, false},
+        {"a new best", [](SceneHandler& r) { r.highScore = 620; }, true},
+        {"another quality", [](SceneHandler& r) { r.qualityLev = 1; }, true},
+        {"volumes are not in the save", [](SceneHandler& r) { r.Music = 0.1f; }, false},
+    };
+    writeSave(onFile);
     world.switchSceneNow("StartingApplication");
     frames(1);
-    EXPECT_EQ(world.activeSceneName(), "CreateSaveData");
-    EXPECT_TRUE(world.log().contains("could not be read"));
-    auto aside = world.files().read("Varnholt.data.corrupt", 1 << 20);
-    ASSERT_TRUE(aside);
-    EXPECT_EQ(*aside, damaged);
-    EXPECT_FALSE(world.files().exists(kSaveFileName));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(world.files().writeAtomic(kSaveFileName, untouched), "");
+        world.switchSceneNow("Menu");
+        record().Load();
+        frames(1);
+        c.change(record());
+        record().onApplicationQuit();
+        if (c.saved) {
+            EXPECT_EQ(*readSave(), record().toData());
+        } else {
+            EXPECT_EQ(world.files().read(kSaveFileName, kMaxSaveFileBytes), untouched);
+        }
+    }
+    // The world tells every live behaviour once, as the run ends.
+    record().highScore = 700;
+    world.endRun();
+    EXPECT_EQ(readSave()->highestScore, 700);
+    record().highScore = 800;
+    world.endRun();
+    EXPECT_EQ(readSave()->highestScore, 700) << "only once";
 }
 
 TEST_F(StartUp, TheShortLivedRecordSavesThenRemovesItself) {

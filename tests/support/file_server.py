@@ -2,10 +2,14 @@
 """A small HTTP/1.1 file server on loopback for the client's tests.
 
 Serves the files below --root, and a few paths of its own:
-  /status/N      answers with status N and the body "status N"
+  /status/N      answers with status N and the body "status N" (and with
+                 ?retry-after=S, the header "Retry-After: S")
   /stall         sends the headers and half a body, then goes quiet
   /claims/N      says its body is N bytes long, sends 5 and closes
   /connections   the number of connections accepted so far (this one included)
+  /requests      the targets (path and query) asked for so far, one a line
+A file PATH.status beside PATH holds "STATUS [RETRY_AFTER]": PATH is answered
+with that status (and Retry-After), its body the file's.
 With --cert and --key it speaks TLS. Prints "PORT n" once it listens.
 """
 import argparse
@@ -16,6 +20,7 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -32,12 +37,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def reply(self, status, body, content_type="text/plain"):
+    def reply(self, status, body, content_type="text/plain", extra=()):
         if isinstance(body, str):
             body = body.encode()
         data = b"" if status in (204, 304) else body
         self.send_response(status)
         self.send_header("Content-Type", content_type)
+        for name, value in extra:
+            self.send_header(name, value)
         if status not in (204, 304):
             self.send_header("Content-Length", str(len(data)))
         self.end_headers()
@@ -45,9 +52,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def do_GET(self):
         path = self.path.split("?", 1)[0]
+        if path == "/requests":
+            with self.server.lock:
+                return self.reply(200, "".join(t + "\n" for t in self.server.requests))
+        with self.server.lock:
+            self.server.requests.append(self.path)
         if path.startswith("/status/"):
             code = int(path[len("/status/"):])
-            return self.reply(code, "status %d" % code)
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+            extra = [("Retry-After", v) for v in query.get("retry-after", [])]
+            return self.reply(code, "status %d" % code, extra=extra)
         if path == "/connections":
             return self.reply(200, str(self.server.connections))
         if path.startswith("/claims/"):
@@ -68,6 +82,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             time.sleep(3600)
             return
         local = self.translate_path(path)
+        if os.path.isfile(local + ".status"):
+            with open(local + ".status") as f:
+                fields = f.read().split()
+            body = b""
+            if os.path.isfile(local):
+                with open(local, "rb") as f:
+                    body = f.read()
+            extra = [("Retry-After", v) for v in fields[1:2]]
+            return self.reply(int(fields[0]), body, extra=extra)
         if os.path.isfile(local):
             # The file as it is now, in one read. The base class streams the open
             # file to its end after sending its length, so a test that rewrites the
@@ -84,6 +107,7 @@ class Server(http.server.ThreadingHTTPServer):
     def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
         self.connections = 0
+        self.requests = []
         self.lock = threading.Lock()
 
 

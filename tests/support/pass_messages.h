@@ -6,18 +6,17 @@
 namespace content_test {
 
 inline std::vector<std::string> allMessages() {
+    struct Kind {
+        const char* name;
+        int count;
+    };
     std::vector<std::string> m;
-    for (int n : {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
-        m.push_back("Loading artificial intelligence data... " + std::to_string(n) + "/15");
-    for (int n = 1; n <= 16; ++n)
-        m.push_back("Loading advertisement banner data... " + std::to_string(n) + "/16");
-    for (int n = 1; n <= 16; ++n)
-        m.push_back("Loading character texture data... " + std::to_string(n) + "/16");
-    for (int n = 1; n <= 8; ++n)
-        m.push_back("Loading character portrait data... " + std::to_string(n) + "/8");
-    for (int n = 0; n <= 20; ++n)
-        m.push_back(n == 12 ? "Loading music files...12/20"
-                            : "Loading music files... " + std::to_string(n) + "/20");
+    for (Kind kind :
+         {Kind{"Enemy skins", 15}, Kind{"Banners", 16}, Kind{"Character skins", 8}, Kind{"Hair", 8},
+          Kind{"Portraits", 8}, Kind{"Music list", 1}, Kind{"Music", 20}})
+        for (int n = 1; n <= kind.count; ++n)
+            m.push_back(std::string(kind.name) + " " + std::to_string(n) + "/" +
+                        std::to_string(kind.count));
     return m;
 }
 

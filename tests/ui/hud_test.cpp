@@ -1,7 +1,10 @@
 // The pause toggle, the ammunition labels, the name field and the followers.
 #include "ui/hud.h"
 
+#include "art/city_art.h"
+#include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "player/reticle_controller.h"
 #include "support/city_fixture.h"
 
 namespace city_test {
@@ -66,6 +69,75 @@ TEST_F(Hud, LabelsShowTheValueTheirDataTypeNames) {
     EXPECT_EQ(named("Ammo Reserve").require<engine::Text>().text, "55");
     EXPECT_EQ(named("Weapon").require<engine::Text>().text, "AK-47");
 }
+
+TEST_F(Hud, AReloadShowsOverItsPlayersAmmunitionWhileItRuns) {
+    auto& r = named("Reticle").require<ReticleController>();
+    auto& mark = named("Reloading").require<engine::Text>();
+    frames(2);
+    EXPECT_FALSE(mark.enabled());
+    r.reload = true;  // as R does
+    frames(2);
+    EXPECT_TRUE(mark.enabled()) << "while the reload runs";
+    frames(int(r.reloadSpeed * 30.0f) + 5);
+    EXPECT_FALSE(mark.enabled()) << "and gone once it is done";
+    EXPECT_EQ(r.bulletsToUse, r.clipSize);
+}
+
+struct TwoPlayerHud : City {
+    TwoPlayerHud() { build({.twoPlayers = true}); }
+};
+
+TEST_F(TwoPlayerHud, PlayerTwoSeesItsOwnCharacterAndAmmunitionAndItsPadIsClearOfTheBillboard) {
+    record().char2Num = 4;
+    auto& r2 = named("Reticle2").require<ReticleController2>();
+    r2.bulletsToUse = 12;
+    r2.ammuReserve = 48;
+    frames(2);
+    EXPECT_EQ(named("Player 2 Character").require<engine::Text>().text, "Dagny");
+    EXPECT_EQ(named("Ammo Clip 2").require<engine::Text>().text, "12");
+    EXPECT_EQ(named("Ammo Reserve 2").require<engine::Text>().text, "48");
+    EXPECT_EQ(named("Ammo Clip").require<engine::Text>().text, "30") << "player one's own";
+    r2.reload = true;
+    frames(2);
+    EXPECT_TRUE(named("Reloading 2").require<engine::Text>().enabled());
+    EXPECT_FALSE(named("Reloading").require<engine::Text>().enabled());
+
+    // The pads lie apart, and player two's below the first billboard's picture.
+    const auto& pad1 = named("Move Pad").require<engine::Image>();
+    const auto& pad2 = named("Move Pad 2").require<engine::Image>();
+    const auto& camera = named("Main Camera").require<engine::Camera>();
+    const glm::vec3 billboard = camera.worldToScreenPoint(art::kBannerPlaces[0]);
+    const float billboardBottom = billboard.y - art::kBannerSize.y / 2 * art::kPixelsPerUnit;
+    EXPECT_LT(pad2.screenPosition().y + pad2.size.y / 2, billboardBottom);
+    EXPECT_LT(pad1.screenPosition().y + pad1.size.y / 2, pad2.screenPosition().y - pad2.size.y / 2);
+    EXPECT_NEAR(pad2.screenPosition().x, 102.0f, 1e-3) << "at rest in the stop window";
+}
+
+/// The tips the hint label showed over 20 s of the level, in order.
+std::vector<std::string> tipsShown(City& level) {
+    auto& hint = level.named("Hint").require<engine::Text>();
+    std::vector<std::string> shown;
+    for (int i = 0; i < 30 * 20; ++i) {
+        level.frames();
+        if (hint.enabled() && (shown.empty() || shown.back() != hint.text))
+            shown.push_back(hint.text);
+    }
+    EXPECT_FALSE(hint.enabled()) << "gone after a while";
+    return shown;
+}
+
+struct FirstGameHud : City {
+    FirstGameHud() { build({.save = {0, 2, "A1", "Ann", "0"}}); }
+};
+
+TEST_F(FirstGameHud, TheFirstGameOfANewSaveShowsItsTips) {
+    EXPECT_EQ(tipsShown(*this),
+              (std::vector<std::string>{
+                  "Shoot the falling enemies before they land: each that lands costs a heart",
+                  "R reloads"}));
+}
+
+TEST_F(Hud, AGameAfterTheFirstShowsNoTips) { EXPECT_TRUE(tipsShown(*this).empty()); }
 
 TEST_F(Hud, TheNameFieldAndThePlayersNameAreOne) {
     auto& field = world.createObject("Name Field").addComponent<engine::InputField>();

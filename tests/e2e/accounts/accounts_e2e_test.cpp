@@ -237,3 +237,47 @@ TEST_F(Accounts, AnAccountDeletedOnTheServerIsForgottenAfterTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// The server's own limit on sign-ins: the screen says how long to wait. With no
+// server at all, it says so and offers to play offline.
+TEST(AccountsHeldBack, TheSignInScreenSaysToWaitOrOffersToPlayOffline) {
+    testsupport::LiveServer server{testsupport::withArgs({"--auth-rate", "1"})};
+    TempDir dir;
+    auto held = runScript(dir, R"(
+        frames 1
+        expect-scene CreateSaveData
+        type Email nobody
+        type Password wrong1
+        click SignInButton
+        settle
+        expect Error.Text.text "Username or password is incorrect."
+        click SignInButton
+        settle
+        print Error.Text.text
+        expect-hidden PlayOffline
+    )",
+                          {}, server.gameEnvironment());
+    ASSERT_EQ(held.status, 0) << held.err << held.out;
+    EXPECT_EQ(held.out.rfind("\"Too many attempts. Please wait ", 0), 0u) << held.out;
+    EXPECT_NE(held.out.find(" and try again.\""), std::string::npos) << held.out;
+
+    TempDir offline;
+    auto unreachable = runScript(offline, R"(
+        frames 1
+        type Email annie
+        type Password secret1
+        click SignInButton
+        settle
+        expect Error.Text.text "The account server cannot be reached. Check your connection and try again."
+        click PlayOffline
+        until Menu 10
+        seconds 5
+        expect-scene Menu
+    )",
+                                 {}, {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1"});
+    EXPECT_EQ(unreachable.status, 0) << unreachable.err << unreachable.out;
+}
+
+}  // namespace

@@ -46,6 +46,12 @@ TEST(AutoplayEndToEnd, TenMinutesOfGameTimeToGameOverOrTheEndWithoutAFault) {
         EXPECT_GT(shots, 0);
         EXPECT_GE(score, kills * 300) << "each kill pays 300";
         EXPECT_GT(objects, 0);
+        // The best reaches the save however the run ends, at game over or at its last frame.
+        RunResult saved = runProgram(
+            VARNHOLT_BIN, {"save", "show", (dir.path() / "data" / "Varnholt.data").string()});
+        EXPECT_NE(saved.out.find("highestScore: " + std::to_string(score) + "\n"),
+                  std::string::npos)
+            << saved.out;
 
         const std::string log = slurp(dir.path() / "data" / "varnholt.log");
         EXPECT_FALSE(log.empty());

@@ -162,7 +162,7 @@ TEST_F(Boot, ASignedInStartDownloadsEverythingAndReachesTheMenu) {
     std::string script = std::string("until LoadingAssets 10\nuntil Menu ") + kBootTimeout +
                          "\nexpect SceneHandler.ServerCommand.offlineMode false\n"
                          "expect SceneHandler.ServerCommand.connectionStatus false\n"
-                         "expect SceneHandler.ServerCommand.data \"Loading music files... 20/20\"\n"
+                         "expect SceneHandler.ServerCommand.data \"Music 20/20\"\n"
                          "expect-log \"Data 3\"\n"
                          "print SceneHandler.ServerCommand.globalList\nprint "
                          "SceneHandler.ServerCommand.globalScore\n";
@@ -231,7 +231,8 @@ TEST_F(Boot, AnUnreachableLinkListShowsNoConnectionAndStillFetchesTheOtherLists)
                  "wait-for SceneHandler.ServerCommand.offlineMode true\n"
                  "print SceneHandler.ServerCommand.globalScore\n"
                  "print SceneHandler.ServerCommand.globalList\n"
-                 "expect-scene NoConnection\n");
+                 "expect-scene NoConnection\n"
+                 "expect-log \"shootout.php failed: HTTP/1.1 404\"\n");
     ASSERT_EQ(r.status, 0) << r.err;
     auto out = lines(r.out);
     ASSERT_EQ(out.size(), 2u);
@@ -239,7 +240,8 @@ TEST_F(Boot, AnUnreachableLinkListShowsNoConnectionAndStillFetchesTheOtherLists)
               engine::Value(engine::ValueList(lists[2].begin(), lists[2].end())));
     EXPECT_EQ(*engine::parseValue(out[1]),
               engine::Value(engine::ValueList(lists[1].begin(), lists[1].end())));
-    EXPECT_NE(r.err.find("shootout.php failed: HTTP/1.1 404"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("shootout.php failed"), std::string::npos)
+        << "a failed request is for the log file, not the terminal: " << r.err;
 }
 
 TEST_F(Boot, AnEarlyImageFailureShowsTheFallbackAndStillReachesTheMenu) {

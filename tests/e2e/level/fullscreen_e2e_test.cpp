@@ -76,16 +76,16 @@ TEST_P(FullScreen, WithoutAWindowManagerTheWindowCoversTheDisplayAndClicksLandWh
         60))
         << slurp(dir.path() / "game.out");
     window = window.substr(0, window.find('\n'));
-    // The log names the way the window draws; only a machine without any GL
+    // The log file names the way the window draws; only a machine without any GL
     // driver has no GPU way to test.
+    const auto log = dir.path() / "data" / "varnholt.log";
     const std::string drew =
         GetParam() == std::string("gpu") ? "Drawing on the GPU" : "Drawing in software";
-    ASSERT_TRUE(waitFor(
-        [&] { return slurp(dir.path() / "game.out").find("Drawing ") != std::string::npos; }, 5));
-    if (slurp(dir.path() / "game.out").find("no accelerated renderer") != std::string::npos)
-        GTEST_SKIP() << "no GL driver: " << slurp(dir.path() / "game.out");
-    EXPECT_NE(slurp(dir.path() / "game.out").find(drew), std::string::npos)
-        << slurp(dir.path() / "game.out");
+    ASSERT_TRUE(waitFor([&] { return slurp(log).find("Drawing ") != std::string::npos; }, 5))
+        << slurp(log);
+    if (slurp(log).find("no accelerated renderer") != std::string::npos)
+        GTEST_SKIP() << "no GL driver: " << slurp(log);
+    EXPECT_NE(slurp(log).find(drew), std::string::npos) << slurp(log);
 
     // The window takes the whole display, though nobody is there to make it so.
     std::string geometry;

@@ -1,8 +1,12 @@
 // Game over against a live server: the score the panel shows is the score the
 // leaderboard component and the upload log receive, and the best score saved.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "support/live_server.h"
@@ -75,6 +79,61 @@ TEST(GameOver, TheScoreShownIsTheScoreSentAndTheBestSaved) {
     auto saved = runProgram(VARNHOLT_BIN,
                             {"save", "show", (dir.path() / "data" / "Varnholt.data").string()});
     EXPECT_NE(saved.out.find("highestScore: " + shown + "\n"), std::string::npos) << saved.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A game ended without the menu's buttons keeps its best score all the same: closed
+// at the game-over panel, or stopped by a signal with a best that nothing saved yet.
+TEST(GameOver, TheBestScoreOutlivesAGameThatIsClosedOrStopped) {
+    {
+        TempDir dir;
+        auto r = runScript(dir, R"(
+            frames 2
+            set Player.PlayerMovement.HP 1
+            frames 900
+            expect Player.PlayerMovement.HP 0
+            print "Game Over Score".Text.text
+            quit
+        )",
+                           {"--scene", "City"});
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        auto lines = printedLines(r.out);
+        ASSERT_EQ(lines.size(), 1u) << r.out;
+        auto saved = runProgram(VARNHOLT_BIN,
+                                {"save", "show", (dir.path() / "data" / "Varnholt.data").string()});
+        EXPECT_NE(saved.out.find("highestScore: " + lines[0] + "\n"), std::string::npos)
+            << saved.out;
+    }
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        const std::filesystem::path script = dir.path() / "script.txt", out = dir.path() / "out";
+        std::ofstream(script) << "frames 2\nset SceneHandler.SceneHandler.highScore 4321\n"
+                                 "print SceneHandler.SceneHandler.highScore\nseconds 10000000\n";
+        const std::string data = (dir.path() / "data").string();
+        const pid_t game = ::fork();
+        if (game == 0) {
+            ::freopen(out.c_str(), "w", stdout);
+            ::freopen("/dev/null", "w", stderr);
+            ::execl(VARNHOLT_BIN, VARNHOLT_BIN, "--headless", "--scene", "Menu", "--data-dir",
+                    data.c_str(), "--script", script.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ASSERT_GT(game, 0);
+        // Stopped once the best is in the record, and nothing has saved it.
+        for (int i = 0; i < 1000 && slurp(out).find("4321") == std::string::npos; ++i)
+            ::usleep(10000);
+        ::kill(game, signal);
+        int status = 0;
+        ::waitpid(game, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the game ended by itself";
+        auto saved = runProgram(VARNHOLT_BIN,
+                                {"save", "show", (dir.path() / "data" / "Varnholt.data").string()});
+        EXPECT_NE(saved.out.find("highestScore: 4321\n"), std::string::npos) << saved.out;
+    }
 }
 
 }  // namespace

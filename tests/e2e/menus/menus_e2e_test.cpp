@@ -67,6 +67,14 @@ TEST_F(Menus, OptionsLastIntoTheNextRunAndTheChosenGroupPlays) {
         frames 30
         expect SceneHandler.SceneHandler.musicType "2"
         expect SceneHandler.SceneHandler.qualityLev 3
+        expect SceneHandler.SceneHandler.soundEffect 0.3
+        expect SceneHandler.SceneHandler.Music 0.55
+        click OptionsButton
+        frames 1
+        expect SoundEffects.Slider.value 0.3
+        expect MusicVolume.Slider.value 0.55
+        click OptionsClose
+        frames 1
         print SceneHandler.AudioSource.clips
         print SceneHandler.MusicHandler
     )");
@@ -102,8 +110,23 @@ TEST_F(Menus, TheChosenCharacterNamesThePlayerInTheLevel) {
         frames 3
         expect SceneRemover.SceneRemover.currentName "Character Name 3"
         expect "Character Name 3".Text.text "Cato"
+        quit
     )");
     ASSERT_EQ(r.status, 0) << r.err;
+    // The next run starts with the same character, chosen on the screen as it opens.
+    auto next = play(std::string(kToMenu) + R"(
+        expect SceneHandler.SceneHandler.charNum 3
+        click CharactersButton
+        until "Character Selection" 10
+        frames 2
+        expect SceneRemover.SceneRemover.charNum 3
+        expect SceneHandler.SceneHandler.charNum 3
+    )");
+    ASSERT_EQ(next.status, 0) << next.err;
+    // The save keeps exactly its five fields; the choice lives beside it.
+    EXPECT_EQ(save().find("char"), std::string::npos) << save();
+    EXPECT_NE(slurp(dir.path() / "data" / "preferences.txt").find("character = 3\n"),
+              std::string::npos);
 }
 
 TEST_F(Menus, TheNinthCharacterSwapsTheMusicForTheSpecialSoundtrack) {
@@ -151,6 +174,29 @@ TEST(MenusOffline, WithoutServersTheMenuHidesTheMusicChoice) {
     )",
                          {"--music", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
+}
+
+TEST(MenusOffline, PlayOfflineHoldsWheneverItIsPressed) {
+    // While the no-connection screen shows, the boot's download pass is still
+    // failing its way through: a choice made in the middle of it must hold.
+    for (int wait : {0, 1, 2, 15}) {
+        SCOPED_TRACE(fmt::format("pressed {} frames after the screen appeared", wait));
+        TempDir dir;
+        std::filesystem::create_directories(dir.path() / "data");
+        ASSERT_EQ(runProgram(VARNHOLT_BIN,
+                             {"save", "write", (dir.path() / "data" / "Varnholt.data").string(),
+                              "--id", "A1", "--name", "annie"})
+                      .status,
+                  0);
+        auto r = runScript(
+            dir,
+            fmt::format("until NoConnection 60\nframes {}\nclick PlayOffline\n"
+                        "until Menu 10\nseconds 10\nexpect-scene Menu\n",
+                        wait),
+            {},
+            {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1", "VARNHOLT_HTTP_BASE=http://127.0.0.1:1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
 }
 
 TEST_F(Menus, EveryScreenIsReachedAndLeftWithThePointerTheKeyboardAndAController) {
@@ -206,6 +252,91 @@ TEST_F(Menus, EveryScreenIsReachedAndLeftWithThePointerTheKeyboardAndAController
         expect-hidden Credits
     )");
     ASSERT_EQ(r.status, 0) << r.err << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Escape is the way back wherever there is one, and Enter in a panel's field
+// presses nothing behind the panel; no server needed.
+TEST(MenusKeys, EscapeGoesBackAndEnterStaysInTheOpenPanel) {
+    struct Case {
+        const char* scene;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"Sign Up", "press Escape\nuntil CreateSaveData 5\n"},
+        {"ForgotPass", "press Escape\nuntil CreateSaveData 5\n"},
+        {"City", R"(
+            press Escape
+            frames 1
+            expect-shown "Pause Panel"
+            press Escape
+            frames 1
+            expect-hidden "Pause Panel"
+            set Player.PlayerMovement.HP 1
+            frames 900
+            expect-shown "Game Over Panel"
+            press Escape
+            until Menu 10
+        )"},
+        // Options, then a tap on the name field and Enter: the game does not start.
+        {"Menu", R"(
+            click OptionsButton
+            frames 1
+            touch 1 480 190 began
+            touch 1 480 190 ended
+            frames 1
+            press Enter
+            frames 5
+            expect-scene Menu
+            expect-shown Options
+        )"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        TempDir dir;
+        auto r = runScript(dir, std::string("frames 3\n") + c.script, {"--scene", c.scene});
+        EXPECT_EQ(r.status, 0) << r.err << r.out;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// In a two-player game player two chooses too, and both choices and the volumes
+// outlast the run, beside the save and not in it.
+TEST(MenusChoices, BothPlayersChooseAndTheChoicesAndVolumesOutlastTheRun) {
+    TempDir dir;
+    auto first = runScript(dir, R"(
+        frames 2
+        expect "Player Two Name".Text.text "Player 2: Brynn"
+        click PlayerTwoNext
+        frames 1
+        expect "Player Two Name".Text.text "Player 2: Cato"
+        click PlayerTwoPrevious
+        click PlayerTwoPrevious
+        click PlayerTwoPrevious
+        frames 1
+        expect "Player Two Name".Text.text "Player 2: Ivar"
+        click Char5Button
+        frames 2
+        expect SceneHandler.SceneHandler.char2Num 9
+        expect SceneHandler.SceneHandler.charNum 5
+        set SceneHandler.SceneHandler.Music 0.25
+    )",
+                           {"--two-players", "--scene", "Character Selection"});
+    ASSERT_EQ(first.status, 0) << first.err << first.out;
+    auto second = runScript(dir, R"(
+        frames 2
+        expect SceneHandler.SceneHandler.charNum 5
+        expect SceneHandler.SceneHandler.char2Num 9
+        expect SceneHandler.SceneHandler.Music 0.25
+    )",
+                            {"--scene", "Menu"});
+    EXPECT_EQ(second.status, 0) << second.err << second.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // recorded and played back headless with every state hash matching and the same
 // score, kills and game time; a file that does not fit is refused with its
 // reason before anything is played; the data folder keeps the last 20.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -259,7 +260,8 @@ TEST(ReplayEndToEnd, AFileThatDoesNotFitIsRefusedWithItsReasonBeforeAnythingIsPl
         {write("cut.replay", bytes.substr(0, bytes.size() / 2)), "it is damaged: " + checksum},
         {write("flipped.replay", flipped), "it is damaged: " + checksum},
         {write("newer.replay", sealed(newer)),
-         "it has layout version 7; this game reads version 4"},
+         fmt::format("it has layout version 7; this game reads version {}",
+                     engine::kReplayFormatVersion)},
         {write("other.replay", engine::encodeReplay(other)),
          "it was recorded by Varnholt \"0.0.9 (0123456789ab)\"; this is Varnholt " + thisVersion},
         {write("forged.replay", withHeader("game-version",

@@ -1,9 +1,17 @@
 // The real binary, driven through its script driver.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <fstream>
 #include <set>
 
+#include "support/live_server.h"
 #include "support/run_game.h"
 
 using namespace testing_support;
@@ -197,6 +205,106 @@ TEST_F(Game, HeadlessRunPrintsTheScenesItPasses) {
     auto bad = runProgram(VARNHOLT_BIN, {"--headless", "--scene", "Nowhere"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("no scene named \"Nowhere\""), std::string::npos);
+}
+
+TEST_F(Game, TheTerminalGetsWhatAPlayerNeedsAndTheLogFileEverything) {
+    const std::string data = (dir.path() / "data").string();
+    // A level with no server, played to its end by a player who does nothing: the
+    // enemies' chatter, failed requests, the replay.
+    const std::vector<std::string> level{"--headless", "--scene",    "City", "--frames",
+                                         "3000",       "--data-dir", data};
+    auto quiet = runProgram(VARNHOLT_BIN, level);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    const std::string logFile = slurp(dir.path() / "data" / "varnholt.log");
+    for (const char* chatter : {"Drim: ", "HTTP GET "}) {
+        EXPECT_NE(logFile.find(chatter), std::string::npos) << chatter << " in the log file";
+        EXPECT_EQ(quiet.err.find(chatter), std::string::npos) << chatter << ": " << quiet.err;
+    }
+    EXPECT_NE(quiet.err.find("Replay of this game: " + data + "/replays/"), std::string::npos)
+        << quiet.err;
+
+    std::vector<std::string> verbose = level;
+    verbose.push_back("--verbose");
+    auto loud = runProgram(VARNHOLT_BIN, verbose);
+    ASSERT_EQ(loud.status, 0) << loud.err;
+    EXPECT_NE(loud.err.find("Drim: "), std::string::npos) << loud.err;
+}
+
+TEST_F(Game, ASecondGameOnTheSameDataFolderIsRefused) {
+    const std::string data = (dir.path() / "data").string();
+    std::filesystem::create_directories(data);
+    std::ofstream(dir.path() / "long.txt") << "seconds 10000000\n";
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::freopen("/dev/null", "w", stderr);
+        ::execl(VARNHOLT_BIN, VARNHOLT_BIN, "--headless", "--scene", "Menu", "--data-dir",
+                data.c_str(), "--script", (dir.path() / "long.txt").c_str(), nullptr);
+        ::_exit(127);
+    }
+    ASSERT_GT(first, 0);
+    // The first one holds the folder once its log is there.
+    for (int i = 0; i < 200 && slurp(dir.path() / "data" / "varnholt.log").empty(); ++i)
+        ::usleep(20000);
+    const std::string firstLog = slurp(dir.path() / "data" / "varnholt.log");
+    auto second = runProgram(VARNHOLT_BIN, {"--headless", "--frames", "5", "--data-dir", data});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(
+        second.err.find("is in use: another game uses it (process " + std::to_string(first) + ")"),
+        std::string::npos)
+        << second.err;
+    EXPECT_EQ(slurp(dir.path() / "data" / "varnholt.log").substr(0, firstLog.size()), firstLog)
+        << "the first game's log is left alone";
+    ::kill(first, SIGTERM);
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "the first game ended by itself";
+
+    // Once it is gone, the folder is free again.
+    auto after = runProgram(VARNHOLT_BIN, {"--headless", "--frames", "5", "--data-dir", data});
+    EXPECT_EQ(after.status, 0) << after.err;
+}
+
+/// A loopback port that nothing listens on just now.
+int freePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+TEST(LocalServer, StopsTheServerThatItStarted) {
+    TempDir dir;
+    const std::string script = std::string(VARNHOLT_SOURCE_DIR) + "/scripts/local-server";
+    const std::vector<std::string> env{
+        "VARNHOLT_SERVER_BIN=" + std::string(VARNHOLT_SERVER_BIN),
+        "VARNHOLT_SERVER_DATA_DIR=" + (dir.path() / "server").string(),
+        "VARNHOLT_SERVER_CONTENT_DIR=" +
+            testsupport::LiveServer::sharedContent(VARNHOLT_SERVER_BIN).string(),
+        "VARNHOLT_SERVER_BIND=127.0.0.1",
+        fmt::format("VARNHOLT_SERVER_HTTPS_PORT={}", freePort()),
+        fmt::format("VARNHOLT_SERVER_HTTP_PORT={}", freePort()),
+        "VARNHOLT_SERVER_METRICS_PORT=0"};
+    auto started = runProgram(script, {}, env);
+    ASSERT_EQ(started.status, 0) << started.err;
+    EXPECT_NE(started.out.find("export VARNHOLT_CA_FILE="), std::string::npos) << started.out;
+    const std::string pid = slurp(dir.path() / "server" / "server.pid");
+    ASSERT_FALSE(pid.empty());
+    EXPECT_EQ(::kill(std::stoi(pid), 0), 0) << "it runs";
+
+    auto stopped = runProgram(script, {"stop"}, env);
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
+    EXPECT_NE(stopped.err.find("stopped varnholt-server (pid " + std::to_string(std::stoi(pid))),
+              std::string::npos)
+        << stopped.err;
+    EXPECT_NE(::kill(std::stoi(pid), 0), 0) << "it is gone";
+    auto again = runProgram(script, {"stop"}, env);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("no local varnholt-server runs"), std::string::npos) << again.err;
 }
 
 TEST(CommandLine, BadSettingsStopTheStartWithWhatTheyMustBe) {

@@ -32,6 +32,10 @@ class Probe : public Behaviour {
         trace(id + ".update");
     }
     void lateUpdate() override { trace(id + ".late"); }
+    void onApplicationQuit() override {
+        trace(id + ".quit");
+        if (id == "failing") throw MissingReference("nothing to save to");
+    }
 };
 
 class Plain : public Behaviour {
@@ -251,6 +255,21 @@ TEST_F(EngineTest, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
                             }),
               3)
         << "rate-limited per site";
+}
+
+TEST_F(EngineTest, TheEndOfTheRunReachesEveryLiveBehaviourOnce) {
+    probe("A", "a");
+    probe("B", "failing");
+    probe("C", "c");
+    probe("Hidden", "hidden").gameObject().setActive(false);
+    frame();
+    log.clear();
+    world.endRun();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.quit", "failing.quit", "c.quit"}))
+        << "a failing one stops none after it, and an inactive one is not live";
+    EXPECT_TRUE(world.log().contains("Error in Probe.onApplicationQuit"));
+    world.endRun();
+    EXPECT_EQ(log.size(), 3u);
 }
 
 TEST_F(EngineTest, SceneLoadsReplaceAllButPersistentObjects) {

@@ -55,6 +55,13 @@ TEST_F(HttpTest, StatusesOfFourHundredAndAboveFailWithTheStatusAndKeepTheBody) {
             EXPECT_EQ(request->text(), c.status == 204 ? "" : "status " + std::to_string(c.status));
         }
     }
+    // The answer's headers, by their names in any case.
+    auto held = fetch(server.base() + "/status/429?retry-after=7");
+    EXPECT_EQ(held->status(), 429);
+    EXPECT_EQ(held->header("Retry-After"), "7");
+    EXPECT_EQ(held->header("retry-after"), "7");
+    EXPECT_EQ(held->header("content-type"), "text/plain");
+    EXPECT_EQ(held->header("X-Nothing"), "");
 }
 
 TEST_F(HttpTest, ReadersDecodeImagesAndAudioAndReportBodiesThatAreNeither) {

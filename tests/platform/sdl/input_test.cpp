@@ -363,6 +363,9 @@ TEST_F(InputTest, TypingGoesToTheFocusedFieldNotToThePlayers) {
     EXPECT_EQ(in.axis("Horizontal 2"), 0.0f);
     send(keyEvent(SDL_SCANCODE_RETURN, true));
     frame();
+    EXPECT_TRUE(field.focused) << "Enter sends the screen's main button; the field keeps typing";
+    send(keyEvent(SDL_SCANCODE_ESCAPE, true));
+    frame();
     EXPECT_FALSE(field.focused);
     send(keyEvent(SDL_SCANCODE_W, false));
     send(keyEvent(SDL_SCANCODE_W, true));

@@ -140,11 +140,19 @@ TEST_F(CanvasTest, InputFieldTakesFocusAndTyping) {
     EXPECT_EQ(pass.text, "s3cret");
     EXPECT_EQ(pass.displayText(), "******");
 
+    // Enter (with no main button here) leaves the field as it was: the one with
+    // the ring goes on taking the typing.
     canvas.editKey(EditKey::Enter);
     canvas.textInput("x");
     world.runFrame(1.0 / 30);
-    EXPECT_FALSE(pass.focused);
-    EXPECT_EQ(pass.text, "s3cret");
+    EXPECT_TRUE(pass.focused);
+    EXPECT_EQ(canvas.selected(), &pass);
+    EXPECT_EQ(pass.text, "s3cretx");
+    canvas.editKey(EditKey::Escape);
+    canvas.textInput("y");
+    world.runFrame(1.0 / 30);
+    EXPECT_FALSE(pass.focused) << "Escape leaves the field";
+    EXPECT_EQ(pass.text, "s3cretx");
 
     click({400, 300});
     click({50, 50});
@@ -346,12 +354,16 @@ TEST_F(CanvasTest, TabMovesBetweenControlsAndEnterPressesTheMainButton) {
     key(EditKey::Enter);
     EXPECT_EQ(password.text, "pw");
     EXPECT_EQ(probe.clicks, 1) << "only the live main button, once";
-    EXPECT_EQ(canvas.focused(), nullptr);
+    EXPECT_EQ(canvas.focused(), &password) << "the field keeps the typing";
+    canvas.textInput("2");
+    key(EditKey::Enter);
+    EXPECT_EQ(password.text, "pw2");
+    EXPECT_EQ(probe.clicks, 2);
 
     key(EditKey::Tab);
     EXPECT_EQ(canvas.selected(), &other);
     key(EditKey::Enter);
-    EXPECT_EQ(probe.clicks, 2) << "Enter presses the focused button";
+    EXPECT_EQ(probe.clicks, 3) << "Enter presses the focused button";
     click({10, 10});
     EXPECT_EQ(canvas.selected(), nullptr) << "a press elsewhere takes the focus away";
 }
@@ -446,6 +458,23 @@ TEST_F(CanvasTest, AnOpenPanelKeepsTheFocusAndTheWayBackToItself) {
     key(EditKey::Escape);
     EXPECT_EQ(closer.clicks, 1) << "the panel's own way back";
     EXPECT_EQ(probe.clicks, 0);
+
+    // Enter in a field of the panel presses none of the screen's buttons under it.
+    play.isDefault = true;
+    Probe& player = world.createObject("Player").addComponent<Probe>();
+    play.bind(player, "hit");
+    auto& name = element<InputField>("Name", {400, 260}, {200, 30}, &panel.gameObject());
+    click({400, 260});
+    ASSERT_EQ(canvas.focused(), &name);
+    key(EditKey::Enter);
+    EXPECT_EQ(player.clicks, 0) << "the main button under the panel is out of reach";
+    canvas.textInput("Ann");
+    world.runFrame(1.0 / 30);
+    EXPECT_EQ(name.text, "Ann");
+    okButton.isDefault = true;
+    key(EditKey::Enter);
+    EXPECT_EQ(probe.clicks, 1) << "the panel's own main button";
+    EXPECT_EQ(player.clicks, 0);
     panel.gameObject().setActive(false);
     key(EditKey::Tab);
     EXPECT_EQ(canvas.selected(), &play);
