@@ -622,6 +622,11 @@ private:
     }
 
     void answerOnSlowLane(const Request& request) {
+        // The request is in whole, and the wait for the lane is the server's, not the
+        // client's: the read deadline must not cut it, however long a loaded machine takes
+        // to hash. The timer, when it fires, finds the deadline later and waits on; respond()
+        // sets the next one.
+        deadline_ = Clock::time_point::max();
         // The guards keep this connection's event loop running until the answer is back.
         const bool queued = impl_->slowLane.submit(
             client_,

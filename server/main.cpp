@@ -203,7 +203,8 @@ int serve(const Settings& s) {
         httpServer.shutdown();
         watchdog = std::thread([&] {
             std::unique_lock lock(doneMutex);
-            if (!doneSignal.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+            if (!doneSignal.wait_for(lock, std::chrono::seconds(s.stopGraceSeconds),
+                                     [&] { return done; })) {
                 httpServer.stop();
             }
         });

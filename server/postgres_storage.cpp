@@ -231,6 +231,23 @@ namespace {
 
 constexpr const char* boardChannel = "varnholt_leaderboard";
 
+/// A connection of its own that LISTENs on the board's channel, or nothing.
+PGconn* listenForBoardChanges(const std::string& url) {
+    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+    const char* values[] = {"10", "varnholt-server", url.c_str(), nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 1);
+    bool listening = conn && PQstatus(conn) == CONNECTION_OK;
+    if (listening) {
+        Result result(PQexec(conn, (std::string("LISTEN ") + boardChannel).c_str()), &PQclear);
+        listening = result && PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+    }
+    if (!listening) {
+        PQfinish(conn);
+        return nullptr;
+    }
+    return conn;
+}
+
 }  // namespace
 
 void PostgresStorage::announceLeaderboardChange(sql::Connection& c) {
@@ -244,7 +261,13 @@ void PostgresStorage::announceLeaderboardChange(sql::Connection& c) {
 void PostgresStorage::watchLeaderboard(std::function<void()> changed) {
     wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_ < 0) throw StorageError("cannot make an eventfd for the leaderboard watcher");
-    watcher_ = std::thread([this, changed = std::move(changed)] {
+    // The first connection is made before the server answers anyone, so that from its first
+    // answer on another process's write reaches the board at once, not only with its age,
+    // and the re-read for the time nobody listened comes before any answer.
+    PGconn* first = listenForBoardChanges(url_);
+    // Whatever happened while nobody listened counts as a change.
+    changed();
+    watcher_ = std::thread([this, first, changed = std::move(changed)] {
         // Waits up to `ms` for the connection's socket (or none) and the wake-up; false
         // when it is time to stop.
         const auto wait = [this](int socket, int ms) {
@@ -252,19 +275,9 @@ void PostgresStorage::watchLeaderboard(std::function<void()> changed) {
             ::poll(fds, socket >= 0 ? 2 : 1, ms);
             return !stopping_;
         };
+        PGconn* conn = first;
         while (!stopping_) {
-            const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-            const char* values[] = {"10", "varnholt-server", url_.c_str(), nullptr};
-            PGconn* conn = PQconnectdbParams(keys, values, 1);
-            bool listening = conn && PQstatus(conn) == CONNECTION_OK;
-            if (listening) {
-                Result result(PQexec(conn, (std::string("LISTEN ") + boardChannel).c_str()),
-                              &PQclear);
-                listening = result && PQresultStatus(result.get()) == PGRES_COMMAND_OK;
-            }
-            // Whatever happened while nobody listened counts as a change.
-            changed();
-            while (listening && wait(PQsocket(conn), 1000)) {
+            while (conn && wait(PQsocket(conn), 1000)) {
                 if (PQconsumeInput(conn) == 0 || PQstatus(conn) != CONNECTION_OK) break;
                 bool any = false;
                 while (PGnotify* notice = PQnotifies(conn)) {
@@ -274,7 +287,9 @@ void PostgresStorage::watchLeaderboard(std::function<void()> changed) {
                 if (any) changed();
             }
             PQfinish(conn);
-            if (!stopping_) wait(-1, 1000);
+            if (!wait(-1, 1000)) return;
+            conn = listenForBoardChanges(url_);
+            changed();
         }
     });
 }

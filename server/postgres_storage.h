@@ -20,9 +20,9 @@ public:
     ~PostgresStorage() override;
 
     void backup(const std::filesystem::path& file) override;
-    /// LISTENs on a connection of its own for the change notices that every process's
-    /// leaderboard writes send; while that connection is down, it says "changed" each second,
-    /// since nothing can be known.
+    /// LISTENs on a connection of its own, connected before it returns, for the change
+    /// notices that every process's leaderboard writes send; while that connection is down,
+    /// it says "changed" each second, since nothing can be known.
     void watchLeaderboard(std::function<void()> changed) override;
     void stopWatching() override;
 

@@ -18,6 +18,19 @@ namespace {
                              std::strerror(errno));
 }
 
+/// Creates `dir` and the missing folders above it, each with mode 0750. A folder above it
+/// that exists is not the server's (a shared /srv, the temporary folder itself) and is left
+/// as it is.
+void createGroupDirectories(const std::filesystem::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) return;
+    if (dir.has_parent_path() && dir.parent_path() != dir) {
+        createGroupDirectories(dir.parent_path());
+    }
+    if (::mkdir(dir.c_str(), 0750) != 0 && errno != EEXIST) fail("create the folder", dir);
+    if (::chmod(dir.c_str(), 0750) != 0) fail("restrict the folder", dir);
+}
+
 }  // namespace
 
 void makePrivateDirectory(const std::filesystem::path& dir) {
@@ -50,9 +63,7 @@ void makeGroupDirectory(const std::filesystem::path& dir) {
         }
         return;
     }
-    if (dir.has_parent_path() && dir.parent_path() != dir) makeGroupDirectory(dir.parent_path());
-    if (::mkdir(dir.c_str(), 0750) != 0 && errno != EEXIST) fail("create the folder", dir);
-    if (::chmod(dir.c_str(), 0750) != 0) fail("restrict the folder", dir);
+    createGroupDirectories(dir);
 }
 
 void writeGroupFile(const std::filesystem::path& file, std::string_view body) {

@@ -21,7 +21,8 @@ void narrowToOwner(const std::filesystem::path& file);
 // everyone, whatever the umask.
 
 /// Creates the folder (and missing parents, with the same mode) if needed; a new one gets
-/// mode 0750, an existing one loses any bits beyond 0750 and gains none.
+/// mode 0750, an existing one loses any bits beyond 0750 and gains none. Folders above it
+/// that exist are left as they are.
 void makeGroupDirectory(const std::filesystem::path& dir);
 /// Writes `body` to `file` whole: under a temporary name, then renamed, with mode 0640.
 void writeGroupFile(const std::filesystem::path& file, std::string_view body);

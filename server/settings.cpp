@@ -130,6 +130,8 @@ const std::vector<Option>& options() {
          "Seconds a kept-alive connection may idle", false},
         {"read-timeout", Bound<unsigned>{&S::readTimeoutSeconds, 10},
          "Seconds a client has to send one request", false},
+        {"stop-grace", Bound<unsigned>{&S::stopGraceSeconds, 10},
+         "Seconds the requests in flight have to be answered after SIGINT or SIGTERM"},
     };
     return table;
 }

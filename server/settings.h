@@ -71,6 +71,9 @@ struct Settings {
     unsigned firstByteTimeoutSeconds;
     unsigned idleTimeoutSeconds;
     unsigned readTimeoutSeconds;
+    /// After a stop signal, how long the requests in flight have to be answered before the
+    /// server ends anyway.
+    unsigned stopGraceSeconds;
     std::size_t maxTargetLength = 2048;
     std::size_t maxHeaderBytes = 8192;
     /// How long a board served from memory may lag the writes of other processes and of the

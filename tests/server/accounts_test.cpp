@@ -2,6 +2,8 @@
 // outbox, rate limits, and what must never reach a log.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <thread>
 
 #include "client.h"
@@ -216,19 +218,25 @@ TEST_P(Accounts, HashingBeyondItsQueueIsRefusedAtOnceAndGoesToTheLightestClients
         EXPECT_NE(shed.headers.find("Retry-After: 1\r\n"), std::string::npos) << shed.headers;
     };
     std::vector<servertest::Reply> replies(3);
+    std::array<std::atomic<bool>, 3> answered{};
     std::vector<std::thread> clients;
-    const auto inBackground = [&](int client) {
-        clients.emplace_back([&, client] { replies[client - 2] = signIn(client); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Each client once the lane says it has taken the one before.
+    const auto inBackground = [&](int client, const std::string& series, double value) {
+        clients.emplace_back([&, client] {
+            replies[client - 2] = signIn(client);
+            answered[client - 2] = true;
+        });
+        EXPECT_TRUE(servertest::reaches(server, series, value));
     };
-    inBackground(2);  // hashing
-    inBackground(3);  // waiting: the lane is full
-    // The waiting client asks again: no heavier than itself, it gets no second place, at once.
-    const auto start = std::chrono::steady_clock::now();
+    inBackground(2, "varnholt_hash_queue_running", 1);  // hashing
+    inBackground(3, "varnholt_hash_queue_waiting", 1);  // waiting: the lane is full
+    // The waiting client asks again: no heavier than itself, it gets no second place. It is
+    // refused at once, not queued to be displaced later, while the first hash still runs.
     expectShed(signIn(3));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_TRUE(servertest::reaches(server, R"(varnholt_hash_queue_shed_total{how="refused"})", 1));
+    EXPECT_FALSE(answered[0]) << "the refusal waited for the hashing";
     // A newcomer, lighter, takes that client's place, which is refused in turn.
-    inBackground(4);
+    inBackground(4, R"(varnholt_hash_queue_shed_total{how="displaced"})", 1);
     // Content is served all the while.
     EXPECT_EQ(c.https("/games/Varnholt/shootout_plexa_newbox.php").body, "yes");
     for (auto& t : clients) t.join();

@@ -5,14 +5,17 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend.h"
@@ -57,7 +60,8 @@ inline Reply get(const std::string& url, const std::filesystem::path& caFile = {
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    // Only a safety net: on a loaded machine an answer behind a few costly hashes takes long.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 120L);
     curl_easy_setopt(
         curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
             static_cast<std::string*>(out)->append(data, size * n);
@@ -193,6 +197,31 @@ private:
 inline int statusOf(const std::string& response) {
     if (response.rfind("HTTP/1.1 ", 0) != 0 || response.size() < 12) return 0;
     return std::stoi(response.substr(9, 3));
+}
+
+/// The value of one sample line ("name{labels} value") on a metrics page, or -1.
+inline double sample(const std::string& page, const std::string& series) {
+    const auto at = page.find("\n" + series + " ");
+    if (at == std::string::npos) return -1;
+    return std::stod(page.substr(at + series.size() + 2));
+}
+
+/// Waits until the server's metrics page shows `series` at `value`: a test that needs the
+/// server in some state (a request hashing, a connection taken in) waits for the server to
+/// say so, never for a time that happens to suffice. `limit` only ends a wait that would
+/// otherwise never end.
+inline testing::AssertionResult reaches(const testsupport::LiveServer& server,
+                                        const std::string& series, double value,
+                                        std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::string page;
+    for (;;) {
+        page = get(server.metricsUrl() + "/metrics").body;
+        if (sample(page, series) == value) return testing::AssertionSuccess();
+        if (std::chrono::steady_clock::now() > until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return testing::AssertionFailure() << series << " never reached " << value << ":\n" << page;
 }
 
 /// The newest mail in an outbox, and the reset code in it.

@@ -60,13 +60,17 @@ TEST_P(DataFolder, IsTheOwnersAloneWhateverTheUmask) {
 }
 
 TEST(ContentFolder, IsForOwnerAndGroupWhateverTheUmask) {
-    // The README's step for a folder that several processes share, under the widest umask.
+    // The README's step for a folder that several processes share, under the widest umask,
+    // below a folder for everyone that exists already, as /tmp and /srv may be.
     testsupport::TempDir dir;
+    ::chmod(dir.path().c_str(), 01777);
     const auto shared = dir.path() / "srv" / "varnholt";
     const auto [status, out] =
         servertest::shell("umask 000; '" + std::string(VARNHOLT_SERVER_BIN) +
                           "' generate-content --data-dir '" + shared.string() + "'");
     ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(modeOf(dir.path()), 01777u)
+        << "a folder the server did not make is not its to narrow";
     EXPECT_EQ(modeOf(dir.path() / "srv"), 0750u);
     EXPECT_EQ(modeOf(shared), 0750u);
     std::size_t files = 0;

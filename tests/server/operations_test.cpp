@@ -14,19 +14,13 @@
 namespace {
 
 using servertest::Client;
+using servertest::sample;
 using servertest::shell;
 using testsupport::LiveServer;
 using testsupport::readFile;
 
 class Operations : public servertest::BackendTest {};
 INSTANTIATE_FOR_EACH_BACKEND(Operations);
-
-/// The value of one sample line ("name{labels} value") on a metrics page, or -1.
-double sample(const std::string& page, const std::string& series) {
-    const auto at = page.find("\n" + series + " ");
-    if (at == std::string::npos) return -1;
-    return std::stod(page.substr(at + series.size() + 2));
-}
 
 TEST_P(Operations, MetricsCountWhatWasAnsweredOnALoopbackListenerOfTheirOwn) {
     LiveServer server(on(testsupport::withArgs({"--account-failures", "1"})));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -215,6 +216,25 @@ TEST_P(Limits, SlowAndIdleConnectionsAreClosed) {
     idle.send("GET /game/leaderboard/scores.php HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(statusOf(idle.receive(4000)), 200);
     EXPECT_TRUE(idle.closedByPeer());
+}
+
+// Once, on the data folder's database: the deadline is the connection's, whichever the back end.
+TEST(ReadTimeout, NeverCutsAnAnswerTheServerIsStillWorkingOn) {
+    LiveServer server(testsupport::withArgs({"--read-timeout", "1"}));
+    // The operator's write transaction holds the registration back after its hash, on the
+    // hashing thread, until well past the read deadline that began when the request came in.
+    servertest::Database db(server);
+    db.query("BEGIN IMMEDIATE");
+    servertest::Reply reply;
+    std::thread registration([&] {
+        reply = Client(server).https(
+            "/register.php?name=late@e.com*Latecomer*secret1*Male*13-27*1*Varnholt");
+    });
+    EXPECT_TRUE(servertest::reaches(server, "varnholt_hash_queue_running", 1));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    db.query("COMMIT");
+    registration.join();
+    EXPECT_EQ(reply.body, "ok") << reply.error;
 }
 
 TEST_P(Limits, ANearlyFullTableClosesItsOldestIdlerButNeverARequest) {
@@ -476,23 +496,40 @@ TEST_P(Tls, OnlyForwardSecretAuthenticatedCiphersAreSpoken) {
 }
 
 TEST_P(Shutdown, AnswersTheRequestInFlightThenExits) {
-    // Costly hashing keeps a sign-in in flight long enough to send the stop signal meanwhile.
-    LiveServer server(
-        on(testsupport::withArgs({"--argon-ops", "10", "--argon-memory", "268435456"})));
+    // Costly hashing keeps a sign-in in flight while the stop signal is sent and taken; the
+    // grace after the signal is the time a loaded machine may take to finish that hash.
+    LiveServer server(on(testsupport::withArgs(
+        {"--argon-ops", "10", "--argon-memory", "268435456", "--stop-grace", "240"})));
     Client c(server);
     ASSERT_EQ(c.https("/register.php?name=s@e.com*Stopper*secret1*Male*13-27*1*Varnholt").body,
               "ok");
+    // The registration's hashing is over only once the lane says so, a moment after its answer.
+    EXPECT_TRUE(servertest::reaches(server, "varnholt_hash_queue_running", 0));
     servertest::Reply reply;
-    std::thread signIn(
-        [&] { reply = c.https("/games/Varnholt/login.php?name=Stopper*secret1*Varnholt"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::atomic<bool> answered{false};
+    std::thread signIn([&] {
+        reply = c.https("/games/Varnholt/login.php?name=Stopper*secret1*Varnholt");
+        answered = true;
+    });
+    EXPECT_TRUE(servertest::reaches(server, "varnholt_hash_queue_running", 1));
     ::kill(server.pid(), SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_THROW(RawConnection(server.httpPort()), std::runtime_error) << "still accepting";
+    // The signal is taken on the server's loop; from then on a newcomer is refused.
+    bool refused = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!refused && std::chrono::steady_clock::now() < until) {
+        try {
+            const RawConnection probe(server.httpPort());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } catch (const std::runtime_error&) {
+            refused = true;
+        }
+    }
+    EXPECT_TRUE(refused) << "still accepting";
+    EXPECT_FALSE(answered) << "answered before the server stopped accepting";
     signIn.join();
-    EXPECT_EQ(reply.status, 200) << reply.error;
+    EXPECT_EQ(reply.status, 200) << reply.error << "\n" << server.standardError();
     EXPECT_NE(reply.body.find("*Stopper*1"), std::string::npos);
-    EXPECT_EQ(server.waitForExit(), 0);
+    EXPECT_EQ(server.waitForExit(std::chrono::seconds(240)), 0);
 }
 
 }  // namespace

@@ -193,12 +193,15 @@ private:
             args.push_back("--database");
             args.push_back(options_.database);
         }
-        // Cheap password hashing and generous rate limits keep suites fast; the tests that
-        // are about these settings pass their own values.
+        // Cheap password hashing and generous rate limits keep suites fast, and generous
+        // deadlines for a request to come in keep a loaded machine, whose client may take
+        // seconds for a TLS handshake, from having its connections closed. The tests that are
+        // about these settings pass their own values.
         const std::vector<std::pair<std::string, std::string>> defaults{
             {"--bind", "127.0.0.1"},  {"--https-port", "0"}, {"--http-port", "0"},
             {"--metrics-port", "0"},  {"--argon-ops", "1"},  {"--argon-memory", "8192"},
-            {"--auth-rate", "10000"}, {"--threads", "4"},
+            {"--auth-rate", "10000"}, {"--threads", "4"},    {"--first-byte-timeout", "60"},
+            {"--read-timeout", "60"},
         };
         for (const auto& [flag, value] : defaults) {
             bool given = false;
