@@ -262,6 +262,10 @@ const std::vector<ScriptVerb>& ScriptDriver::verbs() {
          "run frames until SCENE is active; gives up after TIMEOUT_S (default 30) seconds of "
          "game time and of real time, so requests to a server have time to finish",
          false, checkUntil, &D::until},
+        {"wait-for", "wait-for OBJECT.Behaviour.field VALUE",
+         "run frames until the field holds VALUE; gives up after 30 s of game time and of real "
+         "time",
+         true, checkFieldValue, &D::waitFor},
         {"settle", "settle [TIMEOUT_S]",
          "run frames until no request to a server is in flight, then three more (default "
          "timeout 30 s of real time)",
@@ -483,25 +487,64 @@ bool ScriptDriver::seconds(const ScriptCommand& c) {
     return runFrames(c, long(std::ceil(n / kHeadlessFrameTime - 1e-6)));
 }
 
-bool ScriptDriver::until(const ScriptCommand& c) {
-    double timeout = 30.0;
-    if (c.args.size() == 2) parseNumber(c.args[1], timeout);
+bool ScriptDriver::runUntil(const ScriptCommand& c, double timeout, std::function<bool()> done,
+                            std::function<std::string()> failure) {
     // The timeout holds in game time and in real time: headless frames run faster
     // than the clock, while a server answers in real time.
     const long limit = long(std::ceil(timeout / kHeadlessFrameTime));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-    wait_ = [this, &c, limit, deadline, ran = 0L]() mutable {
-        if ((ran < limit || std::chrono::steady_clock::now() < deadline) &&
-            world_.activeSceneName() != c.args[0] && !world_.quitRequested()) {
+    wait_ = [this, &c, limit, deadline, done = std::move(done), failure = std::move(failure),
+             ran = 0L]() mutable {
+        if ((ran < limit || std::chrono::steady_clock::now() < deadline) && !done() &&
+            !world_.quitRequested()) {
             ++ran;
             return Wait::Frame;
         }
-        if (world_.activeSceneName() == c.args[0]) return Wait::Over;
-        fail(c, "until: expected scene " + engine::quote(c.args[0]) + " within " + c.args.back() +
-                    " s, found " + engine::quote(world_.activeSceneName()));
+        if (done()) return Wait::Over;
+        fail(c, failure());
         return Wait::Failed;
     };
     return true;
+}
+
+bool ScriptDriver::until(const ScriptCommand& c) {
+    double timeout = 30.0;
+    if (c.args.size() == 2) parseNumber(c.args[1], timeout);
+    return runUntil(
+        c, timeout, [this, &c] { return world_.activeSceneName() == c.args[0]; },
+        [this, &c] {
+            return "until: expected scene " + engine::quote(c.args[0]) + " within " +
+                   c.args.back() + " s, found " + engine::quote(world_.activeSceneName());
+        });
+}
+
+bool ScriptDriver::waitFor(const ScriptCommand& c) {
+    // The object, its behaviour and the field must be there now; only the value
+    // may take its time.
+    engine::Component* b = behaviour(c);
+    const engine::FieldInfo* f = b ? field(c, *b) : nullptr;
+    if (!f) return false;
+    // Looked up afresh on every frame: a scene load may replace the object.
+    auto current = [this, &c]() -> std::optional<engine::Value> {
+        engine::GameObject* o = world_.find(c.object);
+        engine::Component* now = o ? o->componentNamed(c.path[0]) : nullptr;
+        const engine::FieldInfo* info = now ? now->type().field(c.path[1]) : nullptr;
+        if (!info) return std::nullopt;
+        return info->get(*now);
+    };
+    const engine::Value wanted = *engine::parseValue(c.rest);
+    return runUntil(
+        c, 30.0,
+        [current, wanted] {
+            auto value = current();
+            return value && engine::valuesMatch(*value, wanted);
+        },
+        [&c, current, wanted] {
+            auto value = current();
+            return "wait-for: expected " + c.object + "." + c.path[0] + "." + c.path[1] +
+                   " to be " + engine::formatValue(wanted) + " within 30 s, found " +
+                   (value ? engine::formatValue(*value) : std::string("no such object"));
+        });
 }
 
 bool ScriptDriver::settle(const ScriptCommand& c) {

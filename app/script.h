@@ -84,10 +84,15 @@ private:
     /// The public field that `c.path[1]` names on that behaviour.
     const engine::FieldInfo* field(const ScriptCommand& c, engine::Component& b);
     bool runFrames(const ScriptCommand& c, long frames);
+    /// Runs frames until `done` holds, for `timeout` seconds of game time and of
+    /// real time; then fails with the text `failure` makes.
+    bool runUntil(const ScriptCommand& c, double timeout, std::function<bool()> done,
+                  std::function<std::string()> failure);
 
     bool frames(const ScriptCommand& c);
     bool seconds(const ScriptCommand& c);
     bool until(const ScriptCommand& c);
+    bool waitFor(const ScriptCommand& c);
     bool settle(const ScriptCommand& c);
     bool scene(const ScriptCommand& c);
     bool click(const ScriptCommand& c);

@@ -68,6 +68,11 @@ inline RunResult runScript(const TempDir& dir, const std::string& script,
 /// account the device knows (`saveArgs` add to `save write`): through
 /// "NoConnection" and its "Play offline" to the menu, then `script`. Returns the
 /// failed save's result if the save could not be written.
+///
+/// The watch shows "NoConnection" as soon as the link list fails, while the
+/// download passes go on behind it and end by loading "NoConnection" again, with
+/// offline mode set. "Play offline" waits for that end: pressed before it, the
+/// passes would take the player back out of the menu some frames later.
 inline RunResult playOffline(const TempDir& dir, const std::string& script,
                              const std::vector<std::string>& saveArgs = {}) {
     std::filesystem::create_directories(dir.path() / "data");
@@ -78,7 +83,10 @@ inline RunResult playOffline(const TempDir& dir, const std::string& script,
     RunResult saved = runProgram(VARNHOLT_BIN, save);
     if (saved.status != 0) return saved;
     return runScript(
-        dir, "until NoConnection 60\nsettle\nclick PlayOffline\nuntil Menu 10\nframes 2\n" + script,
+        dir,
+        "until NoConnection 60\nwait-for SceneHandler.ServerCommand.offlineMode true\nsettle\n"
+        "click PlayOffline\nuntil Menu 10\nframes 2\n" +
+            script,
         {}, {"VARNHOLT_HTTPS_BASE=https://127.0.0.1:1", "VARNHOLT_HTTP_BASE=http://127.0.0.1:1"});
 }
 

@@ -226,7 +226,9 @@ TEST_F(Boot, AnUnreachableLinkListShowsNoConnectionAndStillFetchesTheOtherLists)
     serveLists(nullptr, join(lists[1]), join(lists[2]));
     auto r = run(std::string("until LoadingAssets 10\nuntil NoConnection ") + kBootTimeout +
                  "\nexpect SceneHandler.ServerCommand.noConnection true\n"
-                 "seconds 600\n"
+                 // The pass over the music list's addresses ends offline: its last
+                 // track has none.
+                 "wait-for SceneHandler.ServerCommand.offlineMode true\n"
                  "print SceneHandler.ServerCommand.globalScore\n"
                  "print SceneHandler.ServerCommand.globalList\n"
                  "expect-scene NoConnection\n"
@@ -335,16 +337,18 @@ TEST_F(Boot, ASecondListFetchAppendsAndAnOfflinePassMakesNoRequest) {
 TEST_F(Boot, NoConnectionRetriesTheRoadOrPlaysOffline) {
     // Nobody listens on port 1. The watch shows "NoConnection" as soon as the link
     // list fails; the other lists fail next, and the passes over the empty list
-    // end by loading "NoConnection" again, so the buttons are pressed after that.
+    // end by loading "NoConnection" again with offline mode set, so the buttons
+    // are pressed after that.
     contentHost = "https://127.0.0.1:1";
     auto r = run(std::string("until LoadingAssets 10\nuntil NoConnection ") + kBootTimeout +
-                 "\nseconds 60\nexpect-scene NoConnection\nexpect "
-                 "SceneHandler.ServerCommand.offlineMode true\n"
+                 "\nwait-for SceneHandler.ServerCommand.offlineMode true\nsettle\n"
+                 "expect-scene NoConnection\n"
                  "click Retry\nframes 1\nexpect-scene StartingApplication\n"
                  "expect SceneHandler.ServerCommand.noConnection false\n"  // a fresh content store
                  "until NoConnection " +
                  kBootTimeout +
-                 "\nseconds 60\nclick PlayOffline\nuntil Menu 10\n"
+                 "\nwait-for SceneHandler.ServerCommand.offlineMode true\nsettle\n"
+                 "click PlayOffline\nuntil Menu 10\n"
                  "expect SceneHandler.ServerCommand.offlineMode true\n"
                  "expect SceneHandler.SceneHandler.LevelNum 2\n");
     EXPECT_EQ(r.status, 0) << r.err;

@@ -85,7 +85,9 @@ TEST_F(Game, FailedExpectationsAndMalformedLinesAreReported) {
                    Case{"# fine\nbutton Fire1 sideways\n",
                         "script.txt:2: button needs a name and down or up"},
                    Case{"call SceneHandler.SceneHandler\n",
-                        "script.txt:1: call needs OBJECT.Behaviour.method"}}) {
+                        "script.txt:1: call needs OBJECT.Behaviour.method"},
+                   Case{"wait-for SceneHandler.SceneHandler true\n",
+                        "script.txt:1: wait-for needs OBJECT.Behaviour.field"}}) {
         auto r = runScript(dir, c.script);
         EXPECT_EQ(r.status, 2) << c.script;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
