@@ -231,7 +231,8 @@ def main():
         browser.close()
         server.stop()
         print(f"screenshots in {shots}")
-        if ok and len(sys.argv) <= 3:
+        # A passing run removes its folder, unless the screenshots went into it.
+        if ok and not shots.startswith(work):
             shutil.rmtree(work, ignore_errors=True)
     print("1 passed, 0 failed" if ok else "0 passed, 1 failed")
     return 0 if ok else 1
