@@ -34,25 +34,10 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "support"))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "e2e", "web"))
 from cdp import Browser, Page  # noqa: E402
-from browser_e2e import Game  # noqa: E402
+from browser_e2e import Game, register  # noqa: E402
 from varnholt_server import Server  # noqa: E402
 
-SIGN_UP = '''
-    click SignUpButton
-    frames 1
-    type Email "bench@mail.com"
-    type ConfirmEmail "bench@mail.com"
-    type UserName "bench"
-    type Password "secret1"
-    type ConfirmPassword "secret1"
-    select Gender 2
-    select Age 1
-    select MusicType 3
-    frames 1
-    click RegisterButton
-    settle 30
-    click SignedUpSignIn
-    until CreateSaveData 10
+SIGN_UP = register("bench") + '''
     type Email "bench"
     type Password "secret1"
     click SignInButton

@@ -77,6 +77,28 @@ class Game:
         return path
 
 
+def register(name, password="secret1"):
+    """The script that creates the account `name` on the sign-up form and
+    comes back to the sign-in screen."""
+    return f'''
+    click SignUpButton
+    frames 1
+    type Email "{name}@mail.com"
+    type ConfirmEmail "{name}@mail.com"
+    type UserName "{name}"
+    type Password "{password}"
+    type ConfirmPassword "{password}"
+    select Gender 2
+    select Age 1
+    select MusicType 3
+    frames 1
+    click RegisterButton
+    settle 30
+    click SignedUpSignIn
+    until CreateSaveData 10
+'''
+
+
 def number(printed):
     return float(re.findall(r"-?[0-9]+(?:\.[0-9]+)?", printed.strip().splitlines()[-1])[-1])
 
@@ -118,24 +140,7 @@ def main():
         # Register (the script driver fills the form), then sign in typed on
         # the keyboard with fingers on the fields and the button; the download
         # pass reaches the menu.
-        game.script('''
-            click SignUpButton
-            frames 1
-            type Email "web@mail.com"
-            type ConfirmEmail "web@mail.com"
-            type UserName "webby"
-            type Password "secret1"
-            type ConfirmPassword "secret1"
-            select Gender 2
-            select Age 1
-            select MusicType 3
-            frames 1
-            click RegisterButton
-            settle 30
-            click SignedUpSignIn
-            until CreateSaveData 10
-            frames 5
-        ''', 240)
+        game.script(register("webby") + "frames 5\n", 240)
         for field, text in (("Email", "webby"), ("Password", "secret1")):
             game.tap(field)
             page.type_text(text)
